@@ -189,8 +189,11 @@ void CCSharpContinuationTag::KeepReopened(CSyntaxTag* construct, CSyntaxTag* aft
 bool CCSharpContinuationTag::TakesOverReopened(CSyntaxTag* construct, CSyntaxTag* after)
 {
     // Made while the construct was still open (the tag it replaces had taken
-    // its closes), this one continues it without re-opening anything itself.
-    if (GetParent(false) != construct)
+    // its closes), this one continues it without re-opening anything itself;
+    // only a construct of its own kind: an else continues an if, a catch a try.
+    const quint32 continued
+        = QStringView(m_nextWord) == u"if" ? JAVAIFELSESTATEMENTTAG : JAVATRYCATCHSTATEMENTTAG;
+    if (GetParent(false) != construct || construct->m_type != continued)
         return false;
     if (!m_reopened.Tag())
         KeepReopened(construct, after);

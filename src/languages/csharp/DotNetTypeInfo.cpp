@@ -36,6 +36,10 @@ constexpr int StaticBinding = 8;
 constexpr int PublicBinding = 16;
 constexpr int NonPublicBinding = 32;
 
+// A method's attribute for accessors and operators (get_Out, op_Equality):
+// C# reaches them only through their property, event or operator.
+constexpr int SpecialNameAttribute = 0x0800;
+
 constexpr unsigned PrivateBit = 0x10;
 constexpr unsigned InternalBit = 0x08;
 constexpr unsigned StaticBit = 0x20;
@@ -343,7 +347,8 @@ void CDotNetTypeInfo::ListMembers(const QString& typeName, unsigned include, uns
                 result.push_back({ u"constructor"_s, shortName + u'(' + member.parameters + u')', bits });
             break;
         case MethodMember:
-            if (wantMethods && Passes(bits, include, exclude)) {
+            if (wantMethods && Passes(bits, include, exclude)
+                && !(member.attributes & SpecialNameAttribute)) {
                 const qsizetype blank = member.text.indexOf(u' ');
                 const qsizetype open = member.text.indexOf(u'(', blank + 1);
                 const QString name = member.text.mid(blank + 1, open < 0 ? -1 : open - blank - 1);

@@ -42,7 +42,8 @@ public:
     // Starts over with only "mscorlib" loaded.
     void Reload();
     bool HasType(const QString& fullName);
-    // Appends the members of `typeName` that the masks and flags select.
+    // Appends the members of `typeName` that the masks and flags select;
+    // properties and events by their names, without their accessor methods.
     void ListMembers(const QString& typeName, unsigned include, unsigned exclude, bool wantFields,
         bool wantMethods, bool wantConstructors, bool showParameterTypes, bool showParameterNames,
         std::vector<DotNetMember>& result);

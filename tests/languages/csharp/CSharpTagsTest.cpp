@@ -245,7 +245,8 @@ TEST_F(CSharpTagsTest, IncrementalColouringMatchesColouringFromScratch)
 // else or catch that is broken, or whose line goes, gives back the closes
 // it took from its if or try, on its own line or the one above; a word
 // typed right after an else's "if" joins it; a "}" right after a comment's
-// end closes what is open before the comment.
+// end closes what is open before the comment; an else never continues a
+// try, nor a catch an if.
 TEST_F(CSharpTagsTest, EndsMovedByAnEditMatchColouringFromScratch)
 {
     struct Case {
@@ -273,6 +274,9 @@ TEST_F(CSharpTagsTest, EndsMovedByAnEditMatchColouringFromScratch)
             [](auto& run) { run.TypeAt(0, 9, u"'"_s); } },
         { "a brace right after a comment's end", { u"f(a,"_s, u"catch /*"_s, u"  */}"_s },
             [](auto& run) { run.TypeAt(2, 0, u" "_s); } },
+        { "an else typed before a catch that continued a try",
+            { u"{"_s, u"catch "_s, u"try { f(); }"_s, u"catch (E) { g(); }"_s, u"}"_s },
+            [](auto& run) { run.TypeAt(3, 0, u"else "_s); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,11 @@ CPopupListCtrl::CPopupListCtrl(const QString& name, ChosenHandler chosen)
 CPopupListCtrl::~CPopupListCtrl()
 {
     std::erase(Lists(), this);
-    if (CPopupListCtrl* previous = TopList()) {
+    // A list goes some time after its popup closed; the one shown before it
+    // comes back only while its own popup is still open.
+    CPopupListCtrl* previous = TopList();
+    const auto* popup = previous ? dynamic_cast<const CPopup*>(previous->window()) : nullptr;
+    if (previous && !(popup && popup->IsClosed())) {
         previous->window()->show();
         previous->setFocus();
     }

@@ -259,7 +259,7 @@ void CEditorRequests::CloseUndoGroup()
 
 void CEditorRequests::DeferTyping(bool on)
 {
-    m_view.TypingState().deferTyping = on;
+    CEditorTyping(m_view).SetTypingHeld(on);
 }
 
 bool CEditorRequests::IsModified()

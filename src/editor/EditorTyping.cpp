@@ -22,7 +22,8 @@
 #include "text/TextLine.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QKeyEvent>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,33 @@ bool& OverwriteMode()
 bool IsBlank(QStringView text)
 {
     return LeadingWhiteSpaceLength(text) == text.size();
+}
+
+// The key that types the character, for a popup that reads keys.
+int KeyOf(QChar character)
+{
+    switch (character.unicode()) {
+    case TypedChar::Backspace:
+        return Qt::Key_Backspace;
+    case TypedChar::Tab:
+        return Qt::Key_Tab;
+    case TypedChar::LineFeed:
+    case TypedChar::Return:
+        return Qt::Key_Return;
+    case TypedChar::Escape:
+        return Qt::Key_Escape;
+    default:
+        return character.toUpper().unicode();
+    }
+}
+
+// Hands a character to the popup open over the editor (a completion list,
+// say) as the key that typed it.
+void TypeIntoPopup(QWidget& popup, const QString& character)
+{
+    QWidget* target = popup.focusWidget() ? popup.focusWidget() : &popup;
+    QKeyEvent press(QEvent::KeyPress, KeyOf(character.front()), Qt::NoModifier, character);
+    QCoreApplication::sendEvent(target, &press);
 }
 
 } // namespace
@@ -68,11 +96,7 @@ void CEditorTyping::OnChar(QStringView character)
     if (m_view.RefuseKey())
         return;
     if (m_state.deferTyping) {
-        // An event script holds typing back: the character comes again, in order.
-        QTimer::singleShot(0, &m_view, [view = &m_view, typed = character.toString()] {
-            view->TypingState().deferTyping = false;
-            CEditorTyping(*view).OnChar(typed);
-        });
+        m_state.heldCharacters.append(character.toString());
         return;
     }
     TypeCharacter(character);
@@ -81,6 +105,29 @@ void CEditorTyping::OnChar(QStringView character)
     // character out of the recording too.
     if (CMacroRecorderSink* recorder = ActiveMacroRecorder())
         recorder->RecordTypedChar(character);
+}
+
+void CEditorTyping::SetTypingHeld(bool held)
+{
+    m_state.deferTyping = held;
+    if (!held)
+        TypeHeldCharacters();
+}
+
+// Each held character goes where it would have gone had it come now: a
+// character that opens a popup (a "." opening a completion list) hands the
+// ones after it to that popup, and one that chooses an entry there holds the
+// rest again until the entry's script has run.
+void CEditorTyping::TypeHeldCharacters()
+{
+    const QPointer<CSourceEdit> view(&m_view);
+    while (view && !m_state.deferTyping && !m_state.heldCharacters.isEmpty()) {
+        const QString character = m_state.heldCharacters.takeFirst();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            TypeIntoPopup(*popup, character);
+        else
+            OnChar(character);
+    }
 }
 
 void CEditorTyping::TypeCharacter(QStringView character)

@@ -5,17 +5,19 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 
 class CSourceEdit;
 class CUndoRecord;
 
-// What a view remembers of its typing between keys: a character held back
-// while an event script runs, the Escape completion cycle and the Ctrl chord
-// being pressed.
+// What a view remembers of its typing between keys: the characters held
+// back while an event script runs, the Escape completion cycle and the Ctrl
+// chord being pressed.
 struct CTypingState {
     bool deferTyping = false; // an event script holds typing back
+    QStringList heldCharacters; // typed while held, oldest first
     int completionCount = 0; // words offered in the current completion cycle
     CRowPos completionAnchor; // where the current completion cycle started
     CTextPos completionSearchPos; // where its next search continues
@@ -41,6 +43,9 @@ public:
     // What a typed character does (the WM_CHAR handler): one code point, a
     // surrogate pair together, or a control code (8, 9, 13, 27 ...).
     void OnChar(QStringView character);
+    // Typing is held back while an event script runs; lifting the hold types
+    // the characters that came meanwhile, in order.
+    void SetTypingHeld(bool held);
     // Escape without a selection: completes the word before the caret with
     // the next word of the document that starts with it
     // (EditorTypingCompletion.cpp).
@@ -55,6 +60,7 @@ public:
     int SmartIndentLevel(int lineNumber) const;
 
 private:
+    void TypeHeldCharacters();
     void TypeCharacter(QStringView character);
     // True when a smart-key script of the template consumed the key.
     bool HandleSmartKey(QChar character, bool shift, bool ctrl);

@@ -155,7 +155,8 @@ QIcon ImageOf(const std::vector<QPixmap>& strip, int index)
 }
 
 // The chosen entry reaches the script once the popup has gone: the editor
-// holds typed characters back meanwhile and takes them again first.
+// holds typed characters back until the script has put the entry in, so
+// that they follow it.
 void NotifyChosen(const QString& scriptPath, const DispatchRef<CXEditor>& editor, const Variant& value)
 {
     if (IsMainFrameShuttingDown())
@@ -164,9 +165,9 @@ void NotifyChosen(const QString& scriptPath, const DispatchRef<CXEditor>& editor
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [scriptPath, editor, value] {
-            editor->RunOnView([](CSourceEdit& view) { CEditorRequests(view).DeferTyping(false); });
             const Variant owner { DispatchPtr(editor) };
             NotifyScriptFileArgs(scriptPath, &owner, &value);
+            editor->RunOnView([](CSourceEdit& view) { CEditorRequests(view).DeferTyping(false); });
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,6 @@
-// Java completion as the user meets it: typing in a real Java editor runs
-// the shipped completion script, whose list opens next to the caret and puts
-// the chosen name in.
+// Member completion as the user meets it: typing in a real Java or C#
+// editor runs the shipped completion script, whose list opens next to the
+// caret and puts the chosen name in.
 
 #include "ScriptUiTestSupport.h"
 #include "base/DocumentRequestRecords.h"
@@ -20,7 +20,9 @@
 #include "text/TextLine.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -52,7 +54,7 @@ protected:
     {
         if (FindJdkHome().isEmpty())
             GTEST_SKIP() << "no JDK";
-        m_view = OpenJava(u"Complete.java"_s, Source);
+        m_view = OpenSource(u"Complete.java"_s, Source);
         ASSERT_NE(m_view, nullptr);
     }
     ~JavaCompletionPopup() override
@@ -61,7 +63,8 @@ protected:
         m_manager->CloseDocuments(true);
     }
 
-    CSourceEdit* OpenJava(const QString& name, const QByteArray& text)
+    // The file in the editor of its kind.
+    CSourceEdit* OpenSource(const QString& name, const QByteArray& text)
     {
         const QString path = m_dir.filePath(name);
         testsupport::WriteFile(path, text);
@@ -88,6 +91,28 @@ protected:
         return CPopupListCtrl::TopList();
     }
 
+    // Types the keys faster than the program follows: every key waits in the
+    // window's queue before the first is handled, as when the user types on
+    // while a completion script runs. '\r' is Enter.
+    static void TypeAhead(CSourceEdit* view, const QString& keys)
+    {
+        view->setFocus();
+        QWindow* window = view->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        for (const QChar key : keys) {
+            const int code = key == u'\r' ? int(Qt::Key_Return) : int(key.toUpper().unicode());
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, key));
+        }
+        // Done when the keys and what they set going have run and no list is open.
+        QTest::qWaitFor(
+            [] {
+                MessageHub::PumpPending();
+                return CPopupListCtrl::TopList() == nullptr;
+            },
+            20000);
+        Settle();
+    }
+
     static QStringList Rows(const CPopupListCtrl& list)
     {
         QStringList rows;
@@ -97,6 +122,10 @@ protected:
     }
 
     QString Line(int line) const { return m_document->TextModel().GetLine(line)->Text(); }
+    void PutCaretAtEnd(int line) const
+    {
+        m_view->SetCaretLine(line, int(Line(line).size()), CaretScroll::Keep);
+    }
 
     static void Settle()
     {
@@ -153,4 +182,52 @@ TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackage
     EXPECT_FALSE(packages.contains(u"String"_s));
     QTest::keyClick(list, Qt::Key_Escape);
     Settle();
+}
+
+// Keys typed on after a "." reach the list once it is open, and the keys
+// after a chosen entry follow its name, even when they came before the
+// program had put the name in; a "." among them opens the next list, which
+// takes the keys after it.
+TEST_F(JavaCompletionPopup, KeysTypedAheadOfTheListsGoInInOrder)
+{
+    struct Case {
+        QString keys;
+        QString line;
+    };
+    const Case cases[] = {
+        { u".isE\r();"_s, u"    names.isEmpty();"_s },
+        { u".ite\r().ha\r();"_s, u"    names.iterator().hasNext();"_s },
+        { u".siz\r()"_s, u"    names.size()"_s },
+    };
+    for (const Case& c : cases) {
+        PutCaretAtEnd(4);
+        TypeAhead(m_view, c.keys);
+        EXPECT_EQ(Line(4), c.line) << c.keys.toStdString();
+        if (CPopupListCtrl* left = CPopupListCtrl::TopList())
+            QTest::keyClick(left, Qt::Key_Escape);
+        // Back to the fixture's line for the next case.
+        while (Line(4).size() > qsizetype(qstrlen("    names"))) {
+            PutCaretAtEnd(4);
+            QTest::keyClick(m_view, Qt::Key_Backspace);
+        }
+    }
+}
+
+// The same in a C# editor: its "." lists the members of a class of the file.
+TEST_F(JavaCompletionPopup, KeysTypedAheadOfACSharpListGoInInOrder)
+{
+    m_view = OpenSource(u"Node.cs"_s,
+        "class Node\n"
+        "{\n"
+        "    Node next;\n"
+        "    int count;\n"
+        "    void F()\n"
+        "    {\n"
+        "        next\n"
+        "    }\n"
+        "}\n");
+    ASSERT_NE(m_view, nullptr);
+    PutCaretAtEnd(6);
+    TypeAhead(m_view, u".ne\r.co\r;"_s);
+    EXPECT_EQ(Line(6), u"        next.next.count;"_s);
 }

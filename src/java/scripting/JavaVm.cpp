@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +80,7 @@ public:
             return false;
         m_requests.push_back(std::move(request));
         m_changed.notify_all();
+        m_work.notify_one();
         return true;
     }
 
@@ -92,6 +94,7 @@ public:
         }
         m_stopRequested = true;
         m_changed.notify_all();
+        m_work.notify_all();
         m_changed.wait_for(lock, std::chrono::seconds(1), [this] { return m_threadEnded; });
     }
 
@@ -125,7 +128,7 @@ private:
             m_state = State::Running;
             m_changed.notify_all();
         }
-        Serve(vm);
+        Serve(vm, env);
         std::lock_guard lock(m_mutex);
         m_state = State::Stopped;
         m_requests.clear();
@@ -179,20 +182,56 @@ private:
         return vm;
     }
 
-    void Serve(JavaVM* vm)
+    // Every queued request starts at once, in the order it came, on a worker
+    // that waits for work, else on a new one; so a call that never returns
+    // holds up no other. The garbage is collected here when a worker asks.
+    void Serve(JavaVM* vm, JNIEnv* env)
     {
         std::unique_lock lock(m_mutex);
         while (!m_stopRequested) {
-            m_changed.wait(lock, [this] { return m_stopRequested || !m_requests.empty(); });
-            // Every queued request starts, in the order it came.
-            while (!m_stopRequested && !m_requests.empty()) {
-                CJavaVmRequest request = std::move(m_requests.front());
-                m_requests.pop_front();
-                std::thread([vm, cache = &m_cache, request = std::move(request)]() mutable {
-                    RunJavaVmRequest(vm, *cache, std::move(request));
-                }).detach();
+            m_changed.wait(lock, [this] {
+                return m_stopRequested || m_collectRequested || m_requests.size() > m_spareWorkers;
+            });
+            for (; !m_stopRequested && m_requests.size() > m_spareWorkers; ++m_spareWorkers)
+                std::thread([this, vm] { Work(vm); }).detach();
+            if (std::exchange(m_collectRequested, false) && !m_stopRequested) {
+                lock.unlock();
+                CollectJavaGarbage(env, m_cache);
+                lock.lock();
             }
         }
+        m_work.notify_all();
+    }
+
+    // A worker thread: attached to the VM once, as a daemon (so the VM never
+    // waits for it), it carries out requests until the VM stops.
+    void Work(JavaVM* vm)
+    {
+        JNIEnv* env = nullptr;
+        const bool attached
+            = vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK;
+        std::unique_lock lock(m_mutex);
+        while (attached) {
+            m_work.wait(lock, [this] { return m_stopRequested || !m_requests.empty(); });
+            if (m_stopRequested)
+                break;
+            const CJavaVmRequest request = std::move(m_requests.front());
+            m_requests.pop_front();
+            --m_spareWorkers;
+            lock.unlock();
+            const bool collect = RunJavaVmRequest(env, m_cache, request);
+            lock.lock();
+            ++m_spareWorkers;
+            if (collect) {
+                m_collectRequested = true;
+                m_changed.notify_all();
+            }
+        }
+        if (!attached)
+            --m_spareWorkers;
+        lock.unlock();
+        if (attached)
+            vm->DetachCurrentThread();
     }
 
     std::mutex m_mutex;
@@ -200,6 +239,9 @@ private:
     CJavaVmSettings m_settings; // guarded by m_mutex
     State m_state = State::Idle; // guarded by m_mutex
     std::deque<CJavaVmRequest> m_requests; // guarded by m_mutex; the oldest first
+    std::condition_variable m_work; // a request for a worker, or the stop
+    std::size_t m_spareWorkers = 0; // guarded by m_mutex; workers waiting for work or starting
+    bool m_collectRequested = false; // guarded by m_mutex
     bool m_stopRequested = false; // guarded by m_mutex
     bool m_threadEnded = false; // guarded by m_mutex
     CJavaClassCache m_cache; // written before the state becomes Running, read-only after

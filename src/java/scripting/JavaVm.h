@@ -36,8 +36,9 @@ void ConfigureJavaVm(const CJavaVmSettings& settings);
 
 // Hands a request to the VM and returns without waiting for it. The first
 // request starts the VM (the runtime library is opened then, on the VM's own
-// thread); each request then runs on a thread of its own, so several run at
-// once and results come back in the order they finish. False when the VM
+// thread); each request then starts at once on a worker thread, one that
+// waits for work or else a new one, so several run at once and results come
+// back in the order they finish. False when the VM
 // does not run: not allowed, no Java runtime found, or it failed to start,
 // which the output panel was told once. Any thread.
 bool QueueJavaVmRequest(CJavaVmRequest request);

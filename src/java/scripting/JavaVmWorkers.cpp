@@ -11,64 +11,32 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* ClassLoaderClass = "com/brackwater/system/IDEClassLoader";
-
 jstring NewJavaString(JNIEnv* env, const QString& text)
 {
     return env->NewString(reinterpret_cast<const jchar*>(text.utf16()), jsize(text.size()));
 }
 
-// Calls IDEClassLoader.load or unload with the class name: the class (a
-// local reference) for load, null otherwise and on any failure.
-jclass CallClassLoader(
-    JNIEnv* env, const char* method, const char* descriptor, bool returnsClass, const QString& className)
+// The class IDEClassLoader.load gives for the name (a local reference),
+// null on any failure.
+jclass LoadJavaClass(JNIEnv* env, const CJavaClassCache& cache, const QString& className)
 {
-    const jclass loader = env->FindClass(ClassLoaderClass);
-    if (!loader) {
-        CheckJavaException(env);
-        return nullptr;
+    const jstring name = NewJavaString(env, className);
+    jclass result
+        = static_cast<jclass>(env->CallStaticObjectMethod(cache.classLoaderClass, cache.loadClass, name));
+    env->DeleteLocalRef(name);
+    if (CheckJavaException(env) && result) {
+        env->DeleteLocalRef(result);
+        result = nullptr;
     }
-    jclass result = nullptr;
-    const jmethodID call = env->GetStaticMethodID(loader, method, descriptor);
-    if (call && !CheckJavaException(env)) {
-        const jstring name = NewJavaString(env, className);
-        if (returnsClass)
-            result = static_cast<jclass>(env->CallStaticObjectMethod(loader, call, name));
-        else
-            env->CallStaticVoidMethod(loader, call, name);
-        env->DeleteLocalRef(name);
-        if (CheckJavaException(env) && result) {
-            env->DeleteLocalRef(result);
-            result = nullptr;
-        }
-    } else {
-        CheckJavaException(env);
-    }
-    env->DeleteLocalRef(loader);
     return result;
 }
 
-jclass LoadJavaClass(JNIEnv* env, const QString& className)
+void UnloadJavaClass(JNIEnv* env, const CJavaClassCache& cache, const QString& className)
 {
-    return CallClassLoader(env, "load", "(Ljava/lang/String;)Ljava/lang/Class;", true, className);
-}
-
-void UnloadJavaClass(JNIEnv* env, const QString& className)
-{
-    CallClassLoader(env, "unload", "(Ljava/lang/String;)V", false, className);
-}
-
-void CollectJavaGarbage(JNIEnv* env)
-{
-    const jclass system = env->FindClass("java/lang/System");
-    if (!system) {
-        CheckJavaException(env);
-        return;
-    }
-    if (const jmethodID gc = env->GetStaticMethodID(system, "gc", "()V"))
-        env->CallStaticVoidMethod(system, gc);
+    const jstring name = NewJavaString(env, className);
+    env->CallStaticVoidMethod(cache.classLoaderClass, cache.unloadClass, name);
+    env->DeleteLocalRef(name);
     CheckJavaException(env);
-    env->DeleteLocalRef(system);
 }
 
 void DeliverResult(const CJavaVmRequest& request, Variant value)
@@ -109,7 +77,7 @@ jobjectArray ObjectArray(JNIEnv* env, const CJavaClassCache& cache, const std::v
 
 void RunStaticMethod(JNIEnv* env, const CJavaClassCache& cache, const CJavaVmRequest& request)
 {
-    const jclass type = LoadJavaClass(env, request.className);
+    const jclass type = LoadJavaClass(env, cache, request.className);
     if (!type)
         return; // the loader said why; nothing is called and no result comes
     const bool main = request.kind == CJavaVmRequest::Kind::RunMainMethod;
@@ -169,29 +137,30 @@ void RedirectJavaOutput(JNIEnv* env)
     env->DeleteLocalRef(streamClass);
 }
 
-void RunJavaVmRequest(JavaVM* vm, const CJavaClassCache& cache, CJavaVmRequest request)
+void CollectJavaGarbage(JNIEnv* env, const CJavaClassCache& cache)
 {
-    JNIEnv* env = nullptr;
-    if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
-        return;
+    env->CallStaticVoidMethod(cache.systemClass, cache.collectGarbage);
+    CheckJavaException(env);
+}
+
+bool RunJavaVmRequest(JNIEnv* env, const CJavaClassCache& cache, const CJavaVmRequest& request)
+{
     switch (request.kind) {
     case CJavaVmRequest::Kind::LoadClass: {
-        const jclass type = LoadJavaClass(env, request.className);
+        const jclass type = LoadJavaClass(env, cache, request.className);
         DeliverResult(request, Variant(type != nullptr));
         if (type)
             env->DeleteLocalRef(type);
-        break;
+        return false;
     }
     case CJavaVmRequest::Kind::UnloadClass:
-        UnloadJavaClass(env, request.className);
+        UnloadJavaClass(env, cache, request.className);
         DeliverResult(request, Variant());
-        CollectJavaGarbage(env);
-        break;
+        return true;
     case CJavaVmRequest::Kind::RunMainMethod:
     case CJavaVmRequest::Kind::RunObjectMethod:
         RunStaticMethod(env, cache, request);
-        CollectJavaGarbage(env);
-        break;
+        return true;
     }
-    vm->DetachCurrentThread();
+    return false;
 }

@@ -9,10 +9,12 @@ struct CJavaVmRequest;
 // whose flushes reach the output panel. Exceptions are described and cleared.
 void RedirectJavaOutput(JNIEnv* env);
 
-// Carries out one request on the calling thread, which it attaches to the
-// VM as a daemon (so the VM never waits for it) and detaches at the end:
-// loads or unloads the class through IDEClassLoader, or calls its static
-// method; delivers the result when a result script is named; collects the
-// garbage after unloading and after a call. Java exceptions are described in
-// the output panel and cleared.
-void RunJavaVmRequest(JavaVM* vm, const CJavaClassCache& cache, CJavaVmRequest request);
+// Carries out one request on the calling thread, which is attached to the
+// VM: loads or unloads the class through IDEClassLoader, or calls its static
+// method; delivers the result when a result script is named. Java
+// exceptions are described in the output panel and cleared. True when the
+// garbage should be collected afterwards (after unloading and after a call).
+bool RunJavaVmRequest(JNIEnv* env, const CJavaClassCache& cache, const CJavaVmRequest& request);
+
+// Runs System.gc().
+void CollectJavaGarbage(JNIEnv* env, const CJavaClassCache& cache);

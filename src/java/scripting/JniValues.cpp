@@ -24,12 +24,18 @@ bool CJavaClassCache::Attach(JNIEnv* env)
     objectClass = GlobalClass(env, "java/lang/Object");
     integerClass = GlobalClass(env, "java/lang/Integer");
     booleanClass = GlobalClass(env, "java/lang/Boolean");
-    if (!stringClass || !objectClass || !integerClass || !booleanClass)
+    classLoaderClass = GlobalClass(env, "com/brackwater/system/IDEClassLoader");
+    systemClass = GlobalClass(env, "java/lang/System");
+    if (!stringClass || !objectClass || !integerClass || !booleanClass || !classLoaderClass || !systemClass)
         return false;
     integerInit = env->GetMethodID(integerClass, "<init>", "(I)V");
     intValue = env->GetMethodID(integerClass, "intValue", "()I");
     booleanValue = env->GetMethodID(booleanClass, "booleanValue", "()Z");
-    return !CheckJavaException(env) && integerInit && intValue && booleanValue;
+    loadClass = env->GetStaticMethodID(classLoaderClass, "load", "(Ljava/lang/String;)Ljava/lang/Class;");
+    unloadClass = env->GetStaticMethodID(classLoaderClass, "unload", "(Ljava/lang/String;)V");
+    collectGarbage = env->GetStaticMethodID(systemClass, "gc", "()V");
+    return !CheckJavaException(env) && integerInit && intValue && booleanValue && loadClass && unloadClass
+        && collectGarbage;
 }
 
 bool CheckJavaException(JNIEnv* env)

@@ -16,6 +16,11 @@ struct CJavaClassCache {
     jmethodID integerInit = nullptr; // Integer.<init>(I)V
     jmethodID intValue = nullptr; // Integer.intValue()I
     jmethodID booleanValue = nullptr; // Boolean.booleanValue()Z
+    jclass classLoaderClass = nullptr; // the helper com.brackwater.system.IDEClassLoader
+    jmethodID loadClass = nullptr; // IDEClassLoader.load(String)Class
+    jmethodID unloadClass = nullptr; // IDEClassLoader.unload(String)V
+    jclass systemClass = nullptr;
+    jmethodID collectGarbage = nullptr; // System.gc()V
 
     // Finds the classes and methods; false (nothing kept) when one is missing.
     bool Attach(JNIEnv* env);

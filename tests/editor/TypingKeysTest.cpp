@@ -159,10 +159,10 @@ TEST_F(TypingKeysTest, TypingHeldBackWhileAScriptRunsArrivesInOrderAfterwards)
     ASSERT_NE(view, nullptr);
     platform::SendMessage(view->MessageHandle(), WM_IDE_DEFER_TYPING, 0, 1);
     QTest::keyClicks(view, u"abc"_s);
-    EXPECT_EQ(Line(0), QString()) << "nothing is typed while the script holds typing back";
     QCoreApplication::processEvents();
-    EXPECT_EQ(Line(0), u"abc"_s);
+    EXPECT_EQ(Line(0), QString()) << "nothing is typed while the script holds typing back";
     platform::SendMessage(view->MessageHandle(), WM_IDE_DEFER_TYPING, 0, 0);
+    EXPECT_EQ(Line(0), u"abc"_s) << "lifting the hold types what came meanwhile";
     QTest::keyClicks(view, u"d"_s);
     EXPECT_EQ(Line(0), u"abcd"_s);
 }

@@ -1,8 +1,9 @@
 // The editor view on the sizes users meet, each figure against its target:
 //  - a 100 MB file opened and its first screen painted, timed against
-//    `vim -u NONE -N -es -c q FILE` (Vim reading the file and quitting) in the
-//    same run, with the whole process's resident memory as a multiple of the
-//    file size;
+//    `vim -u NONE -N -es -c q FILE` (Vim reading the file and quitting) and
+//    against Vim in a terminal (tmux) to its first screen, by the clock of
+//    its own --startuptime log, in the same run (the best of three each), with
+//    the whole process's resident memory as a multiple of the file size;
 //  - one full screen painted (1000 x 800 pixels of source text);
 //  - Page Down through a document of a million lines, per page with its paint;
 //  - the hit test at the end of a line of a million characters.
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <unistd.h>
@@ -31,6 +33,50 @@ namespace {
 using namespace benchtools;
 
 constexpr qint64 FileBytes = 100LL * 1024 * 1024;
+constexpr double TargetXVimInTerminal = 1.0;
+
+// The milliseconds Vim's --startuptime log gives for its first screen (the
+// "VIM STARTED" line), read once the log has it; 0 when it never does.
+double VimStartedMilliseconds(const QString& log)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.contains("VIM STARTED"))
+                    return line.split(' ').value(0).toDouble();
+            }
+        }
+        QThread::msleep(5);
+    }
+    return 0;
+}
+
+// Vim opening the file in a terminal of 160 x 50 (a tmux session on a socket
+// of the run's own) to its first painted screen: the best of three, in
+// seconds; 0 without vim or tmux.
+double VimInTerminalSeconds(const QString& path)
+{
+    const QString tmux = QStandardPaths::findExecutable(u"tmux"_s);
+    if (tmux.isEmpty() || QStandardPaths::findExecutable(u"vim"_s).isEmpty())
+        return 0;
+    const QString socket = ScratchDir() + u"/tmux.socket"_s;
+    const QString log = ScratchDir() + u"/vim-startup.log"_s;
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        QFile::remove(log);
+        const QString command = u"vim -u NONE -N --startuptime '%1' '%2'"_s.arg(log, path);
+        QProcess::execute(tmux,
+            { u"-S"_s, socket, u"new-session"_s, u"-d"_s, u"-x"_s, u"160"_s, u"-y"_s, u"50"_s, command });
+        const double seconds = VimStartedMilliseconds(log) / 1000;
+        QProcess::execute(tmux, { u"-S"_s, socket, u"kill-server"_s });
+        if (seconds > 0 && (best == 0 || seconds < best))
+            best = seconds;
+    }
+    return best;
+}
 
 // A view of the document, shown at a size, with its first paint done.
 std::unique_ptr<CSourceEdit> ShowView(CSourceDoc& document, QSize size)
@@ -61,6 +107,7 @@ void BM_OpenAndShow100MB(benchmark::State& state)
     WarmPageCache(path);
     const double vim
         = ToolSeconds(u"vim"_s, { u"-u"_s, u"NONE"_s, u"-N"_s, u"-es"_s, u"-c"_s, u"q"_s, path });
+    const double vimInTerminal = VimInTerminalSeconds(path);
     DocumentSettings().autoSaveFiles = false; // no backup copy: the open reads the file once
     for (auto _ : state) {
         std::unique_ptr<CSourceDoc> document;
@@ -80,6 +127,9 @@ void BM_OpenAndShow100MB(benchmark::State& state)
         state.counters["of_which_load_s"] = loaded;
         state.counters["vim_s"] = vim;
         state.counters["first_screen_x_vim"] = vim > 0 ? seconds / vim : 0;
+        state.counters["vim_terminal_s"] = vimInTerminal;
+        state.counters["first_screen_x_vim_terminal"] = vimInTerminal > 0 ? seconds / vimInTerminal : 0;
+        state.counters["x_vim_terminal_target"] = TargetXVimInTerminal;
         state.counters["process_memory_x_file"] = double(ResidentBytes()) / double(FileBytes);
     }
 }

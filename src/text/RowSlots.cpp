@@ -31,6 +31,9 @@ CRowSlots::CRowSlots(CRowSlots&& other) noexcept
     , m_headRecord(std::exchange(other.m_headRecord, 0))
     , m_firstRecord(std::exchange(other.m_firstRecord, 0))
     , m_orderedRows(std::exchange(other.m_orderedRows, 0))
+    , m_writtenFrom(std::exchange(other.m_writtenFrom, 0))
+    , m_writtenTo(std::exchange(other.m_writtenTo, 0))
+    , m_afterBase(std::exchange(other.m_afterBase, 0))
 {
 }
 
@@ -47,6 +50,9 @@ CRowSlots& CRowSlots::operator=(CRowSlots&& other) noexcept
         m_headRecord = std::exchange(other.m_headRecord, 0);
         m_firstRecord = std::exchange(other.m_firstRecord, 0);
         m_orderedRows = std::exchange(other.m_orderedRows, 0);
+        m_writtenFrom = std::exchange(other.m_writtenFrom, 0);
+        m_writtenTo = std::exchange(other.m_writtenTo, 0);
+        m_afterBase = std::exchange(other.m_afterBase, 0);
     }
     return *this;
 }
@@ -81,13 +87,15 @@ void CRowSlots::Reserve(std::size_t capacity)
         return;
     if (capacity > MaxSlots)
         throw std::bad_alloc();
-    const std::size_t after = size - std::size_t(m_gapStart) - std::size_t(m_gapLength);
+    // The written rows after the gap move on with its end; the gap takes the room between.
+    const std::size_t after = m_inRecordOrder ? 0 : std::size_t(m_writtenTo - m_gapStart);
+    const std::size_t gapLength = capacity - std::size_t(Length());
     Grow(capacity, m_inRecordOrder ? 0 : size);
-    // The rows after the gap go to the new end; the gap takes the room between.
     if (after > 0)
-        std::memmove(m_slots + capacity - after, m_slots + size - after, sizeof(LineRef) * after);
+        std::memmove(m_slots + std::size_t(m_gapStart) + gapLength,
+            m_slots + std::size_t(m_gapStart + m_gapLength), sizeof(LineRef) * after);
     m_capacity = capacity;
-    m_gapLength = int(capacity - std::size_t(m_gapStart) - after);
+    m_gapLength = int(gapLength);
 }
 
 void CRowSlots::Grow(std::size_t capacity, std::size_t used)
@@ -124,11 +132,14 @@ void CRowSlots::Insert(int row, int count)
         Reserve(std::max(m_capacity + std::size_t(count - m_gapLength), m_capacity + m_capacity / 8));
     // Open rows among the open rows at the end keep record order.
     if (m_inRecordOrder && row < m_orderedRows)
-        WriteSlots();
+        LeaveRecordOrder(row);
     if (!m_inRecordOrder) {
+        Widen(row, row);
         MoveGapTo(row);
         LineRef* const opened = m_slots + m_gapStart;
         std::fill(opened, opened + count, LineRef(0));
+        m_writtenTo += count;
+        m_afterBase -= LineRef(count);
     }
     m_gapStart += count;
     m_gapLength -= count;
@@ -147,10 +158,13 @@ void CRowSlots::Remove(int row, int count) noexcept
             m_gapLength += count;
             return;
         }
-        WriteSlots();
+        LeaveRecordOrder(row);
     }
+    Widen(row, row + count);
     MoveGapTo(row);
     m_gapLength += count;
+    m_writtenTo -= count;
+    m_afterBase += LineRef(count);
 }
 
 void CRowSlots::Clear() noexcept
@@ -161,6 +175,9 @@ void CRowSlots::Clear() noexcept
     m_headRecord = 0;
     m_firstRecord = 0;
     m_orderedRows = 0;
+    m_writtenFrom = 0;
+    m_writtenTo = 0;
+    m_afterBase = 0;
 }
 
 bool CRowSlots::SetKeepingRecordOrder(int row, LineRef ref) noexcept
@@ -178,17 +195,45 @@ bool CRowSlots::SetKeepingRecordOrder(int row, LineRef ref) noexcept
         ++m_orderedRows;
         return true;
     }
-    WriteSlots();
+    LeaveRecordOrder(row);
     return false;
 }
 
-void CRowSlots::WriteSlots() noexcept
+void CRowSlots::LeaveRecordOrder(int row) noexcept
 {
-    // The gap is at the end in record order: rows are slots.
-    for (int row = 0; row < m_orderedRows; ++row)
-        m_slots[row] = (*this)[row];
-    std::fill(m_slots + m_orderedRows, m_slots + m_gapStart, LineRef(0));
+    Q_ASSERT(m_inRecordOrder && m_gapStart == Length());
+    const int length = Length();
     m_inRecordOrder = false;
+    if (m_orderedRows < length) {
+        // Open rows read as empty, which no formula gives: the window takes
+        // them. The gap stays at the end, so every row's slot is its own.
+        m_writtenFrom = std::min(row, m_orderedRows);
+        m_writtenTo = length;
+        for (int written = m_writtenFrom; written < m_orderedRows; ++written)
+            m_slots[written] = OrderedRecord(written);
+        std::fill(m_slots + m_orderedRows, m_slots + length, LineRef(0));
+        return;
+    }
+    // No slot is written yet, so the gap goes to the row without moving any.
+    m_gapStart = m_writtenFrom = m_writtenTo = row;
+    m_afterBase = m_firstRecord;
+    // Row 0 is the one row that the run after the window cannot show.
+    if (row == 0 && length > 0) {
+        m_slots[m_gapLength] = m_headRecord;
+        m_writtenTo = 1;
+    }
+}
+
+void CRowSlots::Widen(int from, int to) noexcept
+{
+    Q_ASSERT(!m_inRecordOrder && 0 <= from && from <= to && to <= Length());
+    // Rows before the window lie before the gap, rows after it after the gap.
+    for (int row = from; row < m_writtenFrom; ++row)
+        m_slots[row] = OrderedRecord(row);
+    m_writtenFrom = std::min(m_writtenFrom, from);
+    for (int row = m_writtenTo; row < to; ++row)
+        m_slots[std::size_t(row + m_gapLength)] = m_afterBase + LineRef(row);
+    m_writtenTo = std::max(m_writtenTo, to);
 }
 
 void CRowSlots::MoveGapTo(int row) noexcept

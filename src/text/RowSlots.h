@@ -18,8 +18,13 @@
 // loaded document, lines appended at its end, rows closed at its end), row r
 // is record first + r and the slots are not written: a loaded document of
 // millions of lines holds no array until its first change out of that order
-// (a line opened or closed before the end, a fold in the middle), which
-// writes the rows it has then and goes on as a split vector. Row 0 may show
+// (a line opened or closed before the end, a fold in the middle). From then on
+// it is a split vector whose slots are written only in a window around the
+// changes: the rows before the window still read as record order, and the
+// rows after it as a run of records in order, so the first Enter in the
+// middle of a large document writes a slot or two rather than millions (which
+// cost tens of milliseconds of page faults). The window widens as later
+// changes reach past it, writing the rows it takes in. Row 0 may show
 // any record: a document made empty has its one line from anywhere in the
 // pool, and the lines a command's output appends to it then come in order
 // from a stretch of their own.
@@ -34,7 +39,11 @@
 // copies.
 //
 // Invariants: there are Length() rows, m_gapStart of them before the gap and
-// the rest after it; the gap's slots hold nothing that is read. In record
+// the rest after it; the gap's slots hold nothing that is read. Out of record
+// order, m_writtenFrom <= m_gapStart <= m_writtenTo <= Length(): only the rows
+// in [m_writtenFrom, m_writtenTo) are read from their slots, the rows before
+// show what they showed in record order and the rows after show
+// m_afterBase + row. In record
 // order the gap is at the end, no slot is read, row 0 (when below
 // m_orderedRows) shows m_headRecord, the other rows below m_orderedRows show
 // m_firstRecord + row and the rows from m_orderedRows on are open and empty.
@@ -58,7 +67,11 @@ public:
     {
         Q_ASSERT(row >= 0 && row < Length());
         if (m_inRecordOrder)
-            return row >= m_orderedRows ? LineRef(0) : row == 0 ? m_headRecord : m_firstRecord + LineRef(row);
+            return row >= m_orderedRows ? LineRef(0) : OrderedRecord(row);
+        if (row < m_writtenFrom)
+            return OrderedRecord(row);
+        if (row >= m_writtenTo)
+            return m_afterBase + LineRef(row);
         return m_slots[std::size_t(row < m_gapStart ? row : row + m_gapLength)];
     }
     void Set(int row, LineRef ref) noexcept
@@ -66,8 +79,12 @@ public:
         Q_ASSERT(row >= 0 && row < Length());
         if (m_inRecordOrder && SetKeepingRecordOrder(row, ref))
             return;
+        if (row < m_writtenFrom || row >= m_writtenTo) [[unlikely]]
+            Widen(row, row + 1);
         m_slots[std::size_t(row < m_gapStart ? row : row + m_gapLength)] = ref;
     }
+    // The rows whose slots are written (all of them, or none in record order).
+    int WrittenRows() const noexcept { return m_inRecordOrder ? 0 : m_writtenTo - m_writtenFrom; }
     // A row after the last one.
     void Append(LineRef ref);
     // Sets the `count` rows from `row` on to the records from `first` on; in
@@ -91,10 +108,20 @@ private:
     // In record order: sets the row when that keeps the order (the row shows
     // that record already, or it is the first open row and takes the next
     // record, or it is row 0 or 1, which start the order) and says so;
-    // otherwise writes the slots, which ends record order, and sets nothing.
+    // otherwise leaves record order and sets nothing.
     bool SetKeepingRecordOrder(int row, LineRef ref) noexcept;
-    // Writes the rows of record order into the slots and leaves it.
-    void WriteSlots() noexcept;
+    // Leaves record order with the written window at `row` (0 to Length()):
+    // empty there, or, when open rows follow the ordered ones, from the
+    // nearer of `row` and the first open row to the end.
+    void LeaveRecordOrder(int row) noexcept;
+    // Writes the rows of [from, to) that lie outside the window (as they read
+    // now) into their slots; the window then holds them. A window that is
+    // to hold the place between two rows is widened with from == to.
+    void Widen(int from, int to) noexcept;
+    LineRef OrderedRecord(int row) const noexcept
+    {
+        return row == 0 ? m_headRecord : m_firstRecord + LineRef(row);
+    }
 
     LineRef* m_slots = nullptr; // m_capacity of them, in m_heap or m_reserved
     std::size_t m_capacity = 0;
@@ -106,4 +133,7 @@ private:
     LineRef m_headRecord = 0; // row 0's record, in record order with rows
     LineRef m_firstRecord = 0; // row 1's record less one, in record order with two rows or more
     int m_orderedRows = 0; // in record order: the rows that show records
+    int m_writtenFrom = 0; // out of record order: the first row read from its slot
+    int m_writtenTo = 0; // out of record order: the first row after the window
+    LineRef m_afterBase = 0; // out of record order: row r >= m_writtenTo shows m_afterBase + r
 };

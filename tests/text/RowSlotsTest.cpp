@@ -2,7 +2,8 @@
 // opened, closed and set at random places, room grown and everything
 // cleared, with every row read back after each step, on the heap and in the
 // reserved range that a large array grows in; rows kept in record order
-// without slots until a change leaves that order.
+// without slots until a change leaves that order, and then written only
+// where the changes are.
 
 #include "text/RowSlots.h"
 
@@ -295,6 +296,75 @@ TEST(CRowSlots, LeavesRecordOrderOnlyForAChangeOutOfIt)
         twin.Remove(1, 1);
         twin.Append(98);
         ExpectSameRows(twin.rows, twin.model, 2);
+    }
+}
+
+// A change in the middle of a large document in record order writes the
+// slots of the rows it touches, not the millions around them; a later change
+// elsewhere writes the rows between the two. Every row reads right throughout.
+TEST(CRowSlots, WritesOnlyTheRowsAroundTheChanges)
+{
+    constexpr int Rows = 1'000'000;
+    constexpr int Middle = Rows / 2;
+    struct Case {
+        const char* name;
+        int at; // the row the change is at
+        std::function<void(CTwinRows&, int)> change;
+        int mostWritten;
+    };
+    const Case cases[] = {
+        { "a row opened in the middle", Middle,
+            [](CTwinRows& t, int at) {
+                t.Insert(at, 1);
+                t.Set(at, 1);
+            },
+            1 },
+        { "a row closed in the middle", Middle, [](CTwinRows& t, int at) { t.Remove(at, 1); }, 0 },
+        { "rows closed in the middle", Middle, [](CTwinRows& t, int at) { t.Remove(at, 40); }, 0 },
+        { "a row set in the middle", Middle, [](CTwinRows& t, int at) { t.Set(at, 2); }, 1 },
+        { "a row opened at the start", 0,
+            [](CTwinRows& t, int at) {
+                t.Insert(at, 1);
+                t.Set(at, 3);
+            },
+            2 },
+        { "the first row closed", 0, [](CTwinRows& t, int at) { t.Remove(at, 1); }, 1 },
+        { "a row opened before the last", Rows - 1,
+            [](CTwinRows& t, int at) {
+                t.Insert(at, 2);
+                t.SetRecords(at, 4, 2);
+            },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTwinRows twin(Rows);
+        twin.Append(7); // row 0 from elsewhere, as in a document made empty and filled
+        twin.Insert(1, Rows - 1);
+        twin.SetRecords(1, 100, Rows - 1);
+        for (int row = 1; row < Rows; ++row)
+            twin.model[std::size_t(row)] = LineRef(99 + row);
+        ASSERT_TRUE(twin.rows.InRecordOrder());
+        c.change(twin, c.at);
+        EXPECT_FALSE(twin.rows.InRecordOrder());
+        EXPECT_LE(twin.rows.WrittenRows(), c.mostWritten);
+        ExpectSameRows(twin.rows, twin.model, 0);
+        // Enter after Enter below the change writes the new rows and at most
+        // the one row between.
+        for (int i = 1; i <= 3; ++i) {
+            twin.Insert(c.at + i, 1);
+            twin.Set(c.at + i, LineRef(10 + i));
+        }
+        EXPECT_LE(twin.rows.WrittenRows(), c.mostWritten + 4);
+        ExpectSameRows(twin.rows, twin.model, 1);
+        // A change far before and one far after take in the rows between.
+        twin.Remove(c.at / 2, 1);
+        twin.Insert(std::min(twin.rows.Length(), c.at + 1000), 1);
+        twin.Set(std::min(twin.rows.Length() - 1, c.at + 1000), 20);
+        ExpectSameRows(twin.rows, twin.model, 2);
+        // Room grown with the window anywhere keeps every row.
+        twin.rows.Reserve(twin.rows.Capacity() + 100);
+        ExpectSameRows(twin.rows, twin.model, 3);
     }
 }
 

@@ -1,12 +1,17 @@
 // Tools > Java: a new Java class in a package of the project, the
-// additional class paths and the JDK tools' paths and options.
+// additional class paths and the JDK tools' paths and options; Debug for the
+// active Java file.
 
 #include "app/IdeApp.h"
+#include "base/MainFrameRequests.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "editor/SourceEdit.h"
 #include "java/editor/JavaToolSettings.h"
+#include "java/scripting/JavaDebugStart.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
 #include "workspace/project/NewJavaFileDialog.h"
 
@@ -48,10 +53,22 @@ void NewJavaFile(QWidget* owner, CLanternDocManager* documents)
     documents->OpenDocumentFileEx(answer->fullPath);
 }
 
+CSourceEdit* ActiveSourceEdit()
+{
+    return dynamic_cast<CSourceEdit*>(MainFrameRequests().ActiveViewOfType(QString()));
+}
+
 } // namespace
 
 void CIdeApp::RegisterJavaCommands()
 {
+    m_appCommands.On(
+        cmd::Debug,
+        [this] {
+            if (CSourceEdit* view = ActiveSourceEdit())
+                DebugJavaFile(*view, JavaToolPath(m_profile, u"Compile"), JavaToolPath(m_profile, u"Debug"));
+        },
+        [](platform::CmdUI& ui) { ui.Enable(CanDebugJavaFile(ActiveSourceEdit())); });
     m_appCommands.On(cmd::NewJavaFile, [this] { NewJavaFile(m_mainFrame.get(), m_docManager.get()); });
     m_appCommands.On(cmd::JavaClasspaths, [this] { EditExtraClassPaths(m_mainFrame.get(), m_profile); });
     const std::span<const CJavaTool> tools = JavaTools();

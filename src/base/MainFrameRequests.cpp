@@ -127,6 +127,7 @@ const Table& Requests()
         Table::On<&R::GoToLineMarker, Arg::W, Arg::L>(WM_IDE_GO_TO_LINE_MARKER),
         Table::On<&R::ShowProgramCounter, Arg::W, Arg::L>(WM_IDE_SHOW_PROGRAM_COUNTER),
         Table::On<&R::OpenMSJDebuggerWindow, Arg::L>(WM_IDE_MSJ_OPEN_DEBUGGER_WINDOW),
+        Table::On<&R::ShowBreakpointDialog, Arg::L>(WM_IDE_SHOW_BREAKPOINT_DIALOG),
         Table::On<&R::BookmarkList, Arg::L>(WM_IDE_GET_BOOKMARK_LIST),
         Table::On<&R::BlockList, Arg::L>(WM_IDE_GET_BLOCK_LIST),
         Table::On<&R::OpenProject, Arg::L>(WM_IDE_OPEN_PROJECT),

@@ -65,16 +65,21 @@ bool CEditorFoldCommands::RunDebuggerCommand(int id)
     const char16_t* handler = HandlerOf(id);
     if (!handler)
         return false;
-    const platform::DispatchPtr debugger = ScriptGlobalObject(u"Debugger"_s);
-    if (!debugger)
-        return false;
-    const platform::InvokeOutcome handlerPath
-        = platform::InvokeMember(*debugger, QStringView(handler), platform::DISPATCH_PROPERTYGET);
-    const QString path = handlerPath.code == platform::S_OK ? VariantToString(handlerPath.value) : QString();
+    const QString path = DebuggerHandlerScript(QString::fromUtf16(handler));
     if (path.isEmpty())
         return false;
     RunDoCommand(path, 0, nullptr, false, false);
     return true;
+}
+
+QString CEditorFoldCommands::DebuggerHandlerScript(const QString& handler)
+{
+    const platform::DispatchPtr debugger = ScriptGlobalObject(u"Debugger"_s);
+    if (!debugger)
+        return {};
+    const platform::InvokeOutcome handlerPath
+        = platform::InvokeMember(*debugger, handler, platform::DISPATCH_PROPERTYGET);
+    return handlerPath.code == platform::S_OK ? VariantToString(handlerPath.value) : QString();
 }
 
 bool CEditorFoldCommands::CanToggleBreakpoint() const

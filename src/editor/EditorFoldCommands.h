@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class CSourceEdit;
 
 // Commands of a source editor whose work scripts do: rebuilding the code
@@ -21,6 +23,9 @@ public:
     // Runs the handler script a debugger object published for the command;
     // false when there is none.
     static bool RunDebuggerCommand(int id);
+    // The path in the named handler property ("stepHandler" ...) of the
+    // debugger published under "Debugger"; empty without one.
+    static QString DebuggerHandlerScript(const QString& handler);
 
     bool CanToggleBreakpoint() const;
     void ToggleBreakpoint();

@@ -51,6 +51,8 @@ inline constexpr int AutoIndent = 338;
 inline constexpr int RefreshFolding = 40265;
 inline constexpr int RemoveFolding = 40267;
 
+// Debug: starts a debug session for the active file.
+inline constexpr int Debug = 32916;
 // Debug: the editor runs these through the debugger that a script published.
 inline constexpr int ToggleBreakpoint = 40254;
 inline constexpr int DebugContinue = 40264;

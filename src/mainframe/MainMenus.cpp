@@ -114,6 +114,8 @@ constexpr CMenuItemSpec Table[] = {
     { End },
 
     { Popup, u"&Debug" },
+    { cmd::Debug, u"Start &debugging" },
+    { Sep },
     { cmd::ToggleBreakpoint, u"Set/Clear &breakpoint\tF9" },
     { Sep },
     { cmd::DebugContinue, u"&Continue\tF5" },

@@ -17,6 +17,7 @@
 #include "scripting/objects/markers/Bookmark.h"
 #include "scripting/objects/markers/LineMarkerRequests.h"
 #include "scripting/objects/values/List.h"
+#include "scripting/ui/BreakpointDialog.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
 #include "workspace/project/ProjectHolder.h"
@@ -73,6 +74,15 @@ bool CMainFrameProtocol::GoToLineMarker(const QString& path, const QString& name
 QWidget* CMainFrameProtocol::OpenMSJDebuggerWindow(CXMSJDebugProcess* session)
 {
     return session ? new CMSJDebuggerDialog(*session, &m_frame) : nullptr;
+}
+
+bool CMainFrameProtocol::ShowBreakpointDialog(CXBreakpoint* breakpoint)
+{
+    if (!breakpoint)
+        return false;
+    CBreakpointDialog dialog(nullptr, *breakpoint);
+    dialog.exec();
+    return true;
 }
 
 bool CMainFrameProtocol::ShowProgramCounter(const QString& path, const QString& name)

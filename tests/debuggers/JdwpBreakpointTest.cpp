@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using jdwptest::CDebuggee;
-using jdwptest::CRecordedSession;
 
 namespace {
 
@@ -34,49 +32,19 @@ const QList<std::pair<QString, QString>> LoopSources {
         "}\n"_s },
 };
 
-class JdwpBreakpoints : public ::testing::Test {
+class JdwpBreakpoints : public jdwptest::CDebuggeeSessionTest {
 protected:
-    void SetUp() override
+    JdwpBreakpoints()
+        : CDebuggeeSessionTest(LoopSources, {}, u"Loop"_s)
     {
-        if (!m_debuggee.Compiled())
-            GTEST_SKIP() << "no JDK to compile and run the debuggee";
-        ASSERT_TRUE(m_debuggee.StartServer(u"Loop"_s)) << m_debuggee.Output().toStdString();
-        m_session.Connection().port = m_debuggee.Port();
-        m_session.Start();
-        ASSERT_TRUE(m_session.WaitForVersion()) << m_session.Messages().toStdString();
-    }
-
-    // Sends the commands and expects the next stop.
-    void ExpectStop(const QStringList& commands, const QString& stop)
-    {
-        const int before = int(m_session.Debugger().Hits().size());
-        m_session.Send(commands);
-        ASSERT_TRUE(m_session.WaitForHits(before + 1)) << m_session.Messages().toStdString();
-        EXPECT_EQ(m_session.Debugger().Hits().value(before), stop) << m_session.Messages().toStdString();
-    }
-
-    // The frames of the last stop, as the context handler hears them.
-    QStringList Frames()
-    {
-        const int before = int(m_session.Debugger().Contexts().size());
-        QueueStackFrameRequest(m_session.Connection(), -1);
-        EXPECT_TRUE(
-            testsupport::PumpUntil([&] { return m_session.Debugger().Contexts().size() > before; }, 60000))
-            << m_session.Messages().toStdString();
-        return m_session.Debugger().Contexts().value(before);
     }
 
     void ExpectRunToEnd(const QStringList& commands)
     {
-        m_session.Send(commands);
-        ASSERT_TRUE(m_session.WaitForMessage(u"The Java VM has died\r\n"_s))
-            << m_session.Messages().toStdString();
+        ExpectVmDeath(commands);
         ASSERT_TRUE(m_debuggee.WaitForExit());
         EXPECT_TRUE(m_debuggee.Output().contains(u"total 6"_s));
     }
-
-    CDebuggee m_debuggee { LoopSources };
-    CRecordedSession m_session;
 };
 
 TEST_F(JdwpBreakpoints, LineAndMethodBreakpointsWaitForTheirClassesAndStopThere)

@@ -215,4 +215,46 @@ int FreePort()
     return probe.serverPort();
 }
 
+CDebuggeeSessionTest::CDebuggeeSessionTest(const QList<std::pair<QString, QString>>& sources,
+    const QList<std::pair<QString, QString>>& bareSources, const QString& mainClass)
+    : m_debuggee(sources, bareSources)
+    , m_mainClass(mainClass)
+{
+}
+
+void CDebuggeeSessionTest::SetUp()
+{
+    if (!m_debuggee.Compiled())
+        GTEST_SKIP() << "no JDK to compile and run the debuggee";
+    ASSERT_TRUE(m_debuggee.StartServer(m_mainClass)) << m_debuggee.Output().toStdString();
+    m_session.Connection().port = m_debuggee.Port();
+    m_session.Start();
+    ASSERT_TRUE(m_session.WaitForVersion()) << m_session.Messages().toStdString();
+}
+
+void CDebuggeeSessionTest::ExpectStop(const QStringList& commands, const QString& stop)
+{
+    const int before = int(m_session.Debugger().Hits().size());
+    m_session.Send(commands);
+    ASSERT_TRUE(m_session.WaitForHits(before + 1)) << m_session.Messages().toStdString();
+    ASSERT_EQ(m_session.Debugger().Hits().value(before), stop) << m_session.Messages().toStdString();
+}
+
+QStringList CDebuggeeSessionTest::Frames()
+{
+    const int before = int(m_session.Debugger().Contexts().size());
+    QueueStackFrameRequest(m_session.Connection(), -1);
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return m_session.Debugger().Contexts().size() > before; }, 60000))
+        << m_session.Messages().toStdString();
+    return m_session.Debugger().Contexts().value(before);
+}
+
+void CDebuggeeSessionTest::ExpectVmDeath(const QStringList& commands)
+{
+    m_session.Send(commands);
+    ASSERT_TRUE(m_session.WaitForMessage(u"The Java VM has died\r\n"_s))
+        << m_session.Messages().toStdString();
+}
+
 } // namespace jdwptest

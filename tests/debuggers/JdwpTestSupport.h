@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <future>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,29 @@ private:
     bool m_compiled = false;
     int m_port = 0;
     QByteArray m_output;
+};
+
+// The fixture of the tests against a real VM: the debuggee started with its
+// VM listening, and the recorded session connected to it and told the VM's
+// version. Skips without a JDK.
+class CDebuggeeSessionTest : public ::testing::Test {
+protected:
+    CDebuggeeSessionTest(const QList<std::pair<QString, QString>>& sources,
+        const QList<std::pair<QString, QString>>& bareSources, const QString& mainClass);
+    void SetUp() override;
+
+    // Sends the commands and asserts the next stop ("Class:line").
+    void ExpectStop(const QStringList& commands, const QString& stop);
+    // The frames of the last stop, as the context handler hears them.
+    QStringList Frames();
+    // Sends the commands and asserts that the VM dies.
+    void ExpectVmDeath(const QStringList& commands);
+
+    CDebuggee m_debuggee;
+    CRecordedSession m_session;
+
+private:
+    QString m_mainClass;
 };
 
 // A TCP port nobody listens on right now.

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using jdwptest::CDebuggee;
-using jdwptest::CRecordedSession;
 using jdwptest::OnConnectionThread;
 
 namespace {
@@ -65,29 +63,20 @@ int LineOf(const QString& marker)
 // string's text in quotes.
 using FrameTexts = QMap<QString, QString>;
 
-class JdwpValues : public ::testing::Test {
+class JdwpValues : public jdwptest::CDebuggeeSessionTest {
 protected:
-    void SetUp() override
+    JdwpValues()
+        : CDebuggeeSessionTest(
+            { { u"Values.java"_s, ValuesSource } }, { { u"Bare.java"_s, BareSource } }, u"Values"_s)
     {
-        if (!m_debuggee.Compiled())
-            GTEST_SKIP() << "no JDK to compile and run the debuggee";
-        ASSERT_TRUE(m_debuggee.StartServer(u"Values"_s)) << m_debuggee.Output().toStdString();
-        m_session.Connection().port = m_debuggee.Port();
-        m_session.Start();
-        ASSERT_TRUE(m_session.WaitForVersion()) << m_session.Messages().toStdString();
     }
 
+    // Every stop here is read with its frames resolved to their methods.
     void ExpectStop(const QStringList& commands, const QString& stop)
     {
-        const int before = int(m_session.Debugger().Hits().size());
-        m_session.Send(commands);
-        ASSERT_TRUE(m_session.WaitForHits(before + 1)) << m_session.Messages().toStdString();
-        ASSERT_EQ(m_session.Debugger().Hits().value(before), stop) << m_session.Messages().toStdString();
-        // The frames of the stop, resolved to their methods.
-        const int contexts = int(m_session.Debugger().Contexts().size());
-        QueueStackFrameRequest(m_session.Connection(), -1);
-        ASSERT_TRUE(
-            testsupport::PumpUntil([&] { return m_session.Debugger().Contexts().size() > contexts; }, 60000));
+        CDebuggeeSessionTest::ExpectStop(commands, stop);
+        if (!HasFatalFailure())
+            Frames();
     }
 
     template <class T> std::optional<T> OnSession(std::function<T(CJPDASession&)> work)
@@ -143,15 +132,7 @@ protected:
         return {};
     }
 
-    void ExpectRunToEnd()
-    {
-        m_session.Send({ u"cont"_s });
-        ASSERT_TRUE(m_session.WaitForMessage(u"The Java VM has died\r\n"_s))
-            << m_session.Messages().toStdString();
-    }
-
-    CDebuggee m_debuggee { { { u"Values.java"_s, ValuesSource } }, { { u"Bare.java"_s, BareSource } } };
-    CRecordedSession m_session;
+    void ExpectRunToEnd() { ExpectVmDeath({ u"cont"_s }); }
 };
 
 TEST_F(JdwpValues, LocalsShowTheirValueTextsAndOnlyTheVariablesInScope)

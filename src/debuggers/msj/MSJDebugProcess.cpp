@@ -2,6 +2,7 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "debuggers/ProgramCounterMarker.h"
 #include "debuggers/msj/MSJDebug.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
 #include "debuggers/msj/MSJSourceLines.h"
@@ -10,11 +11,8 @@
 
 using namespace Qt::StringLiterals;
 using platform::LParam;
-using platform::WParam;
 
 namespace {
-
-constexpr int ProgramCounterKind = 4;
 
 struct CSourcePosition {
     QString path;
@@ -43,11 +41,10 @@ std::optional<CSourcePosition> FindMSJSourceLine(IVmThread& thread, const QStrin
 // marker is gone.
 std::optional<int> BreakpointLine(const QString& path, const QString& key)
 {
-    CLineMarker marker;
-    marker.m_name = key;
-    if (!SendMainFrameMessage(WM_IDE_QUERY_LINE_MARKER, WParam(&path), LParam(&marker)) || marker.m_line < 0)
+    const std::optional<int> line = NamedMarkerLine(path, key);
+    if (!line || *line < 0)
         return std::nullopt;
-    return marker.m_line + 1;
+    return *line + 1;
 }
 
 struct CMethodLines {
@@ -138,18 +135,13 @@ bool CXMSJDebugProcess::ShowProgramCounter(IVmThread& thread)
         return false;
     RemoveMarker();
     m_markerPath = position->path;
-    if (HasMainFrame()) {
-        const CLineMarker marker(m_markerName, position->lineIndex, ProgramCounterKind);
-        SendMainFrameMessage(WM_IDE_ADD_LINE_MARKER, WParam(&m_markerPath), LParam(&marker));
-        SendMainFrameMessage(WM_IDE_GO_TO_LINE_MARKER, WParam(&m_markerPath), LParam(&m_markerName));
-    }
+    PlaceProgramCounter(m_markerPath, m_markerName, position->lineIndex, ProgramCounterReveal::MoveCaret);
     return true;
 }
 
 void CXMSJDebugProcess::RemoveMarker()
 {
-    if (!m_markerPath.isEmpty() && !m_markerName.isEmpty() && HasMainFrame())
-        SendMainFrameMessage(WM_IDE_REMOVE_LINE_MARKER, WParam(&m_markerPath), LParam(&m_markerName));
+    RemoveNamedMarker(m_markerPath, m_markerName);
     m_markerPath.clear();
 }
 

@@ -49,6 +49,15 @@ QString JavaToolPath(const platform::Profile& profile, const CJavaTool& tool)
     return configured.isEmpty() ? DefaultToolPath(tool) : configured;
 }
 
+QString JavaToolPath(const platform::Profile& profile, QStringView key)
+{
+    for (const CJavaTool& tool : Tools) {
+        if (tool.key == key)
+            return JavaToolPath(profile, tool);
+    }
+    return {};
+}
+
 QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool)
 {
     return profile.GetString(Section, OptionsKey(tool));

@@ -27,6 +27,8 @@ std::span<const CJavaTool> JavaTools();
 // bare program name when no JDK is found), and the custom options.
 QString JavaToolPath(const platform::Profile& profile, const CJavaTool& tool);
 QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool);
+// The path of the tool of the key ("Compile", "Run", "Debug"); empty for another key.
+QString JavaToolPath(const platform::Profile& profile, QStringView key);
 
 // Shows the tool's dialog with its path and options; after Continue a
 // changed path and the options are stored. True after Continue.

@@ -134,10 +134,7 @@ Variant CXJavaUtilities::GetClassPath(Variant file)
         return ClassFileRoot(path);
     if (!path.endsWith(u".java"_s, Qt::CaseInsensitive))
         return {};
-    const QString package = ReadJavaPackageName(path).value_or(QString());
-    if (package.isEmpty())
-        return Folder(path);
-    return SourceRootFromClassName(package + u'.' + QFileInfo(path).completeBaseName(), Folder(path));
+    return SourceRootOfJavaFile(path);
 }
 
 QString CXJavaUtilities::GetPackageName(Variant file)

@@ -57,15 +57,21 @@ QStringList ProjectSourceFolders(ProjectFolders which)
     return folders;
 }
 
+QString SourceRootOfJavaFile(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const std::optional<QString> package = ReadJavaPackageName(file);
+    if (!package || package->isEmpty())
+        return folder;
+    return SourceRootFromClassName(*package + u'.' + QFileInfo(file).completeBaseName(), folder);
+}
+
 QStringList BuildSourcePathList(const QString& file)
 {
-    QStringList paths;
-    const QString folder = QFileInfo(file).absolutePath();
     if (file.isEmpty())
         return ProjectSourceFolders();
-    if (const std::optional<QString> package = ReadJavaPackageName(file); package && !package->isEmpty())
-        paths << SourceRootFromClassName(*package + u".X"_s, folder);
-    paths << folder << ProjectSourceFolders();
+    QStringList paths { SourceRootOfJavaFile(file), QFileInfo(file).absolutePath() };
+    paths << ProjectSourceFolders();
     paths.removeDuplicates();
     return paths;
 }

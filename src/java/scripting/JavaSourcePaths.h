@@ -14,6 +14,10 @@
 // gives it unchanged. Either separator; no trailing separator.
 QString SourceRootFromClassName(const QString& className, const QString& folder);
 
+// The folder that holds the package folders of a Java source file: its own
+// folder when it declares no package.
+QString SourceRootOfJavaFile(const QString& file);
+
 // The source root of the file's package (when it declares one), its folder,
 // then the source root and source folder of every package of the open
 // project, in order.

@@ -1,12 +1,11 @@
 #include "scripting/objects/markers/ProgramCounter.h"
 
 #include "base/DocumentRequestRecords.h"
-#include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
+#include "debuggers/ProgramCounterMarker.h"
 #include "scripting/objects/documents/File.h"
 #include "scripting/objects/editor/Editor.h"
-#include "scripting/objects/markers/LineMarkerRequests.h"
 #include "text/LineMarker.h"
 
 #include <QFileInfo>
@@ -19,30 +18,9 @@ const RuntimeClass CXProgramCounter::classCXProgramCounter { "CXProgramCounter",
     &CreateRuntimeObject<CXProgramCounter> };
 static const RegisterRuntimeClass registerProgramCounter(CXProgramCounter::classCXProgramCounter);
 
-namespace {
-
-std::optional<int> MarkerLine(const QString& path, const QString& name)
-{
-    if (name.isEmpty() || !HasMainFrame())
-        return std::nullopt;
-    CLineMarker marker;
-    marker.m_name = name;
-    if (!SendMainFrameMessage(WM_IDE_QUERY_LINE_MARKER, WParam(&path), LParam(&marker)))
-        return std::nullopt;
-    return marker.m_line;
-}
-
-void RemoveMarker(const QString& path, const QString& name)
-{
-    if (!path.isEmpty() && !name.isEmpty() && HasMainFrame())
-        SendMainFrameMessage(WM_IDE_REMOVE_LINE_MARKER, WParam(&path), LParam(&name));
-}
-
-} // namespace
-
 CXProgramCounter::~CXProgramCounter()
 {
-    RemoveMarker(m_path, m_name);
+    RemoveNamedMarker(m_path, m_name);
 }
 
 const MemberTable& CXProgramCounter::DispatchMembers() const
@@ -78,7 +56,7 @@ std::int32_t CXProgramCounter::GetLineIndex() const
         path = m_path;
         name = m_name;
     }
-    return MarkerLine(path, name).value_or(-1);
+    return NamedMarkerLine(path, name).value_or(-1);
 }
 
 Variant CXProgramCounter::GetEditor() const
@@ -97,7 +75,7 @@ void CXProgramCounter::Remove()
         path = std::exchange(m_path, QString());
         name = std::exchange(m_name, QString());
     }
-    RemoveMarker(path, name);
+    RemoveNamedMarker(path, name);
 }
 
 bool CXProgramCounter::MoveTo(Variant editorValue, std::int32_t lineIndex)
@@ -118,20 +96,12 @@ bool CXProgramCounter::MoveTo(Variant editorValue, std::int32_t lineIndex)
     if (!editor->TryGetPath(path) || !HasMainFrame())
         return false;
     if (!oldPath.isEmpty()) {
-        if (oldPath == path && MarkerLine(oldPath, name) == lineIndex)
+        if (oldPath == path && NamedMarkerLine(oldPath, name) == lineIndex)
             return false;
-        RemoveMarker(oldPath, name);
+        RemoveNamedMarker(oldPath, name);
     }
-    CLineMarker marker;
-    marker.m_name = name;
-    marker.m_line = lineIndex;
-    marker.m_kind = MarkerKind;
-    const bool placed = SendMainFrameMessage(WM_IDE_ADD_LINE_MARKER, WParam(&path), LParam(&marker)) != 0;
-    {
-        std::lock_guard lock(m_mutex);
-        m_path = placed ? path : QString();
-    }
-    if (placed)
-        SendMainFrameMessage(WM_IDE_SHOW_PROGRAM_COUNTER, WParam(&path), LParam(&name));
+    const bool placed = PlaceProgramCounter(path, name, lineIndex, ProgramCounterReveal::Scroll);
+    std::lock_guard lock(m_mutex);
+    m_path = placed ? path : QString();
     return placed;
 }

@@ -16,9 +16,6 @@ public:
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXProgramCounter; }
     const platform::MemberTable& DispatchMembers() const override;
 
-    // The kind of the line marker that shows where a debugged program stands.
-    static constexpr int MarkerKind = 4;
-
     CXProgramCounter() = default;
     ~CXProgramCounter() override;
 

@@ -1,0 +1,82 @@
+#include "java/scripting/JavaDebugStart.h"
+
+#include "base/OutputWriter.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
+#include "java/scripting/JavaSourcePaths.h"
+#include "scripthost/EventScripts.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView StartScript = u"Java/JDK/Debugger/startDebugging.script";
+
+// The agent options of a program that connects to the debugger on a free
+// loopback port; the debugger binds it again before the program starts.
+QString LoopbackAgentOptions()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return {};
+    return u"-agentlib:jdwp=transport=dt_socket,server=n,suspend=y,address=127.0.0.1:%1"_s.arg(
+        probe.serverPort());
+}
+
+// Runs javac on the file with line and variable tables, its classes going
+// into the source root, while the user-interface thread goes on serving
+// events. The compiler's lines go to the output panel.
+bool CompileWithDebugTables(const QString& javac, const QString& file, const QString& root)
+{
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.setWorkingDirectory(root);
+    QEventLoop loop;
+    QObject::connect(&compiler, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&compiler, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    compiler.start(javac, { u"-g"_s, u"-sourcepath"_s, root, u"-d"_s, root, file });
+    if (compiler.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QString messages = QString::fromLocal8Bit(compiler.readAll());
+    if (!messages.isEmpty())
+        WriteCommandOutput(messages, root);
+    if (compiler.error() == QProcess::FailedToStart) {
+        WriteOutputText(u"Cannot run the Java compiler \"%1\": %2"_s.arg(javac, compiler.errorString()));
+        return false;
+    }
+    return compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0;
+}
+
+} // namespace
+
+bool CanDebugJavaFile(const CSourceEdit* view)
+{
+    const CSourceDoc* document = view ? view->Document() : nullptr;
+    return document && !document->GetPathName().isEmpty()
+        && document->GetPathName().endsWith(u".java"_s, Qt::CaseInsensitive);
+}
+
+void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool)
+{
+    static bool compiling = false; // Debug again while the compiler runs does nothing
+    CSourceDoc* document = view.Document();
+    if (compiling || !CanDebugJavaFile(&view) || (document->IsModified() && !document->DoFileSave()))
+        return;
+    const QString file = document->GetPathName();
+    const QString root = SourceRootOfJavaFile(file);
+    compiling = true;
+    const bool compiled = CompileWithDebugTables(compiler, file, root);
+    compiling = false;
+    const QString options = LoopbackAgentOptions();
+    if (!compiled || options.isEmpty())
+        return;
+    const platform::Variant editor(view.GetEditorDispatch(true));
+    const platform::Variant tool(debugTool);
+    const platform::Variant agent(options);
+    NotifyScriptFileArgs(ResolveEventScriptPath(StartScript.toString()), &editor, &tool, &agent);
+}

@@ -1,0 +1,136 @@
+// A Java program debugged the way a user does it on a fresh install, with
+// the scripts the program ships: a breakpoint set in the editor, Debug on the
+// file, the stop's line marked, a step, the breakpoint cleared while the
+// program runs, Continue to the end. A real Java VM runs the program under
+// the JDWP agent.
+
+#include "EditorObjectsFixture.h"
+#include "base/TrackedJob.h"
+#include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "editor/EditorCommandIds.h"
+#include "java/JavaTestSupport.h"
+#include "java/scripting/JavaDebugStart.h"
+#include "java/scripting/JavaUtilities.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/MainFrame.h"
+#include "scripthost/ScriptSite.h"
+#include "text/LineMarker.h"
+#include "tools/OutputEdit.h"
+#include "tools/OutputSink.h"
+#include "tools/OutputTabPanel.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+namespace {
+
+constexpr int SessionWait = 60000;
+
+const QByteArray DebuggedLoop = "public class Loop {\n"
+                                "    public static void main(String[] args) {\n"
+                                "        int total = 0;\n"
+                                "        for (int i = 0; i < 3; i++) {\n"
+                                "            total += i * 2;\n"
+                                "        }\n"
+                                "        System.out.println(\"total \" + total);\n"
+                                "    }\n"
+                                "}\n";
+
+class JavaDebugScripts : public EditorObjects {
+protected:
+    void SetUp() override
+    {
+        if (javatest::JdkTool(u"java"_s).isEmpty())
+            GTEST_SKIP() << "no JDK to run the debuggee";
+        CopyShippedScripts(u"Library/JavaDebugger.script"_s);
+        CopyShippedScripts(u"Java/JDK/Debugger"_s);
+        CopyShippedScripts(u"EventHandlers/Java file/onSetBreakpoint.script"_s);
+        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
+    }
+    void TearDown() override
+    {
+        for (int jobs = TrackedJobCount(); jobs > 0; jobs = TrackedJobCount()) {
+            StopLastJob();
+            if (!testsupport::PumpUntil([&] { return TrackedJobCount() < jobs; }, SessionWait))
+                break;
+        }
+        EXPECT_TRUE(testsupport::PumpUntil([] { return !CurrentJPDAConnection(); }, SessionWait));
+        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
+    }
+
+    // The file or folder below the shipped Tools folder, copied to the test's.
+    void CopyShippedScripts(const QString& relative)
+    {
+        const QString shipped = testsupport::SourceDir() + u"/data/Tools/"_s;
+        QStringList files { shipped + relative };
+        if (QFileInfo(files.front()).isDir()) {
+            files.clear();
+            for (QDirIterator each(shipped + relative, QDir::Files, QDirIterator::Subdirectories);
+                 each.hasNext();)
+                files << each.next();
+        }
+        for (const QString& file : std::as_const(files)) {
+            QFile source(file);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+            testsupport::WriteFile(PathOf(u"Tools/"_s + file.mid(shipped.size())), source.readAll());
+        }
+    }
+
+    // The lines that carry the program-counter marker.
+    static QList<int> MarkedLines(CSourceDoc& document)
+    {
+        QList<int> lines;
+        for (int line = 0; line < document.TextModel().LineCount(); ++line) {
+            for (const CLineMarker* marker : document.TextModel().GetLine(line)->Markers()) {
+                if (marker->m_kind == 4)
+                    lines << line;
+            }
+        }
+        return lines;
+    }
+    bool WaitForMark(CSourceDoc& document, QList<int> lines)
+    {
+        return testsupport::PumpUntil([&] { return MarkedLines(document) == lines; }, SessionWait);
+    }
+
+    QString DefaultOutput() const { return m_frame->OutputPanel()->Sink()->GetEdit()->Text(); }
+    bool HasDebugger()
+    {
+        return Run(u"JScript"_s, JScript(u"log(!!getGlobal(\"Debugger\"));"_s)) == u"true\n"_s;
+    }
+    void PutCaretOn(int line)
+    {
+        Run(u"JScript"_s, JScript(u"getActiveEditor().select(%1, 0, %1, 0);"_s.arg(line)));
+    }
+};
+
+} // namespace
+
+TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd)
+{
+    CSourceDoc* document = OpenFile(u"src/Loop.java"_s, DebuggedLoop);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(CanDebugJavaFile(view));
+    PutCaretOn(4);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().count);"_s)), u"1\n"_s);
+
+    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s))) << DefaultOutput().toStdString();
+    ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
+    EXPECT_TRUE(HasDebugger());
+
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
+    ASSERT_TRUE(WaitForMark(*document, { 3 })) << DefaultOutput().toStdString();
+    // The breakpoint leaves the running program with its marker, so
+    // Continue runs the program to its end; the session then ends.
+    PutCaretOn(4);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().count);"_s)), u"0\n"_s);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+    EXPECT_TRUE(DefaultOutput().contains(u"total 6"_s)) << DefaultOutput().toStdString();
+    EXPECT_TRUE(MarkedLines(*document).isEmpty());
+}

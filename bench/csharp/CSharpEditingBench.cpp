@@ -1,12 +1,16 @@
 // Editing C#: one keystroke in a 20,000-line source coloured with its
 // structure (target under 1 ms), and the class view's outline of a large
 // tree of C# sources against `ctags -R --languages=C#` indexing the same
-// tree in the same run (target: at most as long). The tree is the C#
-// fixtures of the tests, copied into 400 folders of 5 files.
+// tree in the same run (target: at most as long): the outline alone, and
+// the whole class view built into a workspace tree view as the workspace
+// builds it. The tree is the folder TAVELIN_CSHARP_TREE names (a large
+// public C# code base), else the C# fixtures of the tests, copied into 400
+// folders of 5 files.
 //
-//   csharp_bench --benchmark_filter=Keystroke|ClassView
+//   [TAVELIN_CSHARP_TREE=folder] csharp_bench --benchmark_filter=Keystroke|ClassView
 
 #include "BenchTools.h"
+#include "ClassViewBuild.h"
 #include "colouring/ColouringBenchText.h"
 #include "languages/ColorClassTable.h"
 #include "languages/csharp/CSharpEdit.h"
@@ -96,7 +100,7 @@ private:
     TreeItemHandle Next() { return { 1, ++nodes }; }
 };
 
-const QString& Tree()
+const QString& FixtureTree()
 {
     static QTemporaryDir folder;
     static const bool made = [] {
@@ -115,11 +119,22 @@ const QString& Tree()
     return path;
 }
 
+const QString& Tree()
+{
+    static const QString named = qEnvironmentVariable("TAVELIN_CSHARP_TREE");
+    return named.isEmpty() ? FixtureTree() : named;
+}
+
+double CtagsSeconds(const QString& root)
+{
+    return benchtools::ToolSeconds(
+        u"ctags"_s, { u"-R"_s, u"--languages=C#"_s, u"-f"_s, u"/dev/null"_s, root });
+}
+
 void BM_ClassViewOfTree(benchmark::State& state)
 {
     const QString& root = Tree();
-    const double ctags = benchtools::ToolSeconds(
-        u"ctags"_s, { u"-R"_s, u"--languages=C#"_s, u"-f"_s, u"/dev/null"_s, root });
+    const double ctags = CtagsSeconds(root);
     double seconds = 0;
     std::uint64_t nodes = 0;
     for (auto _ : state) {
@@ -138,5 +153,22 @@ void BM_ClassViewOfTree(benchmark::State& state)
     state.counters["ratio_to_ctags"] = seconds / ctags;
 }
 BENCHMARK(BM_ClassViewOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClassViewTreeOfTree(benchmark::State& state)
+{
+    const QString& root = Tree();
+    const double ctags = CtagsSeconds(root);
+    CClassViewBuild best { 1e9, 0 };
+    for (auto _ : state) {
+        const CClassViewBuild build = BuildClassView(root);
+        if (build.seconds < best.seconds)
+            best = build;
+    }
+    state.counters["items"] = double(best.items);
+    state.counters["ms"] = best.seconds * 1000;
+    state.counters["ctags_ms"] = ctags * 1000;
+    state.counters["ratio_to_ctags"] = ctags > 0 ? best.seconds / ctags : 0;
+}
+BENCHMARK(BM_ClassViewTreeOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -3,12 +3,15 @@
 //  - every class of java.base.jmod read and its members listed, against
 //    `javap -p` over the same classes;
 //  - the class view of every source of java.base (the openjdk-17-source
-//    package): each file parsed into the class view's nodes, against
-//    universal-ctags indexing the same folder (`ctags -R --languages=Java`).
+//    package) against universal-ctags indexing the same folder
+//    (`ctags -R --languages=Java`): each file parsed into the class view's
+//    nodes alone, and the whole class view built into a workspace tree view
+//    as the workspace builds it.
 //
 //   java_bench [benchmark options]
 
 #include "BenchTools.h"
+#include "ClassViewBuild.h"
 #include "java/classes/ClassArchive.h"
 #include "java/classes/JavaClassFile.h"
 #include "java/classes/JdkLocation.h"
@@ -146,5 +149,30 @@ void BM_ClassViewOfEveryBaseModuleSource(benchmark::State& state)
     state.counters["parse_x_ctags"] = ctags > 0 ? best / ctags : 0;
 }
 BENCHMARK(BM_ClassViewOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ClassViewTreeOfEveryBaseModuleSource(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString tree = BaseSources(folder);
+    if (tree.isEmpty()) {
+        state.SkipWithError("the JDK's sources (openjdk-17-source) are not installed");
+        return;
+    }
+    FillJavaKeywordTable(JavaEnumKeyword::Included);
+    const double ctags = ToolSeconds(
+        u"ctags"_s, { u"-R"_s, u"--languages=Java"_s, u"-f"_s, folder.filePath(u"tags"_s), tree });
+    CClassViewBuild best { 1e9, 0 };
+    for (auto _ : state) {
+        const CClassViewBuild build = BuildClassView(tree);
+        if (build.seconds < best.seconds)
+            best = build;
+    }
+    FillJavaKeywordTable(JavaEnumKeyword::Excluded);
+    state.counters["items"] = double(best.items);
+    state.counters["build_s"] = best.seconds;
+    state.counters["ctags_s"] = ctags;
+    state.counters["build_x_ctags"] = ctags > 0 ? best.seconds / ctags : 0;
+}
+BENCHMARK(BM_ClassViewTreeOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

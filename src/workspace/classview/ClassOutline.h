@@ -31,6 +31,16 @@ enum class ClassImage : int {
 };
 inline constexpr int ClassImageCount = 21;
 
+// What a class-style tab's item stands for beyond a folder's or file's: the
+// kind of node (its picture), whether its path is a file to open, whether it
+// is a member leaf (its file is its nearest file ancestor's), and its line.
+struct CClassItemRecord final : CTreeItemRecord {
+    int image = int(ClassImage::File);
+    bool isFile = false;
+    bool leaf = false;
+    int line = -1; // 1-based; -1: none
+};
+
 // The profile keys of the kinds, in kind order.
 QStringView ClassImageKey(int image);
 // Where a kind sorts among its siblings (smaller first, compared as text),

@@ -257,6 +257,14 @@ void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItem
         RunParseScript(*script, path, node);
         return;
     }
+    m_batch.emplace();
+    ParseInBatches(path, type, node);
+    FlushBatch();
+    m_batch.reset();
+}
+
+void CClassTreeBuilder::ParseInBatches(const QString& path, const QString& type, TreeItemHandle node)
+{
     const QString lower = type.toLower();
     if (lower == u"cs"_s) {
         CollectCSharpOutline(
@@ -292,6 +300,31 @@ void CClassTreeBuilder::RunParseScript(ParseScript& script, const QString& path,
         link->builder = nullptr;
     });
     link->builder = nullptr;
+}
+
+TreeItemHandle CClassTreeBuilder::Place(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record)
+{
+    if (!m_batch)
+        return FindOrInsert(parent, std::move(record));
+    if (!KeepRunning())
+        return NoTreeItem;
+    record->pass = Pass();
+    const TreeItemHandle node = m_batch->Stage(parent, std::move(record));
+    // A large file shows part by part and stops soon when asked to.
+    constexpr std::size_t BatchSize = 2000;
+    if (m_batch->PendingCount() >= BatchSize)
+        FlushBatch();
+    return node;
+}
+
+void CClassTreeBuilder::FlushBatch()
+{
+    std::vector<std::shared_ptr<CTreeItemRecord>> listed;
+    RunOnTree([&](ITreeTarget& tree) { listed = m_batch->Apply(tree); });
+    if (m_currentFile.isEmpty())
+        return;
+    std::vector<std::shared_ptr<CTreeItemRecord>>& fileItems = m_fileItems[m_currentFile];
+    fileItems.insert(fileItems.end(), listed.begin(), listed.end());
 }
 
 TreeItemHandle CClassTreeBuilder::FindOrInsert(
@@ -333,7 +366,7 @@ TreeItemHandle CClassTreeBuilder::AddMemberNode(
     record->isFile = true;
     record->line = line;
     record->sortGroup = GroupOf(image);
-    return FindOrInsert(parent, std::move(record));
+    return Place(parent, std::move(record));
 }
 
 TreeItemHandle CClassTreeBuilder::AddMemberGroupNode(
@@ -348,7 +381,7 @@ TreeItemHandle CClassTreeBuilder::AddMemberGroupNode(
         record->path = folder;
         record->isFile = true;
     }
-    return FindOrInsert(parent, std::move(record));
+    return Place(parent, std::move(record));
 }
 
 // The node is listed under the file that asked for it too, so it stays while
@@ -359,7 +392,7 @@ TreeItemHandle CClassTreeBuilder::AddClassNode(int image, TreeItemHandle parent,
     record->label = name;
     record->image = image;
     record->sortGroup = GroupOf(image);
-    return FindOrInsert(parent, std::move(record));
+    return Place(parent, std::move(record));
 }
 
 TreeItemHandle CClassTreeBuilder::AddLeafNode(
@@ -371,5 +404,5 @@ TreeItemHandle CClassTreeBuilder::AddLeafNode(
     record->leaf = true;
     record->line = line;
     record->sortGroup = GroupOf(image);
-    return FindOrInsert(parent, std::move(record));
+    return Place(parent, std::move(record));
 }

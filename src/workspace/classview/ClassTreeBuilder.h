@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/classview/ClassOutlineBatch.h"
 #include "workspace/classview/JavaParser.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 
@@ -17,16 +18,6 @@ struct COutlineOptions {
     bool showFields = true;
     // Locals of methods get a "Fields" group of the method (the "JavaAddMethodFields" setting).
     bool showLocals = false;
-};
-
-// What a class-style tab's item stands for beyond a folder's or file's: the
-// kind of node (its picture), whether its path is a file to open, whether it
-// is a member leaf (its file is its nearest file ancestor's), and its line.
-struct CClassItemRecord final : CTreeItemRecord {
-    int image = int(ClassImage::File);
-    bool isFile = false;
-    bool leaf = false;
-    int line = -1; // 1-based; -1: none
 };
 
 // What a parse script's container view reaches of the builder while the
@@ -101,6 +92,13 @@ private:
     void Parse(const QString& path, const QString& type, TreeItemHandle node);
     std::optional<ParseScript>& ParseScriptFor(const QString& type);
     void RunParseScript(ParseScript& script, const QString& path, TreeItemHandle node);
+    // The built-in readers' outline of the file, gathered in a batch.
+    void ParseInBatches(const QString& path, const QString& type, TreeItemHandle node);
+    // The node for the record: staged in the file's batch while a built-in
+    // reader runs, else found or inserted at once.
+    TreeItemHandle Place(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
+    // Puts the batch's waiting nodes into the tree and lists them under the current file.
+    void FlushBatch();
     // Finds the child with the record's text (its picture and line then
     // updated) or inserts the record; the node is listed under the current file.
     TreeItemHandle FindOrInsert(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
@@ -117,6 +115,7 @@ private:
     std::atomic<bool> m_reparseAll { false };
     qint64 m_lastPassTime; // start of the previous full pass, ms since the epoch
     QString m_currentFile;
+    std::optional<CClassOutlineBatch> m_batch; // while a built-in reader reads the current file
     QHash<QString, std::vector<std::shared_ptr<CTreeItemRecord>>> m_fileItems; // a file's nodes
     QSet<QString> m_seenFiles; // files met in the current full pass
     QSet<QString> m_shownTypes;

@@ -246,11 +246,11 @@ bool CTreeBuilder::AcceptFileByFilter(const QString& path, const QString& filter
 TreeItemHandle CTreeBuilder::SortedPosition(
     const ITreeTarget& tree, TreeItemHandle parent, const QString& label, int group)
 {
-    const QString key = QString::number(group) + label;
+    const QString key = SortKey(group, label);
     TreeItemHandle previous = InsertFirst;
     for (const TreeItemHandle child : tree.Children(parent)) {
         if (const auto record = tree.Record(child)) {
-            const QString childKey = QString::number(record->sortGroup) + tree.Label(child);
+            const QString childKey = SortKey(record->sortGroup, tree.Label(child));
             if (childKey.compare(key, Qt::CaseInsensitive) > 0)
                 return previous;
         }

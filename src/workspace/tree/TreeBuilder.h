@@ -73,6 +73,8 @@ public:
     // keep their order. User-interface thread.
     static TreeItemHandle SortedPosition(
         const ITreeTarget& tree, TreeItemHandle parent, const QString& label, int group);
+    // The text that order compares, case aside.
+    static QString SortKey(int group, const QString& label) { return QString::number(group) + label; }
 
 protected:
     // The thread's work after the view has been shown, until it returns.

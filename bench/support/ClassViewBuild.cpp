@@ -1,0 +1,66 @@
+#include "ClassViewBuild.h"
+
+#include "BenchTools.h"
+#include "platform/MessageHub.h"
+#include "workspace/classview/ClassTreeBuilder.h"
+#include "workspace/tree/ProjectView.h"
+
+#include <atomic>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The class tab's builder with every level built at once, telling when the
+// root's listing (and so the whole tree's) is done.
+class CWholeClassTreeBuilder final : public CClassTreeBuilder {
+public:
+    explicit CWholeClassTreeBuilder(ITreeTarget& tree)
+        : CClassTreeBuilder(tree, nullptr, true)
+    {
+        ListWholeTree(true);
+    }
+
+    std::atomic<bool> listed { false };
+
+protected:
+    void ListFolder(TreeItemHandle item, const QString& folder) override
+    {
+        CClassTreeBuilder::ListFolder(item, folder);
+        if (item == RootItem())
+            listed = true;
+    }
+};
+
+qint64 CountItems(const ITreeTarget& tree, TreeItemHandle parent)
+{
+    qint64 items = 0;
+    for (const TreeItemHandle child : tree.Children(parent))
+        items += 1 + CountItems(tree, child);
+    return items;
+}
+
+} // namespace
+
+CClassViewBuild BuildClassView(const QString& folder)
+{
+    CProjectView view(u"Class"_s);
+    view.resize(300, 800);
+    view.show();
+    auto rootRecord = std::make_shared<CClassItemRecord>();
+    rootRecord->path = folder;
+    rootRecord->isFolder = true;
+    const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, folder, rootRecord);
+    CClassViewBuild build;
+    CWholeClassTreeBuilder builder(view);
+    build.seconds = benchtools::SecondsOf([&] {
+        builder.Start(root, folder);
+        builder.SignalVisible();
+        platform::MessageHub::WaitPumping([&] { return builder.listed.load(); });
+    });
+    builder.Stop();
+    builder.Join();
+    build.items = CountItems(view, root);
+    return build;
+}

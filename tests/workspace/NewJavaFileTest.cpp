@@ -1,13 +1,18 @@
 // The New Java File dialog through its widgets, and the file it leads to.
 
+#include "base/BaseLinks.h"
+#include "base/FolderLayout.h"
 #include "support/TestSupport.h"
 #include "workspace/project/NewJavaFileDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -82,4 +87,55 @@ TEST(WriteNewJavaFile, WritesTheClassInItsPackageAndNeverOverwrites)
     EXPECT_FALSE(WriteNewJavaFile(folder.filePath(u"x/../../Out.java"_s), QString(), u"../Out"_s).ok);
     EXPECT_FALSE(WriteNewJavaFile(folder.filePath(u"missing/A.java"_s), QString(), u"A"_s).ok);
     EXPECT_EQ(NewJavaFileText(QString(), u"A"_s), QByteArray("\nclass A {\n\n\n}"));
+}
+
+namespace {
+
+// Runs the New Java File dialog as the command does, types the class name
+// and ends it with "Create File"; the path it would write.
+QString PathOfNewClass(const QString& className)
+{
+    QTimer::singleShot(0, [className] {
+        auto* dialog = qobject_cast<CNewJavaFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Control<QLineEdit>(*dialog, 1109)->setText(className);
+        Control<QPushButton>(*dialog, 1)->click();
+    });
+    const std::optional<CNewJavaFileAnswer> answer = AskForNewJavaFile(nullptr);
+    return answer ? answer->fullPath : QString();
+}
+
+} // namespace
+
+// Without a package the new class goes beside the active file, or with no
+// file open to the user's projects folder; never into the folder the
+// program happened to start in.
+TEST(AskForNewJavaFile, ANewClassGoesBesideTheActiveFileElseIntoTheProjectsFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString active = folder.filePath(u"src/Open.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(active, "class Open { }\n"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u"projects"_s)));
+    const CFolderLayout layoutBefore = CFolderLayout::Current();
+    CFolderLayout layout = layoutBefore;
+    layout.myProjects = folder.filePath(u"projects"_s);
+    CFolderLayout::Publish(layout);
+    const CBaseLinks linksBefore = BaseLinks();
+    QString activeDocument = active;
+    CBaseLinks links = linksBefore;
+    links.activeDocumentPath = [&activeDocument] { return activeDocument; };
+    SetBaseLinks(links);
+
+    EXPECT_EQ(PathOfNewClass(u"Greeter"_s), folder.filePath(u"src/Greeter.java"_s));
+    for (const QString& none : { QString(), u"Untitled1"_s }) {
+        activeDocument = none;
+        EXPECT_EQ(PathOfNewClass(u"Greeter"_s), folder.filePath(u"projects/Greeter.java"_s))
+            << none.toStdString();
+    }
+
+    SetBaseLinks(linksBefore);
+    CFolderLayout::Publish(layoutBefore);
+    // Without a projects folder on disk, the home folder; a relative name counts as none.
+    EXPECT_EQ(NewJavaFileFolder(u"Open.java"_s, u"src"_s, folder.filePath(u"gone"_s)), QDir::homePath());
 }

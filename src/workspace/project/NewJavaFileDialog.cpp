@@ -1,5 +1,6 @@
 #include "workspace/project/NewJavaFileDialog.h"
 
+#include "base/BaseLinks.h"
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "base/FolderSearch.h"
@@ -300,10 +301,25 @@ void SetRememberedJavaTemplate(int position)
     g_rememberedTemplate = position;
 }
 
+QString NewJavaFileFolder(
+    const QString& activeFile, const QString& folderForNewFiles, const QString& projectsFolder)
+{
+    if (const QFileInfo file(activeFile); file.isAbsolute() && file.isFile())
+        return file.absolutePath();
+    if (const QFileInfo folder(folderForNewFiles); folder.isAbsolute() && folder.isDir())
+        return folder.absoluteFilePath();
+    if (const QFileInfo projects(projectsFolder); projects.isAbsolute() && projects.isDir())
+        return projects.absoluteFilePath();
+    return QDir::homePath();
+}
+
 std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate)
 {
-    QString folder;
-    GetDialogInitialFolder(u".java"_s, folder, u"new file"_s);
+    QString folderForNewFiles;
+    GetDialogInitialFolder(u".java"_s, folderForNewFiles, u"new file"_s);
+    const auto activeDocument = BaseLinks().activeDocumentPath;
+    const QString folder = NewJavaFileFolder(
+        activeDocument ? activeDocument() : QString(), folderForNewFiles, GetMyProjectsFolder());
     CNewJavaFileDialog dialog(ProjectJavaPackages(g_currentProject),
         JavaFileTemplateNames(GetToolsFolder(), GetDataFolder()), folder, owner, presetTemplate,
         g_rememberedTemplate);

@@ -91,9 +91,16 @@ struct CNewJavaFileAnswer {
     QString templateName;
 };
 
+// The folder a class without a package goes to at first: beside the active
+// file, else the folder set for new files, else the user's projects folder
+// (the home folder without one). Always absolute, so a new file never lands
+// in whatever folder the program was started from.
+QString NewJavaFileFolder(
+    const QString& activeFile, const QString& folderForNewFiles, const QString& projectsFolder);
+
 // Shows the New Java File dialog with the open project's Java packages, the
 // Java file templates (presetTemplate chosen when not empty) and the folder
-// new files start in; none when it was cancelled. The template chosen is
+// new files start in (NewJavaFileFolder); none when it was cancelled. The template chosen is
 // remembered for the next time. UI thread only.
 std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate = {});
 

@@ -1,12 +1,13 @@
 // Tools > Java: a new Java class in a package of the project, the
 // additional class paths and the JDK tools' paths and options; Debug for the
-// active Java file.
+// active Java file; and Help > Java, whichever view is active.
 
 #include "app/IdeApp.h"
 #include "base/MainFrameRequests.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/SourceEdit.h"
+#include "java/editor/JavaSourceEdit.h"
 #include "java/editor/JavaToolSettings.h"
 #include "java/scripting/JavaDebugStart.h"
 #include "mainframe/CommandIds.h"
@@ -70,6 +71,8 @@ void CIdeApp::RegisterJavaCommands()
         },
         [](platform::CmdUI& ui) { ui.Enable(CanDebugJavaFile(ActiveSourceEdit())); });
     m_appCommands.On(cmd::NewJavaFile, [this] { NewJavaFile(m_mainFrame.get(), m_docManager.get()); });
+    m_appCommands.On(
+        cmd::HelpJava, RunJavaHelp, [](platform::CmdUI& ui) { ui.Enable(JavaHelpScript().has_value()); });
     m_appCommands.On(cmd::JavaClasspaths, [this] { EditExtraClassPaths(m_mainFrame.get(), m_profile); });
     const std::span<const CJavaTool> tools = JavaTools();
     for (std::size_t n = 0; n < tools.size() && n < std::size(JavaToolCommands); ++n) {

@@ -103,7 +103,7 @@ bool ReworkHelpMenu(CMenuModel& model, QMenu* menu, bool hasOnlinePage)
     };
     if (!find(cmd::HelpEditor))
         return false;
-    for (const int id : { cmd::HelpEditor, cmd::HelpJava, cmd::HelpContents }) {
+    for (const int id : { cmd::HelpEditor, cmd::HelpContents }) {
         if (QAction* action = find(id)) {
             menu->removeAction(action);
             action->deleteLater();

@@ -62,9 +62,10 @@ void RebuildWindowMenu(CMenuModel& model, QMenu* menu, const std::vector<CWindow
     bool helpTopic, int maxLength);
 
 // Reworks the Help menu once: while it still holds "&Editor" (40224), that
-// item, "&Java" (40126) and "&Contents..." (29001) go, and "&Getting
-// Started...", "&Contents..." and, when the online page is set, the product's
-// online-page item are appended. True when the menu was reworked.
+// item and "&Contents..." (29001) go, and "&Getting Started...",
+// "&Contents..." and, when the online page is set, the product's online-page
+// item are appended. "&Java" (40126) stays: the JDK's API documentation is
+// reached from there. True when the menu was reworked.
 bool ReworkHelpMenu(CMenuModel& model, QMenu* menu, bool hasOnlinePage);
 
 // The commands of the window list: id 29400 + n activates the n-th entry of

@@ -301,7 +301,7 @@ TEST_F(MenuFixture, HelpMenuIsReworkedOnceTheHelpViewsExist)
     OpenTop(u"&Help"_s);
     OpenTop(u"&Help"_s);
     EXPECT_EQ(Item(cmd::HelpEditor), nullptr);
-    EXPECT_EQ(Item(cmd::HelpJava), nullptr);
+    EXPECT_NE(Item(cmd::HelpJava), nullptr) << "the JDK's API documentation stays reachable";
     const QList<QAction*> items = TopMenu(u"&Help"_s)->actions();
     QStringList tail;
     for (qsizetype i = items.size() - 3; i < items.size(); ++i)

@@ -83,7 +83,6 @@ constexpr CommandException Exceptions[] = {
     { cmd::AddBuildPackage, Kind::Greyed, u"", u"no project is open" },
     { cmd::WindowTabsSplit, Kind::Greyed, u"",
         u"applies to window tabs in several rows, which Qt's tab bar lacks" },
-    { cmd::HelpJava, Kind::Greyed, u"", u"no Java help folder is set" },
 
     // The page checker reads HTML pages.
     { cmd::CheckSyntax, Kind::Greyed, NotHtml, u"checks HTML pages" },

@@ -584,6 +584,34 @@ TEST_F(MenuWalk, FOneOnTheOutputPanelShowsItsHelpPage)
     OpenOnly(QString());
 }
 
+// Help > Java opens the index of the JDK's API documentation in the
+// program's browser view when the documentation is installed, and says how
+// to install it when not; with or without a Java file open.
+TEST_F(MenuWalk, HelpJavaOpensTheJdkApiIndexOrSaysHowToGetIt)
+{
+    const bool installed = QFileInfo::exists(u"/usr/lib/jvm/default-java/docs/api/index.html"_s)
+        || QFileInfo::exists(u"/usr/share/doc/openjdk-17-doc/api/index.html"_s);
+    for (const QString& open : { QString(), u"Code.java"_s }) {
+        OpenOnly(open);
+        QAction* item = Commands()[cmd::HelpJava];
+        ASSERT_NE(item, nullptr) << "Help > Java is in the Help menu";
+        ASSERT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->text(), u"&Java"_s);
+        const int windows = int(Frame().DocumentArea()->subWindowList().size());
+        const int boxes = s_observer->messageBoxes;
+        Run(item);
+        if (installed) {
+            EXPECT_TRUE(testsupport::PumpUntil(
+                [windows] { return int(Frame().DocumentArea()->subWindowList().size()) > windows; }));
+        } else {
+            ASSERT_EQ(s_observer->messageBoxes, boxes + 1) << open.toStdString();
+            EXPECT_TRUE(s_observer->seenDialogs.last().contains(u"API documentation is not installed"_s))
+                << s_observer->seenDialogs.last().toStdString();
+        }
+    }
+    OpenOnly(QString());
+}
+
 } // namespace
 
 #include "MenuWalkTest.moc"

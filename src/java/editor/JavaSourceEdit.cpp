@@ -21,13 +21,19 @@ namespace {
 // names after "new " and "import ", under the Tools folder.
 constexpr QStringView MemberCompletionScript = u"EventHandlers/Java file/onMemberCompletion.script";
 
+} // namespace
+
 std::optional<QString> JavaHelpScript()
 {
     return platform::PathHelpers::FindProgramFile(
         platform::PathHelpers::Join(GetToolsFolder(), u"Help/javaHelp.script"_s));
 }
 
-} // namespace
+void RunJavaHelp()
+{
+    if (const std::optional<QString> script = JavaHelpScript())
+        RunDoCommand(*script, 0);
+}
 
 CJavaSourceEdit::CJavaSourceEdit()
 {
@@ -63,8 +69,7 @@ bool CJavaSourceEdit::OnCommand(int id)
 {
     if (id != JavaHelpCommand)
         return CLanguageEdit::OnCommand(id);
-    if (const std::optional<QString> script = JavaHelpScript())
-        RunDoCommand(*script, 0);
+    RunJavaHelp();
     return true;
 }
 

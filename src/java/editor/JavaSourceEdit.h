@@ -2,6 +2,15 @@
 
 #include "languages/WebEditViews.h"
 
+#include <optional>
+
+// The Java help script of the Tools folder ("Help/javaHelp.script"), while
+// one is installed: it opens the index of the JDK's API documentation, or
+// tells how to install it.
+std::optional<QString> JavaHelpScript();
+// Runs that script when one is installed.
+void RunJavaHelp();
+
 // The editor view of Java sources: the source editor with Java colouring
 // (the Java keyword files, and words scripts bind to it), the three bracket
 // pairs, smart indentation from the Java structure tags in both modes,

@@ -159,19 +159,25 @@ void BM_ClassViewTreeOfEveryBaseModuleSource(benchmark::State& state)
         return;
     }
     FillJavaKeywordTable(JavaEnumKeyword::Included);
-    const double ctags = ToolSeconds(
-        u"ctags"_s, { u"-R"_s, u"--languages=Java"_s, u"-f"_s, folder.filePath(u"tags"_s), tree });
-    CClassViewBuild best { 1e9, 0 };
+    const QStringList ctagsArguments { u"-R"_s, u"--languages=Java"_s, u"-f"_s, folder.filePath(u"tags"_s),
+        tree };
+    const double ctags = ToolSeconds(u"ctags"_s, ctagsArguments);
+    const double ctagsCpu = ToolCpuSeconds(u"ctags"_s, ctagsArguments);
+    CClassViewBuild best { 1e9, 1e9, 0 };
     for (auto _ : state) {
         const CClassViewBuild build = BuildClassView(tree);
-        if (build.seconds < best.seconds)
-            best = build;
+        best.seconds = std::min(best.seconds, build.seconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, build.cpuSeconds);
+        best.items = build.items;
     }
     FillJavaKeywordTable(JavaEnumKeyword::Excluded);
     state.counters["items"] = double(best.items);
     state.counters["build_s"] = best.seconds;
     state.counters["ctags_s"] = ctags;
     state.counters["build_x_ctags"] = ctags > 0 ? best.seconds / ctags : 0;
+    state.counters["build_cpu_s"] = best.cpuSeconds;
+    state.counters["ctags_cpu_s"] = ctagsCpu;
+    state.counters["cpu_x_ctags"] = ctagsCpu > 0 ? best.cpuSeconds / ctagsCpu : 0;
 }
 BENCHMARK(BM_ClassViewTreeOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,11 +93,15 @@ double ToolSeconds(const QString& tool, const QStringList& arguments, int runs)
     return best;
 }
 
-qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments)
+namespace {
+
+// One run of the tool, its output thrown away: what the system counted of
+// it, or none when it is not installed or could not start.
+std::optional<struct rusage> ToolUsage(const QString& tool, const QStringList& arguments)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
-        return 0;
+        return std::nullopt;
     std::vector<QByteArray> strings { QFile::encodeName(program) };
     for (const QString& argument : arguments)
         strings.push_back(argument.toLocal8Bit());
@@ -111,12 +117,45 @@ qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments)
     const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
-        return 0;
+        return std::nullopt;
     int status = 0;
     struct rusage usage { };
     if (wait4(pid, &status, 0, &usage) != pid)
-        return 0;
-    return qint64(usage.ru_maxrss) * 1024;
+        return std::nullopt;
+    return usage;
+}
+
+double Seconds(const struct timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+} // namespace
+
+qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments)
+{
+    const std::optional<struct rusage> usage = ToolUsage(tool, arguments);
+    return usage ? qint64(usage->ru_maxrss) * 1024 : 0;
+}
+
+double ToolCpuSeconds(const QString& tool, const QStringList& arguments, int runs)
+{
+    double best = 0;
+    for (int i = 0; i < runs; ++i) {
+        const std::optional<struct rusage> usage = ToolUsage(tool, arguments);
+        if (!usage)
+            return 0;
+        const double seconds = Seconds(usage->ru_utime) + Seconds(usage->ru_stime);
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec time {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
 void WarmPageCache(const QString& path)

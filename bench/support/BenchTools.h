@@ -26,6 +26,12 @@ void ResetPeakResident();
 double SecondsOf(const std::function<void()>& work);
 // The best of `runs` runs, the output thrown away; 0 when the tool is not installed.
 double ToolSeconds(const QString& tool, const QStringList& arguments, int runs = 3);
+// The least processor time (user and system) of `runs` runs, the output
+// thrown away; 0 when the tool is not installed. Unlike the wall clock, it
+// holds still on a loaded machine.
+double ToolCpuSeconds(const QString& tool, const QStringList& arguments, int runs = 3);
+// The processor time this process used so far, all its threads together.
+double ProcessCpuSeconds();
 // The most resident memory one run of the tool took (its output thrown
 // away); 0 when the tool is not installed.
 qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments);

@@ -54,11 +54,13 @@ CClassViewBuild BuildClassView(const QString& folder)
     const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, folder, rootRecord);
     CClassViewBuild build;
     CWholeClassTreeBuilder builder(view);
+    const double cpuBefore = benchtools::ProcessCpuSeconds();
     build.seconds = benchtools::SecondsOf([&] {
         builder.Start(root, folder);
         builder.SignalVisible();
         platform::MessageHub::WaitPumping([&] { return builder.listed.load(); });
     });
+    build.cpuSeconds = benchtools::ProcessCpuSeconds() - cpuBefore;
     builder.Stop();
     builder.Join();
     build.items = CountItems(view, root);

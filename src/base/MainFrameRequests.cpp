@@ -88,6 +88,7 @@ const Table& Requests()
         Table::On<&R::RegisterSmartKeyHandler, Arg::L>(WM_IDE_REGISTER_SMART_KEY_HANDLER),
         Table::On<&R::RunCommand, Arg::W>(WM_COMMAND),
         Table::On<&R::GetMenu, Arg::L>(WM_IDE_GET_MENU),
+        Table::On<&R::GetTemplateContextMenu, Arg::L>(WM_IDE_GET_TEMPLATE_CONTEXT_MENU),
         // documents and views
         Table::On<&R::OpenFile, Arg::W, Arg::L>(WM_IDE_OPEN_FILE),
         Table::On<&R::OpenDocument, Arg::W, Arg::L>(WM_IDE_OPEN_DOCUMENT),

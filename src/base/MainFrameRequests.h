@@ -186,8 +186,10 @@ public:
     virtual int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord&) { return 0; }
     // WM_COMMAND: as from the command's menu item; false when nothing ran it.
     virtual bool RunCommand(int /*id*/) { return false; }
-    // WM_IDE_GET_MENU
+    // WM_IDE_GET_MENU: the main menu of ".main" (the bar as it shows now) or of a document kind.
     virtual int GetMenu(const QString& /*context*/) { return 0; }
+    // WM_IDE_GET_TEMPLATE_CONTEXT_MENU: a document kind's context menu; 0 for ".main".
+    virtual int GetTemplateContextMenu(const QString& /*type*/) { return 0; }
 
     // ---- documents and views ----
     // WM_IDE_OPEN_FILE

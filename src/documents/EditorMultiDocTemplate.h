@@ -123,6 +123,8 @@ public:
     void InvalidateAccelerators() noexcept { m_acceleratorsStale = true; }
     // The kind's context menu: made by the editor on first use, gone with the kind.
     std::unique_ptr<QMenu>& ContextMenu() noexcept { return m_contextMenu; }
+    // The kind's main menu: made by the main window on first use, gone with the kind.
+    std::unique_ptr<QMenu>& MainMenu() noexcept { return m_mainMenu; }
     int NextCommandId() const;
     // Runs (code 0) or updates (code -1) a template command; see the .cpp.
     bool OnTemplateMenuCommand(int code, int id, const platform::Variant* cmdUI = nullptr);
@@ -238,4 +240,5 @@ private:
     std::map<QString, std::shared_ptr<CKeyHandler>> m_keyHandlersByName;
     std::map<QString, std::shared_ptr<CKeyHandler>> m_keyHandlersByPath; // lower-cased path
     std::unique_ptr<QMenu> m_contextMenu;
+    std::unique_ptr<QMenu> m_mainMenu;
 };

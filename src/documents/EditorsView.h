@@ -13,6 +13,7 @@
 
 class CEditorMultiDocTemplate;
 class CEditorsDoc;
+class CEditorsDoc;
 
 // The base of every editor view: the source editor, the language editors over
 // it, the plain editor and the mini editors. It is a scroll area whose
@@ -74,6 +75,22 @@ public:
     }
     // The pane on the left of this one went: this pane is the first of its row now.
     virtual void BecomeFirstPane(const CEditorsView* removed) { Q_UNUSED(removed); }
+    // A page of a tabbed editor window that shows another document: a
+    // preview of it made by a script, or a derived file beside it. The
+    // document of this view may be edited as `editingAllowed` says and is
+    // linked to `linked`.
+    virtual void SetPreviewSettings(const QString& previewText, const QString& scriptPath,
+        bool editingAllowed, CEditorsDoc* linked, const QString& derivedExtension)
+    {
+        Q_UNUSED(previewText);
+        Q_UNUSED(scriptPath);
+        Q_UNUSED(editingAllowed);
+        Q_UNUSED(linked);
+        Q_UNUSED(derivedExtension);
+    }
+    // The page comes forward: the preview is made again when the linked
+    // document changed, a derived file is read or made.
+    virtual void UpdatePreview() { }
 
     // ---- commands ----
     bool OnCommand(int id) override;

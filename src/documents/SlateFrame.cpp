@@ -194,6 +194,15 @@ bool CSlateFrame::BuildViewTabs(CDocument& document, const CFrameCreateContext& 
                     return false;
                 if (!addPage(*pageDocument, pageTemplate->ViewClass(), title, true))
                     return false;
+                // The page shows this window's document: a preview made by
+                // the setting's script, or a derived file of the configured extension.
+                if (auto* view
+                    = dynamic_cast<CEditorsView*>(ViewOf(m_viewTabs->widget(m_viewTabs->count() - 1)))) {
+                    const QString& configuration = definition.texts[4];
+                    view->SetPreviewSettings(title, setting, !configuration.isEmpty(),
+                        dynamic_cast<CEditorsDoc*>(&document), configuration);
+                    view->ConfigureFromTemplate();
+                }
             } else if (setting.isEmpty()) {
                 if (!addPage(document, context.viewClass, title, true))
                     return false;
@@ -222,6 +231,8 @@ bool CSlateFrame::BuildViewTabs(CDocument& document, const CFrameCreateContext& 
         if (CDocumentView* view = ViewOf(m_viewTabs->widget(index)))
             m_view = view;
         UpdateFrameTitle();
+        if (auto* editor = dynamic_cast<CEditorsView*>(m_view))
+            editor->UpdatePreview();
     });
     return true;
 }

@@ -121,20 +121,6 @@ template <std::size_t N> void AddRows(QMenu* menu, const CMenuRow (&rows)[N])
     }
 }
 
-void RunLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind)
-{
-    const platform::DispatchPtr object = MenuScriptObject(menu, kind.FilterExtension());
-    if (!object)
-        return;
-    const platform::Variant argument(object);
-    RunScriptFileWithArg(
-        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/onLoadContextMenu.script"_s),
-        argument);
-    const QString own = kind.EventScript(u"onLoadContextMenu.script"_s);
-    if (!own.isEmpty())
-        RunScriptFileWithArg(own, argument);
-}
-
 void Collect(const QMenu* menu, QList<const QAction*>& into)
 {
     for (const QAction* action : menu->actions()) {
@@ -161,6 +147,19 @@ void RemoveAdded(QMenu* menu, const QList<const QAction*>& before)
 
 } // namespace
 
+void RunMenuLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind, const QString& scriptName)
+{
+    const platform::DispatchPtr object = MenuScriptObject(menu, kind.FilterExtension());
+    if (!object)
+        return;
+    const platform::Variant argument(object);
+    RunScriptFileWithArg(
+        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/"_s + scriptName), argument);
+    const QString own = kind.EventScript(scriptName);
+    if (!own.isEmpty())
+        RunScriptFileWithArg(own, argument);
+}
+
 QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor)
 {
     if (!kind)
@@ -182,7 +181,7 @@ QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor)
         if (html)
             AddRows(menu.get(), HtmlMenuExtra);
     }
-    RunLoadHooks(menu.get(), *kind);
+    RunMenuLoadHooks(menu.get(), *kind, u"onLoadContextMenu.script"_s);
     return menu.get();
 }
 

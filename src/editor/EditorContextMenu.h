@@ -21,6 +21,11 @@ class QWidget;
 // a menu's items as its commands (the editor's links); without it the menu's
 // owner view answers them. UI thread.
 
+// Hands a kind's menu that was just built to its load hooks ("onLoadMenu.script"
+// or "onLoadContextMenu.script": the Tools folder's, then the kind's own) as a
+// menu object over the kind's command table; a missing script is skipped.
+void RunMenuLoadHooks(QMenu* menu, const CEditorMultiDocTemplate& kind, const QString& scriptName);
+
 // The kind's context menu, kept for the program's life; null without a kind.
 QMenu* TemplateContextMenu(CEditorMultiDocTemplate* kind, bool outputEditor);
 

@@ -38,6 +38,8 @@ const Table& DocumentRequests()
         Table::On<&R::PushUndo, Arg::W, Arg::L>(WM_IDE_PUSH_UNDO),
         Table::On<&R::CloseUndoGroup>(WM_IDE_CLOSE_UNDO_GROUP),
         Table::On<&R::DeferTyping, Arg::L>(WM_IDE_DEFER_TYPING),
+        Table::On<&R::UpdatePreview>(WM_IDE_UPDATE_PREVIEW),
+        Table::On<&R::SaveDerivedFile>(WM_IDE_SAVE_DERIVED_FILE),
         Table::On<&R::IsModified>(WM_IDE_IS_MODIFIED),
         Table::On<&R::Path, Arg::L>(WM_IDE_GET_PATH),
         Table::On<&R::SetDocumentPath, Arg::L>(WM_IDE_SET_DOCUMENT_PATH),
@@ -260,6 +262,16 @@ void CEditorRequests::CloseUndoGroup()
 void CEditorRequests::DeferTyping(bool on)
 {
     CEditorTyping(m_view).SetTypingHeld(on);
+}
+
+void CEditorRequests::UpdatePreview()
+{
+    m_view.UpdatePreview();
+}
+
+void CEditorRequests::SaveDerivedFile()
+{
+    m_view.SaveDerivedFile();
 }
 
 bool CEditorRequests::IsModified()

@@ -75,6 +75,9 @@ public:
     void CloseUndoGroup();
     // A popup list's script runs on: typed characters wait in order.
     void DeferTyping(bool on);
+    // A preview or derived-file page comes forward, or saves its file.
+    void UpdatePreview();
+    void SaveDerivedFile();
     bool IsModified();
     bool Path(QString& out);
     bool SetDocumentPath(const QString* path);

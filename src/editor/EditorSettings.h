@@ -15,6 +15,7 @@ struct CEditorSettings {
     bool marginDoubleClickSetsCaret = false;
     bool autoUpdateFindWhat = true; // "Auto update Find What"
     bool showOverlay = false; // "Show Overlay"
+    bool showRuler = false; // "Show Ruler"
     int overlayCharOffset = 80; // "Workspace"/"OverlayCharOffset"
     // "Workspace"/"AutoExtendedScrollSpeed": milliseconds per auto-scroll step.
     int autoExtendedScrollSpeed = 50;

@@ -260,6 +260,7 @@ void CSourceEdit::UpdateFont()
     m_geometry.charWidth = m_metrics->CharWidth();
     m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.charWidth * m_geometry.firstColumn;
     m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
+    UpdateRulerBars();
     RecalcLayout();
     viewport()->update();
     if (hasFocus() || m_forceFocusLook) {

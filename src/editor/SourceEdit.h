@@ -18,6 +18,7 @@
 #include <vector>
 
 class CBracketSearch;
+class CEditorRuler;
 class CLineIndex;
 class CLineText;
 class CSourceDoc;
@@ -91,7 +92,17 @@ public:
     // True when the margin width changed.
     virtual bool UpdateLineNumberMargin();
     virtual void RelayoutView();
+    // Shows the column ruler above the text while "Show Ruler" is on, with
+    // the editor font, and takes it away otherwise; nothing while the view
+    // may not carry it (a pane of a split window's second row).
+    virtual void UpdateRulerBars();
     virtual void PositionOverlay();
+    // ---- preview and derived-file pages (SourceEditPreview.cpp) ----
+    void SetPreviewSettings(const QString& previewText, const QString& scriptPath, bool editingAllowed,
+        CEditorsDoc* linked, const QString& derivedExtension) override;
+    void UpdatePreview() override;
+    void SaveDerivedFile() override;
+    const QString& PreviewText() const noexcept { return m_preview.text; }
     void SetMarginShown(bool shown);
     // The width of the blank band left of the text while the margin is off.
     virtual int BlankMarginWidth() const { return 0; }
@@ -241,6 +252,9 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The ruler sits in the band above the text area that the view keeps free for it.
+    void PlaceRuler();
+    void DetachRuler();
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -299,4 +313,13 @@ private:
     QString m_splitMarkerName; // pins this view's first line while other views change the document
     CTextRange m_selectionAcrossReshape; // the selection's lines while the document reshapes folds
     QPointer<QLabel> m_overlay;
+    QPointer<CEditorRuler> m_ruler; // attached while "Show Ruler" is on
+    struct PreviewSettings {
+        QString text; // kept for the page's callers; the view does not read it
+        QString script; // "OnPreview" makes the page from the linked document
+        QString derivedExtension; // the page is the linked file under this extension
+        std::optional<quint32> shownChange; // text checksum of the linked document last previewed
+        bool busy = false; // a preview update or derived save runs (no re-entry)
+    } m_preview;
+    bool m_rulerAllowed = true;
 };

@@ -1,5 +1,6 @@
 #include "base/FolderLayout.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorRuler.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
@@ -111,6 +112,41 @@ void CSourceEdit::RelayoutView()
     UpdateLineNumberMargin();
     UpdateCaretPos();
     PositionOverlay();
+    UpdateRulerBars();
+}
+
+void CSourceEdit::UpdateRulerBars()
+{
+    if (!m_rulerAllowed)
+        return;
+    if (!EditorSettings().showRuler) {
+        DetachRuler();
+        return;
+    }
+    if (!m_ruler)
+        m_ruler = new CEditorRuler(m_geometry, this);
+    m_ruler->SetEditorFont(ViewFont());
+    setViewportMargins(0, m_ruler->RulerHeight(), 0, 0);
+    PlaceRuler();
+    m_ruler->show();
+    m_ruler->update();
+}
+
+void CSourceEdit::DetachRuler()
+{
+    if (!m_ruler)
+        return;
+    delete m_ruler.data();
+    setViewportMargins(0, 0, 0, 0);
+}
+
+void CSourceEdit::PlaceRuler()
+{
+    if (!m_ruler)
+        return;
+    const int height = m_ruler->RulerHeight();
+    const QRect view = viewport()->geometry();
+    m_ruler->setGeometry(view.left(), view.top() - height, view.width(), height);
 }
 
 void CSourceEdit::SetMarginShown(bool shown)
@@ -127,6 +163,7 @@ void CSourceEdit::resizeEvent(QResizeEvent* event)
 {
     CEditorsView::resizeEvent(event);
     RecalcLayout();
+    PlaceRuler();
 }
 
 void CSourceEdit::PositionOverlay()
@@ -168,6 +205,11 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     if (!scrollReference)
         return;
     const CSourceEdit& reference = *scrollReference;
+    // The ruler belongs to the panes of the first row.
+    if (secondRow) {
+        DetachRuler();
+        m_rulerAllowed = false;
+    }
     m_tabs = reference.m_tabs;
     m_configured = reference.m_configured;
     UpdateFont();
@@ -201,6 +243,8 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
 void CSourceEdit::BecomeFirstPane(const CEditorsView* removedView)
 {
     SetMarginShown(true);
+    m_rulerAllowed = true;
+    UpdateRulerBars();
     if (const auto* removed = dynamic_cast<const CSourceEdit*>(removedView)) {
         m_geometry.firstRow = std::clamp(removed->m_geometry.firstRow, 0, std::max(0, LastRow()));
         m_geometry.firstColumn = removed->m_geometry.firstColumn;

@@ -1,3 +1,4 @@
+#include "editor/EditorRuler.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewPainter.h"
 #include "text/LineIndex.h"
@@ -22,6 +23,9 @@ void CSourceEdit::paintEvent(QPaintEvent* event)
     ValidateSelection();
     QPainter painter(viewport());
     CViewPainter(*this, painter).Paint(*event);
+    // Scrolling repaints the text: the ruler's columns follow it.
+    if (m_ruler)
+        m_ruler->Follow();
 }
 
 void CSourceEdit::InvalidateRowMargin(int row)

@@ -55,7 +55,11 @@ void CCodePageCommands::AddMenus(CMenuModel& model, QMenu* fileMenu)
 {
     if (!fileMenu)
         return;
-    QAction* print = model.FindItem(cmd::FilePrint);
+    QAction* print = nullptr;
+    for (QAction* item : fileMenu->actions()) {
+        if (CCommandRouter::CommandIdOf(item) == cmd::FilePrint)
+            print = item;
+    }
     for (const auto& [text, first] : { std::pair { u"Code Pa&ge"_s, FirstDocumentItem },
              std::pair { u"Defa&ult Code Page"_s, FirstDefaultItem } }) {
         QMenu* popup = model.AddPopup(fileMenu, text);

@@ -14,6 +14,7 @@
 #include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
+#include "mainframe/KindMenus.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "mainframe/MainMenus.h"
@@ -70,12 +71,8 @@ void CMainFrame::CreateMenus()
     // Actions of the window itself: their keys work, nothing shows them.
     for (const CMenuItemSpec& key : MainWindowKeys())
         m_menus->AddItem(this, key.id, QString::fromUtf16(key.text));
-    // The Window menu is rebuilt and the Help menu reworked whenever a menu
-    // of the bar is about to open, as the frame's menu initialisation does.
-    for (QAction* top : menuBar()->actions()) {
-        if (QMenu* menu = top->menu())
-            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnInitMenu);
-    }
+    CompleteMenus(*menuBar());
+    m_kindMenus = std::make_unique<CKindMenus>(*m_menus, [this](QMenu& holder) { CompleteMenus(holder); });
     m_menus->SetHoverHandler([this](QAction* action) {
         const int id = CCommandRouter::CommandIdOf(action);
         if (id >= cmd::FirstMainScriptCommand && id <= cmd::LastMainScriptCommand) {
@@ -97,8 +94,30 @@ void CMainFrame::CreateMenus()
     });
     m_router.AddTarget(&m_frameCommands);
     m_router.AddTarget(&m_windowListCommands);
-    CCodePageCommands::AddMenus(*m_menus, m_menus->FindTopMenu({ u"&File" }));
     m_router.AddTarget(&m_codePageCommands);
+}
+
+void CMainFrame::CompleteMenus(QWidget& menus)
+{
+    for (QAction* top : menus.actions()) {
+        QMenu* menu = top->menu();
+        if (!menu)
+            continue;
+        // The Window menu is rebuilt and the Help menu reworked whenever a menu
+        // of the bar is about to open, as the frame's menu initialisation does.
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnInitMenu);
+        if (top->text() == u"&File")
+            CCodePageCommands::AddMenus(*m_menus, menu);
+    }
+}
+
+void CMainFrame::ShowMenusOfActiveKind()
+{
+    const CDocumentFrame* frame = ActiveDocumentFrame();
+    const CDocument* document = frame ? frame->FrameDocument() : nullptr;
+    if (m_kindMenus)
+        m_kindMenus->Show(
+            document ? dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr);
 }
 
 void CMainFrame::RegisterFrameCommands()

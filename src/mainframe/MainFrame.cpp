@@ -22,6 +22,7 @@
 #include "languages/csharp/DotNetTypeInfo.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
+#include "mainframe/KindMenus.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrameProtocol.h"
@@ -32,11 +33,14 @@
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
+#include "platform/PathHelpers.h"
 #include "platform/Profile.h"
+#include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/application/Command.h"
+#include "scripting/ui/Menu.h"
 #include "tools/MacroRecorder.h"
 #include "tools/OutputEditPanel.h"
 #include "tools/OutputTabPanel.h"
@@ -132,6 +136,7 @@ CMainFrame::CMainFrame(
     // Only an editor has a caret: any other window coming forward empties the
     // caret pane rather than leaving an editor's old place there.
     connect(m_documentArea, &QMdiArea::subWindowActivated, this, [this] {
+        ShowMenusOfActiveKind();
         const CDocumentView* view = ActiveDocumentView();
         if (!view || !view->IsSourceEditor())
             SetStatusPaneText(1, QString());
@@ -168,6 +173,8 @@ CMainFrame::CMainFrame(
 
 CMainFrame::~CMainFrame()
 {
+    // The windows that close with the frame make no menus come and go.
+    m_documentArea->disconnect(this);
     if (ScriptMenuHost() == m_menus.get())
         SetScriptMenuHost(nullptr);
     for (const QString& path : std::as_const(m_deleteAtExit))
@@ -406,8 +413,10 @@ void CMainFrame::CreateMainToolBar()
 
 void CMainFrame::ActivateFrame(unsigned showCmd)
 {
-    // The menu-load event script ("\EventHandlers\File\onLoadMenu.script") runs here once menus and scripts
-    // exist.
+    // Menus and scripts exist now: the menu-load hook may change the main menu.
+    const platform::Variant menu(platform::DispatchPtr(new CXMenu(QString(), u".main"_s, menuBar())));
+    RunScriptFileWithArg(
+        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/onLoadMenu.script"_s), menu);
     UpdateToolBarStates();
     if (const std::optional<CWindowPlacement> placement = CWindowPlacement::Load(m_profile, u"Main"_s)) {
         const unsigned show = showCmd == CWindowPlacement::SW_SHOWNORMAL ? placement->showCmd : showCmd;

@@ -24,6 +24,7 @@ class CFocusedControlCommands;
 struct CToolBarRequest;
 class CDotNetTypeInfo;
 class CMainFrameProtocol;
+class CKindMenus;
 class CMenuModel;
 class CMDITabClient;
 class CFullScreenState;
@@ -114,6 +115,8 @@ public:
     // ---- commands and menus ----
     CCommandRouter& Router() noexcept { return m_router; }
     CMenuModel& Menus() noexcept { return *m_menus; }
+    // The document kinds' main menus; the bar shows the active document's.
+    CKindMenus& KindMenus() noexcept { return *m_kindMenus; }
     // The frame's own command table (panel toggles, help, reset ...).
     CCommandMap& FrameCommands() noexcept { return m_frameCommands; }
     CMainScriptCommands& ScriptCommands() noexcept { return m_scriptCommands; }
@@ -225,6 +228,10 @@ private:
     void DrainPostedMessages();
     void UpdateFrameTitle();
     void CreateMenus();
+    // What follows the table in every copy of the main menus: the code-page
+    // menus and the menu initialisation.
+    void CompleteMenus(QWidget& menus);
+    void ShowMenusOfActiveKind();
     void RegisterFrameCommands();
     void RegisterPanelCommands();
     void RegisterHelpCommands();
@@ -280,6 +287,7 @@ private:
     CCodePageCommands m_codePageCommands;
     CMainScriptCommands m_scriptCommands;
     std::unique_ptr<CMenuModel> m_menus;
+    std::unique_ptr<CKindMenus> m_kindMenus; // after m_menus: its menus use the model
     std::unique_ptr<CDotNetTypeInfo> m_dotNetTypeInfo; // the program's one instance while the window lives
     CFullScreenLink m_fullScreen;
     std::function<void()> m_releaseInstanceLock;

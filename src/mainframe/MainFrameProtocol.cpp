@@ -12,6 +12,8 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SlateFrame.h"
 #include "documents/TemplateKinds.h"
+#include "editor/EditorContextMenu.h"
+#include "mainframe/KindMenus.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MenuModel.h"
 #include "mainframe/SmartKeyRegistration.h"
@@ -460,5 +462,14 @@ bool CMainFrameProtocol::RunCommand(int id)
 
 int CMainFrameProtocol::GetMenu(const QString& context)
 {
-    return IsMainContext(context) ? m_frame.Menus().HandleOf(m_frame.menuBar()) : 0;
+    if (IsMainContext(context))
+        return m_frame.Menus().HandleOf(m_frame.menuBar());
+    CEditorMultiDocTemplate* kind = CommandTemplate(context);
+    return kind ? m_frame.Menus().HandleOf(m_frame.KindMenus().MenuOf(*kind)) : 0;
+}
+
+int CMainFrameProtocol::GetTemplateContextMenu(const QString& type)
+{
+    CEditorMultiDocTemplate* kind = IsMainContext(type) ? nullptr : CommandTemplate(type);
+    return kind ? m_frame.Menus().HandleOf(TemplateContextMenu(kind, false)) : 0;
 }

@@ -96,6 +96,7 @@ public:
     int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record) override;
     bool RunCommand(int id) override;
     int GetMenu(const QString& context) override;
+    int GetTemplateContextMenu(const QString& type) override;
 
     // ---- documents and views (DocumentRequests.cpp) ----
     CDocument* OpenFile(const COpenOptions* options, const QString& name) override;

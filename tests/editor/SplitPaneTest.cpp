@@ -4,6 +4,8 @@
 #include "documents/DynamicSplitter.h"
 #include "documents/SlateFrame.h"
 #include "documents/SourceDoc.h"
+#include "editor/EditorRuler.h"
+#include "editor/EditorSettings.h"
 #include "text/TextLine.h"
 #include "text/TextLinePool.h"
 
@@ -66,6 +68,20 @@ TEST_F(SplitPaneTest, ANewRowStartsBelowTheRowsTheFirstPaneKeeps)
     EXPECT_EQ(m_document->Views().size(), 2u);
     EXPECT_EQ(second->Geometry().firstRow, 20 + first->Geometry().pageRows);
     EXPECT_FALSE(m_frame->Splitter()->SplitRow(-1)); // two rows at most
+}
+
+TEST_F(SplitPaneTest, OnlyThePanesOfTheFirstRowCarryTheRuler)
+{
+    EditorSettings().showRuler = true;
+    CSourceEdit* first = Pane(0, 0);
+    first->RelayoutView();
+    ASSERT_TRUE(m_frame->Splitter()->SplitRow(-1));
+    Settle();
+    CSourceEdit* second = Pane(1, 0);
+    ASSERT_NE(second, nullptr);
+    second->RelayoutView(); // as a changed preference relayouts every editor
+    EXPECT_NE(first->findChild<CEditorRuler*>(), nullptr);
+    EXPECT_EQ(second->findChild<CEditorRuler*>(), nullptr);
 }
 
 TEST_F(SplitPaneTest, ASecondColumnShowsNoMarginUntilTheFirstColumnGoes)

@@ -7,6 +7,7 @@
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
 #include "documents/DocumentKindRequests.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorContextMenu.h"
 #include "platform/MenuHandles.h"
 #include "platform/ModalDialog.h"
@@ -80,12 +81,18 @@ Variant CScriptUiMembers::GetMenu(const QString& name, const QString& fileType)
     OnUi([&] {
         IScriptMenuHost* host = ScriptMenuHost();
         if (fileType.contains(u'*')) {
-            // Every kind shares the main window's menus: the list holds at
-            // most the main menu's submenu.
+            // The main menu's submenu, then each kind's, in the kinds' order.
             const DispatchRef<CXList> list(new CXList);
-            QWidget* main = MenuOfKey(u".main"_s);
-            if (QWidget* found = main && host ? host->FindSubmenu(main, name) : nullptr)
-                list->AddTailObject(DispatchPtr(new CXMenu(name, u".main"_s, found)));
+            QStringList keys { u".main"_s };
+            for (int index = 0; CEditorMultiDocTemplate* kind = FindEditorTemplate(index, nullptr); ++index) {
+                if (!kind->FilterExtension().isEmpty())
+                    keys << kind->FilterExtension();
+            }
+            for (const QString& each : keys) {
+                QWidget* menu = MenuOfKey(each);
+                if (QWidget* found = menu && host ? host->FindSubmenu(menu, name) : nullptr)
+                    list->AddTailObject(DispatchPtr(new CXMenu(name, each, found)));
+            }
             result = Variant(DispatchPtr(list));
             return;
         }

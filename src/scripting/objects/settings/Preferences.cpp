@@ -140,7 +140,7 @@ const std::array<PreferenceEntry, 56>& PreferenceTable()
         Bound<&E::highlightCurrentLine>(u"Highlight current line", false),
         Bound<&D::lockOpenFiles>(u"Lock open files", false),
         Kept(u"Enter UNICODE text using the number pad", false),
-        Kept(u"Show Ruler", false),
+        Bound<&E::showRuler>(u"Show Ruler", false),
         Bound<&E::includeSelectionsInUndo>(u"Include selections in undo", false),
         Kept(u"Upper Case HTML Tags", true),
         Kept(u"Always show choose application dialog", true),

@@ -4,6 +4,7 @@
 #include "documents/MultiDocTemplate.h"
 #include "platform/MessageBox.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
@@ -49,6 +50,49 @@ void CDocumentView::ScrollLineIntoView(int)
 {
 }
 CDocumentFrame::~CDocumentFrame() = default;
+
+CDocumentFrame* FindHostFrameOrBar(QWidget* viewWindow)
+{
+    for (QWidget* parent = viewWindow ? viewWindow->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
+        if (auto* frame = dynamic_cast<CDocumentFrame*>(parent))
+            return frame;
+        if (auto* bar = qobject_cast<QDockWidget*>(parent))
+            return dynamic_cast<CDocumentFrame*>(bar->widget());
+    }
+    return nullptr;
+}
+
+namespace {
+
+CDocumentFrame* HostFrame(CDocumentView* view)
+{
+    return FindHostFrameOrBar(view->ViewWidget());
+}
+
+// The windows that count for numbering: the frames of the visible views in
+// view order, each once, then the visible frames that hold no view of the
+// document (a window whose view class is missing stands for its view).
+std::vector<CDocumentFrame*> CountedFrames(const CDocument& document)
+{
+    std::vector<CDocumentFrame*> counted;
+    std::vector<CDocumentFrame*> hosts;
+    for (CDocumentView* view : document.Views()) {
+        CDocumentFrame* host = HostFrame(view);
+        hosts.push_back(host);
+        // A frame that hides tells before its views know they are hidden.
+        if (host && host->IsFrameVisible() && view->IsViewVisible()
+            && std::find(counted.begin(), counted.end(), host) == counted.end())
+            counted.push_back(host);
+    }
+    for (CDocumentFrame* frame : document.Frames()) {
+        if (frame->IsFrameVisible() && std::find(hosts.begin(), hosts.end(), frame) == hosts.end())
+            counted.push_back(frame);
+    }
+    return counted;
+}
+
+} // namespace
 
 CDocument::CDocument() = default;
 
@@ -167,12 +211,44 @@ bool CDocument::SaveModified()
 
 bool CDocument::CanCloseFrame(CDocumentFrame* frame)
 {
-    // Only the last frame of a document asks.
-    for (CDocumentFrame* other : m_frames) {
-        if (other != frame)
+    // One of several numbered windows goes without a question: the others
+    // still show the document.
+    for (CDocumentView* view : m_views) {
+        if (CDocumentFrame* host = HostFrame(view); host && host->WindowNumber() > 0)
             return true;
     }
-    return SaveModified();
+    for (CDocumentFrame* other : m_frames) {
+        if (other->WindowNumber() > 0)
+            return true;
+    }
+    if (!SaveModified())
+        return false;
+    // The answer covers the changes only when the document goes with this
+    // window; one that stays open in a hidden window keeps them marked.
+    if (std::all_of(
+            m_frames.begin(), m_frames.end(), [frame](CDocumentFrame* other) { return other == frame; }))
+        SetModifiedFlag(false);
+    return true;
+}
+
+void CDocument::OnFileClose()
+{
+    if (!IsIdle() || !SaveModified())
+        return;
+    SetModifiedFlag(false);
+    OnCloseDocument();
+}
+
+void CDocument::UpdateFrameCounts()
+{
+    const std::vector<CDocumentFrame*> counted = CountedFrames(*this);
+    // A single window shows no number.
+    const bool single = counted.size() == 1;
+    int number = 0;
+    for (CDocumentFrame* frame : counted)
+        frame->SetWindowNumber(single ? 0 : ++number);
+    for (CDocumentFrame* frame : counted)
+        frame->UpdateFrameTitle();
 }
 
 bool CDocument::DoSave(const QString& path, bool replace)

@@ -89,7 +89,23 @@ public:
     virtual CDocument* FrameDocument() const = 0;
     // The document is being deleted while the frame still stands (at exit).
     virtual void DocumentDidGo() = 0;
+    // Rebuilds the caption and the window tab's title.
+    virtual void UpdateFrameTitle() = 0;
+
+    // The window's number among the visible windows of its document, as
+    // CDocument::UpdateFrameCounts gives it: 1, 2, ... when there are
+    // several, 0 when it is the only one, -1 when it is not counted.
+    int WindowNumber() const noexcept { return m_windowNumber; }
+    void SetWindowNumber(int number) noexcept { m_windowNumber = number; }
+
+private:
+    int m_windowNumber = -1;
 };
+
+// The document window that holds a view's window: the first frame among
+// its parents; a dock widget on the way answers with the frame it holds
+// (null when it holds none). Null when there is neither.
+CDocumentFrame* FindHostFrameOrBar(QWidget* viewWindow);
 
 // The MFC-style document: a path, a title, a modified flag, the template it
 // belongs to, and its views and frames. Created by class name through its
@@ -144,8 +160,20 @@ public:
     // Views holding edits of their own (the visual editor) hand them in, so
     // that the question about unsaved changes covers them.
     void CollectViewEdits();
-    // The last frame of the document is about to close: asks to save.
+    // Whether `frame` may close: at once while the document shows in
+    // several numbered windows, else after the question about unsaved
+    // changes (false on Cancel).
     virtual bool CanCloseFrame(CDocumentFrame* frame);
+    // Numbers the windows of the visible views (see WindowNumber) and
+    // updates their titles. Called whenever a window shows, hides or goes.
+    virtual void UpdateFrameCounts();
+    // File > Close where the view leaves it to the document: after the
+    // question about unsaved changes the document goes with all its
+    // windows; Cancel keeps it.
+    void OnFileClose();
+    // Only an idle document may close: one that is not being read, saved or
+    // closed just now.
+    virtual bool IsIdle() const { return true; }
     virtual bool DoSave(const QString& path, bool replace);
     virtual bool DoFileSave();
     virtual void OnIdle() { }

@@ -259,7 +259,7 @@ bool CEditorMultiDocTemplate::CanCloseAllDocuments()
 {
     for (CDocument* document : DocumentList()) {
         if (auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
-            editorDocument && !editorDocument->CanCloseDocument())
+            editorDocument && !editorDocument->IsIdle())
             return false;
     }
     return true;

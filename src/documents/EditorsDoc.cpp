@@ -185,7 +185,7 @@ bool CEditorsDoc::IsViewVisible() const
     return frame && frame->IsFrameVisible();
 }
 
-bool CEditorsDoc::CanCloseDocument() const
+bool CEditorsDoc::IsIdle() const
 {
     return m_ready && !m_reloading && !m_rereading && !m_saving && !m_closing;
 }
@@ -440,7 +440,7 @@ bool CEditorsDoc::RunCloseScripts()
 
 void CEditorsDoc::OnCloseDocument()
 {
-    if (!CanCloseDocument())
+    if (!IsIdle())
         return;
     for (CDocumentView* view : Views())
         view->SaveDerivedFile();

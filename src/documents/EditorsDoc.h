@@ -80,7 +80,8 @@ public:
     bool OnSaveDocument(const QString& path) final;
     virtual bool LoadFile(const QString& path, LoadMode mode);
     virtual bool RunCloseScripts();
-    virtual bool CanCloseDocument() const;
+    // Neither reloaded, emptied, loaded, saved nor closed just now.
+    bool IsIdle() const override;
     virtual void BackupTo(const QString& folder);
     // Where BackupTo copies the document in a folder (the path made relative,
     // "Unsaved Files/<title>" for a document never saved); empty for a file

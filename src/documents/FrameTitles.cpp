@@ -69,7 +69,7 @@ QString ShortLayoutTitle(const CDocument& document, int frameNumber)
         SplitFileName(path, title, extension);
     else
         title = WithoutModifiedMark(document.GetTitle()).section(u'?', 0, 0);
-    if (document.Frames().size() > 1)
+    if (frameNumber > 0)
         title += u"(%1)"_s.arg(frameNumber);
     if (ViewSettings().includeFileTypesInShortTitles && !extension.isEmpty())
         title += u'.' + extension;

@@ -7,8 +7,9 @@ class CEditorsDoc;
 
 // The titles of a document's window, made from the document and the view
 // preferences alone, with no widget: the short title of its window tab and
-// the caption of its window. `frameNumber` is the window's place among the
-// document's windows: the first is 1, a later one shows "(2)", "(3)" ...
+// the caption of its window. `frameNumber` is the window's number among the
+// document's visible windows (CDocumentFrame::WindowNumber): 0 for the only
+// one, 1, 2, ... when there are several; a later one shows "(2)", "(3)" ...
 
 // The document whose name and state a window shows: the linked document that
 // is still open stands for a document that shows it; null for a document

@@ -311,15 +311,6 @@ void CSlateFrame::SetFrameTitle(const QString& title)
     UpdateFrameTitle();
 }
 
-int CSlateFrame::FrameNumber() const
-{
-    if (!m_document)
-        return 1;
-    const auto& frames = m_document->Frames();
-    const auto at = std::find(frames.begin(), frames.end(), static_cast<const CDocumentFrame*>(this));
-    return at == frames.end() ? 1 : int(at - frames.begin()) + 1;
-}
-
 bool CSlateFrame::IsAnyModified() const
 {
     if (m_viewTabs) {
@@ -338,8 +329,8 @@ bool CSlateFrame::IsAnyModified() const
 QString CSlateFrame::BuildShortTitle() const
 {
     if (const CEditorsDoc* document = TitleDocument(m_document))
-        return ShortFrameTitle(*document, FrameNumber(), IsAnyModified());
-    return m_document ? ShortLayoutTitle(*m_document, FrameNumber()) : windowTitle();
+        return ShortFrameTitle(*document, WindowNumber(), IsAnyModified());
+    return m_document ? ShortLayoutTitle(*m_document, WindowNumber()) : windowTitle();
 }
 
 void CSlateFrame::UpdateFrameTitle()
@@ -350,8 +341,8 @@ void CSlateFrame::UpdateFrameTitle()
     if (m_document) {
         const CEditorsDoc* document = TitleDocument(m_document);
         const QString caption = isMinimized() ? shortTitle
-            : document                        ? FrameCaption(*document, FrameNumber())
-                                              : LayoutCaption(*m_document, FrameNumber());
+            : document                        ? FrameCaption(*document, WindowNumber())
+                                              : LayoutCaption(*m_document, WindowNumber());
         if (windowTitle() != caption)
             setWindowTitle(caption);
     }
@@ -500,6 +491,7 @@ void CSlateFrame::Detach()
         }
     }
     document->RemoveFrame(this);
+    document->UpdateFrameCounts();
 }
 
 void CSlateFrame::DocumentDidGo()
@@ -543,9 +535,10 @@ void CSlateFrame::HandActivationOn()
 
 void CSlateFrame::closeEvent(QCloseEvent* event)
 {
-    // The document decides: the last frame of a modified document asks to
-    // save, and a document in the middle of a save or reload stays. A second
-    // close while the first one asks waits for that answer.
+    // The document decides: one of several numbered windows goes at once,
+    // the only one asks about unsaved changes, and a document in the middle
+    // of a save or reload stays. A second close while the first one asks
+    // waits for that answer.
     event->ignore();
     if (m_closing)
         return;
@@ -554,8 +547,7 @@ void CSlateFrame::closeEvent(QCloseEvent* event)
         deleteLater();
         return;
     }
-    auto* editorDocument = dynamic_cast<CEditorsDoc*>(document);
-    if (editorDocument && !editorDocument->CanCloseDocument())
+    if (!document->IsIdle())
         return;
     m_closing = true;
     const bool mayClose = document->CanCloseFrame(this);
@@ -586,6 +578,20 @@ void CSlateFrame::resizeEvent(QResizeEvent* event)
     QMdiSubWindow::resizeEvent(event);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         m_normalGeometry = geometry();
+}
+
+void CSlateFrame::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (m_document)
+        m_document->UpdateFrameCounts();
+}
+
+void CSlateFrame::hideEvent(QHideEvent* event)
+{
+    QMdiSubWindow::hideEvent(event);
+    if (m_document)
+        m_document->UpdateFrameCounts();
 }
 
 void CSlateFrame::changeEvent(QEvent* event)

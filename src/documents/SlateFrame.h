@@ -41,13 +41,11 @@ public:
 
     // ---- titles ----
     // Rebuilds the caption and the short title from the document.
-    void UpdateFrameTitle();
+    void UpdateFrameTitle() override;
     // The window tab's text (WM_IDE_GET_TAB_TITLE).
     QString TabTitle();
     // Sets the caption to a given text (WM_IDE_SET_FRAME_TITLE); the short title.
     QString SetCaptionText(const QString& text);
-    // The frame's number among the document's frames, from 1.
-    int FrameNumber() const;
     // Title updates are skipped while set.
     void SetUpdateSuppressed(bool suppressed) { m_updateSuppressed = suppressed; }
 
@@ -76,6 +74,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool BuildViewTabs(CDocument& document, const CFrameCreateContext& context);

@@ -360,7 +360,7 @@ void CSourceDoc::DropFoldingAfterMismatch(const QString& path, bool reread)
 
 void CSourceDoc::OnCloseDocument()
 {
-    if (!CanCloseDocument())
+    if (!IsIdle())
         return;
     if (!GetPathName().isEmpty() && CSideFileIndex::Exists()) {
         WriteLinesFile(*this);

@@ -150,7 +150,12 @@ void CMainFrame::RegisterDocumentCommands()
     m_frameCommands.On(
         cmd::FileClose,
         [this] {
-            if (QMdiSubWindow* child = m_documentArea->activeSubWindow())
+            // The active view did not take the command: its document closes.
+            QMdiSubWindow* child = m_documentArea->activeSubWindow();
+            auto* frame = dynamic_cast<CDocumentFrame*>(child);
+            if (CDocument* document = frame ? frame->FrameDocument() : nullptr)
+                document->OnFileClose();
+            else if (child)
                 child->close();
         },
         [this](platform::CmdUI& ui) { ui.Enable(m_documentArea->activeSubWindow() != nullptr); });

@@ -238,7 +238,7 @@ bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* giv
         return true;
     }
     auto* editors = dynamic_cast<CEditorsDoc*>(document);
-    if (editors && !editors->CanCloseDocument())
+    if (editors && !editors->IsIdle())
         return false;
     // A document shown in several windows loses only this one.
     if (document->Frames().size() > 1) {
@@ -261,7 +261,7 @@ bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* giv
             return false;
     }
     auto* source = dynamic_cast<CSourceDoc*>(document);
-    if (source && !source->CanCloseDocument())
+    if (source && !source->IsIdle())
         return true;
     document->OnCloseDocument();
     SignalWaitEventLater();

@@ -4,10 +4,12 @@
 #include "documents/DocumentLinks.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/LayoutFrame.h"
+#include "documents/MultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/ViewSettings.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,30 @@ using namespace Qt::StringLiterals;
 class SlateFrameTest : public DocumentAreaTest {
 protected:
     static void Settle() { QApplication::processEvents(); }
+
+    // Another window on the document, as Window > New Window makes it.
+    static CSlateFrame* NewWindow(CDocument& document, bool visible = true)
+    {
+        bool failed = false;
+        CDocumentFrame* frame = document.GetDocTemplate()->CreateNewFrame(
+            &document, document.FirstFrame(), document.GetPathName(), visible, failed);
+        document.GetDocTemplate()->InitialUpdateFrame(frame, &document, visible);
+        return dynamic_cast<CSlateFrame*>(frame);
+    }
+
+    static std::vector<int> Numbers(const CDocument& document)
+    {
+        std::vector<int> numbers;
+        for (const CDocumentFrame* frame : document.Frames())
+            numbers.push_back(frame->WindowNumber());
+        return numbers;
+    }
+
+    static void Gone()
+    {
+        Settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_F(SlateFrameTest, ADocumentWindowShowsTheTitleWithItsModifiedMark)
@@ -125,6 +151,7 @@ TEST_F(SlateFrameTest, ALayoutWindowNamesItsFileOrItsAddressWithoutTheQuery)
     document.SetTitle(u"page.html?topic=3"_s);
     auto* first = new CLayoutFrame;
     ASSERT_TRUE(first->LoadFrame(document, noViewContext()));
+    first->show();
     EXPECT_EQ(first->TabTitle(), u"page.html"_s);
     document.SetModifiedFlag(true);
     first->UpdateFrameTitle();
@@ -134,7 +161,7 @@ TEST_F(SlateFrameTest, ALayoutWindowNamesItsFileOrItsAddressWithoutTheQuery)
     // Two windows on one document are numbered on their tabs, both of them.
     auto* second = new CLayoutFrame;
     ASSERT_TRUE(second->LoadFrame(document, noViewContext()));
-    second->UpdateFrameTitle();
+    second->show();
     EXPECT_EQ(first->TabTitle(), u"page.html(1)*"_s);
     EXPECT_EQ(second->TabTitle(), u"page.html(2)*"_s);
     EXPECT_EQ(second->windowTitle(), u"page.html?topic=3(2)*"_s);
@@ -148,4 +175,120 @@ TEST_F(SlateFrameTest, ALayoutWindowNamesItsFileOrItsAddressWithoutTheQuery)
     ViewSettings().includeFileTypesInShortTitles = true;
     first->DestroyFrame();
     second->DestroyFrame();
+}
+
+TEST_F(SlateFrameTest, WindowsAreNumberedInViewOrderAndOneOfSeveralClosesWithoutAsking)
+{
+    // Every document kind numbers its windows alike: plain text, C#, HTML.
+    for (const QString& name : { u"two.txt"_s, u"Two.cs"_s, u"two.html"_s }) {
+        SCOPED_TRACE(name.toStdString());
+        m_boxes.asked.clear();
+        CSourceDoc* document = Open(Write(name, "x\n"));
+        ASSERT_NE(document, nullptr);
+        auto* first = dynamic_cast<CSlateFrame*>(document->FirstFrame());
+        EXPECT_EQ(Numbers(*document), std::vector<int>({ 0 }));
+        EXPECT_EQ(first->TabTitle(), name);
+
+        CSlateFrame* second = NewWindow(*document);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Numbers(*document), std::vector<int>({ 1, 2 }));
+        EXPECT_EQ(first->TabTitle(), name);
+        EXPECT_EQ(second->TabTitle(), name + u"(2)"_s);
+
+        // The first window goes without the question although the text
+        // changed; the one left is the only window again and shows no number.
+        SetLine(*document, 0, u"changed"_s);
+        first->close();
+        Gone();
+        EXPECT_TRUE(m_boxes.asked.isEmpty());
+        EXPECT_EQ(Numbers(*document), std::vector<int>({ 0 }));
+        EXPECT_EQ(second->TabTitle(), name + u"*"_s);
+
+        // The last window asks; Cancel keeps the window and the document,
+        // No closes both.
+        m_boxes.answers = { platform::IDCANCEL };
+        second->close();
+        Gone();
+        ASSERT_EQ(m_boxes.asked.size(), 1);
+        EXPECT_TRUE(m_boxes.asked.first().startsWith(u"Save changes to "_s + name));
+        EXPECT_EQ(m_area->subWindowList().size(), 1);
+        EXPECT_TRUE(document->IsModified());
+        m_boxes.answers = { platform::IDNO };
+        second->close();
+        Gone();
+        EXPECT_TRUE(m_area->subWindowList().isEmpty());
+        EXPECT_TRUE(CEditorsDoc::LiveDocuments().empty());
+    }
+}
+
+TEST_F(SlateFrameTest, FileCloseAsksOnceAndClosesTheDocumentWithAllItsWindows)
+{
+    CSourceDoc* document = Open(Write(u"all.txt"_s, "x\n"));
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(NewWindow(*document), nullptr);
+    SetLine(*document, 0, u"changed"_s);
+    m_boxes.answers = { platform::IDCANCEL };
+    document->OnFileClose();
+    Gone();
+    EXPECT_EQ(m_area->subWindowList().size(), 2);
+    EXPECT_TRUE(document->IsModified());
+    m_boxes.answers = { platform::IDNO };
+    document->OnFileClose();
+    Gone();
+    EXPECT_EQ(m_boxes.asked.size(), 2);
+    EXPECT_TRUE(m_area->subWindowList().isEmpty());
+    EXPECT_TRUE(CEditorsDoc::LiveDocuments().empty());
+}
+
+TEST_F(SlateFrameTest, HiddenWindowsAreNotNumberedAndKeepTheirDocumentsChanges)
+{
+    CSourceDoc* document = Open(Write(u"hidden.txt"_s, "x\n"));
+    ASSERT_NE(document, nullptr);
+    auto* shown = dynamic_cast<CSlateFrame*>(document->FirstFrame());
+    CSlateFrame* hidden = NewWindow(*document, false);
+    ASSERT_NE(hidden, nullptr);
+    // A window that is not shown is not counted: the shown one is alone.
+    EXPECT_EQ(shown->WindowNumber(), 0);
+    EXPECT_EQ(hidden->WindowNumber(), -1);
+    EXPECT_EQ(shown->TabTitle(), u"hidden.txt"_s);
+
+    // Showing it numbers both; hiding it again leaves the shown one alone.
+    hidden->show();
+    EXPECT_EQ(Numbers(*document), std::vector<int>({ 1, 2 }));
+    hidden->hide();
+    EXPECT_EQ(shown->WindowNumber(), 0);
+    EXPECT_EQ(shown->TabTitle(), u"hidden.txt"_s);
+
+    // The only numbered window asks. Dropping the changes closes it, but the
+    // document stays open in the hidden window with its changes still
+    // marked, so they are asked about again when it goes.
+    SetLine(*document, 0, u"changed"_s);
+    m_boxes.answers = { platform::IDNO };
+    shown->close();
+    Gone();
+    ASSERT_EQ(m_boxes.asked.size(), 1);
+    ASSERT_EQ(document->Frames().size(), 1u);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(SlateFrameTest, AViewInADockedBarCountsTheFrameTheBarHolds)
+{
+    CSourceDoc* document = Open(Write(u"docked.txt"_s, "x\n"));
+    ASSERT_NE(document, nullptr);
+    auto* frame = dynamic_cast<CSlateFrame*>(document->FirstFrame());
+    CDocumentView* view = document->FirstView();
+    ASSERT_TRUE(frame && view);
+    EXPECT_EQ(FindHostFrameOrBar(view->ViewWidget()), frame);
+
+    // A view placed in a bar on its own counts the frame the bar holds, and
+    // none when the bar holds no frame.
+    QDockWidget bar;
+    QWidget loose;
+    auto* inside = new QWidget(&bar);
+    loose.setParent(inside);
+    EXPECT_EQ(FindHostFrameOrBar(&loose), nullptr);
+    CSlateFrame held;
+    bar.setWidget(&held);
+    EXPECT_EQ(FindHostFrameOrBar(&loose), &held);
+    EXPECT_EQ(FindHostFrameOrBar(nullptr), nullptr);
 }

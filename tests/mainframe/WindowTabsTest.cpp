@@ -134,6 +134,7 @@ TEST_F(WindowTabsTest, AWindowWithoutAShortTitleShowsItsDocumentTitleCutAtTheAnc
         void DestroyFrame() override { }
         CDocument* FrameDocument() const override { return m_document; }
         void DocumentDidGo() override { m_document = nullptr; }
+        void UpdateFrameTitle() override { }
 
     private:
         CDocument* m_document;

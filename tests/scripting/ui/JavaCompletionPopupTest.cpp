@@ -2,27 +2,9 @@
 // editor runs the shipped completion script, whose list opens next to the
 // caret and puts the chosen name in.
 
-#include "ScriptUiTestSupport.h"
-#include "base/DocumentRequestRecords.h"
-#include "base/FolderLayout.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
-#include "controls/PopupListCtrl.h"
-#include "documents/BuiltInTemplates.h"
-#include "documents/DocManager.h"
-#include "documents/SourceDoc.h"
-#include "editor/SourceEdit.h"
+#include "CompletionPopupFixture.h"
 #include "java/classes/JdkLocation.h"
 #include "java/scripting/JavaUtilities.h"
-#include "languages/ColorClassTable.h"
-#include "platform/MessageHub.h"
-#include "support/TestSupport.h"
-#include "text/TextLine.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTest>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -38,17 +20,9 @@ const QByteArray Source = "import java.util.*;\n"
                           "  }\n"
                           "}\n";
 
-class JavaCompletionPopup : public ScriptUiFixture {
+class JavaCompletionPopup : public CompletionPopupFixture {
 protected:
-    JavaCompletionPopup()
-    {
-        CFolderLayout layout = CFolderLayout::Current();
-        layout.tools = testsupport::SourceDir() + u"/data/Tools"_s;
-        CFolderLayout::Publish(layout);
-        ColorClassTable().DefineBuiltInClasses();
-        CreateBuiltInTemplates(*m_manager);
-        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
-    }
+    JavaCompletionPopup() { CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities)); }
     // The fixture source in a Java editor; the lookups need the JDK's classes.
     void SetUp() override
     {
@@ -57,86 +31,8 @@ protected:
         m_view = OpenSource(u"Complete.java"_s, Source);
         ASSERT_NE(m_view, nullptr);
     }
-    ~JavaCompletionPopup() override
-    {
-        CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
-        m_manager->CloseDocuments(true);
-    }
+    ~JavaCompletionPopup() override { CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr()); }
 
-    // The file in the editor of its kind.
-    CSourceEdit* OpenSource(const QString& name, const QByteArray& text)
-    {
-        const QString path = m_dir.filePath(name);
-        testsupport::WriteFile(path, text);
-        COpenOptions options;
-        auto* document = dynamic_cast<CSourceDoc*>(reinterpret_cast<CDocument*>(
-            SendMainFrameMessage(WM_IDE_OPEN_FILE, WParam(&options), LParam(&path))));
-        m_document = document;
-        return document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
-    }
-
-    // Types at the end of a line and waits for the list the key opens.
-    CPopupListCtrl* TypeAndWaitForList(CSourceEdit* view, int line, const QString& keys)
-    {
-        view->setFocus();
-        view->SetCaretLine(
-            line, int(m_document->TextModel().GetLine(line)->Text().size()), CaretScroll::Keep);
-        QTest::keyClicks(view, keys);
-        QTest::qWaitFor(
-            [] {
-                MessageHub::PumpPending();
-                return CPopupListCtrl::TopList() != nullptr;
-            },
-            20000);
-        return CPopupListCtrl::TopList();
-    }
-
-    // Types the keys faster than the program follows: every key waits in the
-    // window's queue before the first is handled, as when the user types on
-    // while a completion script runs. '\r' is Enter.
-    static void TypeAhead(CSourceEdit* view, const QString& keys)
-    {
-        view->setFocus();
-        QWindow* window = view->window()->windowHandle();
-        ASSERT_NE(window, nullptr);
-        for (const QChar key : keys) {
-            const int code = key == u'\r' ? int(Qt::Key_Return) : int(key.toUpper().unicode());
-            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, key));
-        }
-        // Done when the keys and what they set going have run and no list is open.
-        QTest::qWaitFor(
-            [] {
-                MessageHub::PumpPending();
-                return CPopupListCtrl::TopList() == nullptr;
-            },
-            20000);
-        Settle();
-    }
-
-    static QStringList Rows(const CPopupListCtrl& list)
-    {
-        QStringList rows;
-        for (int row = 0; row < list.count(); ++row)
-            rows << list.item(row)->text();
-        return rows;
-    }
-
-    QString Line(int line) const { return m_document->TextModel().GetLine(line)->Text(); }
-    void PutCaretAtEnd(int line) const
-    {
-        m_view->SetCaretLine(line, int(Line(line).size()), CaretScroll::Keep);
-    }
-
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            MessageHub::PumpPending();
-            QApplication::processEvents();
-        }
-    }
-
-    std::unique_ptr<CLanternDocManager> m_manager = std::make_unique<CLanternDocManager>();
-    CSourceDoc* m_document = nullptr;
     CSourceEdit* m_view = nullptr;
 };
 
@@ -200,14 +96,14 @@ TEST_F(JavaCompletionPopup, KeysTypedAheadOfTheListsGoInInOrder)
         { u".siz\r()"_s, u"    names.size()"_s },
     };
     for (const Case& c : cases) {
-        PutCaretAtEnd(4);
+        PutCaretAtEnd(m_view, 4);
         TypeAhead(m_view, c.keys);
         EXPECT_EQ(Line(4), c.line) << c.keys.toStdString();
         if (CPopupListCtrl* left = CPopupListCtrl::TopList())
             QTest::keyClick(left, Qt::Key_Escape);
         // Back to the fixture's line for the next case.
         while (Line(4).size() > qsizetype(qstrlen("    names"))) {
-            PutCaretAtEnd(4);
+            PutCaretAtEnd(m_view, 4);
             QTest::keyClick(m_view, Qt::Key_Backspace);
         }
     }
@@ -227,7 +123,7 @@ TEST_F(JavaCompletionPopup, KeysTypedAheadOfACSharpListGoInInOrder)
         "    }\n"
         "}\n");
     ASSERT_NE(m_view, nullptr);
-    PutCaretAtEnd(6);
+    PutCaretAtEnd(m_view, 6);
     TypeAhead(m_view, u".ne\r.co\r;"_s);
     EXPECT_EQ(Line(6), u"        next.next.count;"_s);
 }

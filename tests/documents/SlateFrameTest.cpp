@@ -259,12 +259,27 @@ TEST_F(SlateFrameTest, HiddenWindowsAreNotNumberedAndKeepTheirDocumentsChanges)
     EXPECT_EQ(shown->WindowNumber(), 0);
     EXPECT_EQ(shown->TabTitle(), u"hidden.txt"_s);
 
-    // The only numbered window asks. Dropping the changes closes it, but the
-    // document stays open in the hidden window with its changes still
-    // marked, so they are asked about again when it goes.
+    // The hidden window keeps the number it had when shown, so the shown one
+    // goes without the question; the document stays open in the hidden
+    // window with its changes still marked.
     SetLine(*document, 0, u"changed"_s);
-    m_boxes.answers = { platform::IDNO };
     shown->close();
+    Gone();
+    EXPECT_TRUE(m_boxes.asked.isEmpty());
+    ASSERT_EQ(document->Frames().size(), 1u);
+    EXPECT_TRUE(document->IsModified());
+
+    // A window never shown has no number: the only shown one asks, and
+    // dropping the changes there leaves them marked in the hidden window.
+    CSlateFrame* another = NewWindow(*document);
+    ASSERT_NE(another, nullptr);
+    CSlateFrame* neverShown = NewWindow(*document, false);
+    ASSERT_NE(neverShown, nullptr);
+    hidden->DestroyFrame();
+    Gone();
+    EXPECT_EQ(another->WindowNumber(), 0);
+    m_boxes.answers = { platform::IDNO };
+    another->close();
     Gone();
     ASSERT_EQ(m_boxes.asked.size(), 1);
     ASSERT_EQ(document->Frames().size(), 1u);

@@ -140,9 +140,13 @@ template <class Sink> void ReadPipe(int output, Sink&& sink)
 
 } // namespace
 
-int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request)
+CProcessJob* TrackChild(const CLaunchedProcess& process, const CRunProcessRequest& request)
 {
-    auto* job = new CProcessJob(process.child, request.edit);
+    return new CProcessJob(process.child, request.edit);
+}
+
+int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request, CProcessJob* job)
+{
     if (request.captureFile)
         CapturePipeToFile(process.output, *request.captureFile);
     else
@@ -304,10 +308,11 @@ int RunProcess(const CRunProcessRequest& request)
         request.applicationPath, request.commandLine, ChildInput::None, request.edit, &pipeFailed);
     if (!process)
         return pipeFailed ? RunProcessPipeFailed : -1;
+    CProcessJob* job = TrackChild(*process, request);
     if (request.captureFile || !request.asynchronous)
-        return FollowChild(*process, request);
-    std::thread([process = *process, request] {
-        FollowChild(process, request);
+        return FollowChild(*process, request, job);
+    std::thread([process = *process, request, job] {
+        FollowChild(process, request, job);
         if (!request.completionScript.isEmpty())
             InvokeScriptFunction(request.completionFunction, request.completionScript, nullptr);
     }).detach();

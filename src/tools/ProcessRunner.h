@@ -101,10 +101,16 @@ struct CRunProcessRequest {
 // Any thread; a synchronous run blocks it.
 int RunProcess(const CRunProcessRequest& request);
 
-// Follows a started child as a tracked job: its output goes where the
-// request says (capture file or edit) until it ends, then the child is
-// reaped; answers its exit code (-1 for a child that a signal ended). Blocks.
-int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request);
+// Makes a started child a tracked job at once, before anything follows it:
+// a Stop that comes while the follower thread is still starting ends it too.
+// The job list owns the job.
+CProcessJob* TrackChild(const CLaunchedProcess& process, const CRunProcessRequest& request);
+
+// Follows a started child and its job from TrackChild: its output goes
+// where the request says (capture file or edit) until it ends, then the
+// child is reaped and the job ends; answers its exit code (-1 for a child
+// that a signal ended). Blocks.
+int FollowChild(CLaunchedProcess process, const CRunProcessRequest& request, CProcessJob* job);
 
 // Reads the child's output until it ends and writes it to the edit in
 // chunks as they arrive (OUTPUT_APPEND_TEXT), decoded as UTF-8 with a

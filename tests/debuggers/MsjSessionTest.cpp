@@ -32,31 +32,6 @@ using platform::Variant;
 
 namespace {
 
-// Running: a process that ended but was not reaped yet (a zombie, which a
-// busy machine may keep for a while) has ended all the same.
-bool Alive(pid_t pid)
-{
-    if (::kill(pid, 0) != 0)
-        return false;
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    const qsizetype nameEnd = fields.lastIndexOf(')');
-    return nameEnd < 0 || fields.mid(nameEnd + 2, 1) != "Z";
-}
-
-// A breakpoint of the table as a debugger sees it.
-class CTableBreakpoint final : public IScriptBreakpoint {
-public:
-    void ResetBreakpoint() override { resolved = -1; }
-    void SetResolvedPosition(int position) override { resolved = position; }
-    void CountIfResolved(int& count) override { count += resolved != -1 ? 1 : 0; }
-    void RemoveMarker() override { }
-    platform::DispatchPtr BreakpointObject() override { return {}; }
-    int resolved = -1;
-};
-
 // A launched program whose VM the server has reported, with its window.
 class MsjSession : public ::testing::Test {
 protected:
@@ -287,10 +262,9 @@ TEST_F(MsjSession, TwoLaunchesOfOneObjectGetTwoSessionsAndWindows)
     ::kill(-second, SIGKILL);
 }
 
-// FIXME: fails about one run in three on a loaded machine (the stopped job's
-// program is still running, not a zombie, 10 s later) and passes alone;
-// disabled until the stop path is understood, so that it cannot fail CI.
-TEST_F(MsjSession, DISABLED_ClosingTheProgramEndsTheDebuggedProgram)
+// The stop comes at once, while the thread that follows the program may not
+// have started yet on a busy machine: the program is a job from its launch.
+TEST_F(MsjSession, ClosingTheProgramEndsTheDebuggedProgram)
 {
     LaunchAndReport();
     // What the main window does with running jobs as it closes.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace fakevm;
@@ -100,6 +101,18 @@ bool PumpUntil(const std::function<bool()>& condition)
             return condition();
         },
         std::chrono::seconds(10));
+}
+
+bool Alive(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype nameEnd = fields.lastIndexOf(')');
+    return nameEnd < 0 || fields.mid(nameEnd + 2, 1) != "Z";
 }
 
 } // namespace msjtest

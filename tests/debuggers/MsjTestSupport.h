@@ -2,6 +2,7 @@
 
 #include "InMemoryVmServer.h"
 #include "debuggers/msj/VmDebugServer.h"
+#include "scripthost/BreakpointTable.h"
 #include "support/MainFrameStandIn.h"
 #include "text/LineMarker.h"
 
@@ -67,5 +68,20 @@ private:
 // Pumps the user-interface thread until the condition holds (false after
 // ten seconds).
 bool PumpUntil(const std::function<bool()>& condition);
+
+// Running: a process that ended but was not reaped yet (a zombie, which a
+// busy machine may keep for a while) has ended all the same.
+bool Alive(pid_t pid);
+
+// A breakpoint of the table as a debugger sees it.
+class CTableBreakpoint final : public IScriptBreakpoint {
+public:
+    void ResetBreakpoint() override { resolved = -1; }
+    void SetResolvedPosition(int position) override { resolved = position; }
+    void CountIfResolved(int& count) override { count += resolved != -1 ? 1 : 0; }
+    void RemoveMarker() override { }
+    platform::DispatchPtr BreakpointObject() override { return {}; }
+    int resolved = -1;
+};
 
 } // namespace msjtest

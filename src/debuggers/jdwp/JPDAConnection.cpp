@@ -4,6 +4,8 @@
 #include "debuggers/jdwp/JPDASocket.h"
 
 #include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +31,16 @@ bool CJPDAConnection::ListenNow()
     if (earlier >= 0)
         CloseSocket(earlier);
     return true;
+}
+
+int CJPDAConnection::ListeningPort() const noexcept
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    const int socket = m_listeningSocket.load();
+    if (socket < 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
 }
 
 int CJPDAConnection::TakeListeningSocket() noexcept

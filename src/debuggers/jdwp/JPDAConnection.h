@@ -79,6 +79,9 @@ public:
     bool ListenNow();
     // The socket ListenNow bound, handed over once; -1 when there is none.
     int TakeListeningSocket() noexcept;
+    // The port ListenNow bound (the system's choice for port 0); 0 when
+    // there is no listening socket.
+    int ListeningPort() const noexcept;
 
     // Set by the connection thread: its result (0 ended normally, -1 the
     // socket could not be set up) once it has torn the session down.

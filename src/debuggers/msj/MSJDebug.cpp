@@ -175,9 +175,12 @@ void CXMSJDebug::Launch(const QString& commandLine, const QString& processName)
 {
     if (!EnsureDebugManager(VmServerScope::LaunchedProcess))
         return FailLaunch(MSJMessages::NoServer);
+    const QStringList vmOptions = m_debugManager->LaunchOptions();
+    if (vmOptions.isEmpty())
+        return FailLaunch(MSJMessages::NoServer); // the server has said why
     QString problem;
     const std::optional<QString> command
-        = DebuggedCommandLine(commandLine, m_debugManager->LaunchOptions(), GetShowCommandWindow(), &problem);
+        = DebuggedCommandLine(commandLine, vmOptions, GetShowCommandWindow(), &problem);
     if (!command)
         return FailLaunch(problem);
     std::optional<CLaunchedProcess> process = LaunchProcess(QString(), *command, ChildInput::None, nullptr);
@@ -185,8 +188,9 @@ void CXMSJDebug::Launch(const QString& commandLine, const QString& processName)
         return FailLaunch(QString()); // the runner has said why
     const pid_t processId = process->child->Pid();
     m_launches[processId] = CLaunch { process->child, false, MSJMessages::EndedUndebugged };
-    std::thread([process = *process, owner = DispatchRef<CXMSJDebug>(this), processId] {
-        FollowChild(process, CRunProcessRequest());
+    CProcessJob* job = TrackChild(*process, CRunProcessRequest());
+    std::thread([process = *process, owner = DispatchRef<CXMSJDebug>(this), processId, job] {
+        FollowChild(process, CRunProcessRequest(), job);
         PostToUiThread(owner, [processId](CXMSJDebug& self) { self.OnProgramEnded(processId); });
     }).detach();
     if (!m_debugManager->RequestCreateEvent(processName, processId)) {

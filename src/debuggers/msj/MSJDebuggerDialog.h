@@ -34,6 +34,10 @@ public:
     // The session ended.
     void CloseWindow();
 
+    std::shared_ptr<CXMSJDebugProcess> Session() const { return m_session.lock(); }
+    // The thread whose event the window shows.
+    const VmThreadPtr& CurrentThread() const noexcept { return m_currentThread; }
+
 protected:
     void reject() override; // Esc and the window's close: Kill
 

@@ -5,7 +5,7 @@
 // The texts the VM debug session writes to the output panel.
 namespace MSJMessages {
 using namespace Qt::StringLiterals;
-inline const QString NoServer = u"Error: the Java VM debugger cannot be started (no JDK was found).\r\n"_s;
+inline const QString NoServer = u"Error: the Java VM debugger cannot be started.\r\n"_s;
 inline const QString NoCommand = u"Error: the Java VM debugger was given no command line to run.\r\n"_s;
 inline const QString NoTerminal
     = u"Error: the Java VM debugger cannot show a command window: there is no x-terminal-emulator.\r\n"_s;

@@ -1,5 +1,7 @@
 #include "debuggers/msj/VmDebugServer.h"
 
+#include "debuggers/msj/JdwpVmManager.h"
+
 #include <mutex>
 
 namespace {
@@ -10,7 +12,7 @@ std::mutex& ServerLock()
     return lock;
 }
 
-// Guarded by ServerLock(); empty functions: the program's own server.
+// Guarded by ServerLock(); empty functions: the server over JDWP.
 CVmDebugServer& Installed()
 {
     static CVmDebugServer server;
@@ -28,7 +30,10 @@ CVmDebugServer InstalledCopy()
 std::shared_ptr<IVmDebugManager> CreateVmDebugManager(VmServerScope scope)
 {
     const CVmDebugServer server = InstalledCopy();
-    return server.createManager ? server.createManager(scope) : nullptr;
+    if (server.createManager)
+        return server.createManager(scope);
+    // The program's own VM runs without a debug agent: only launched VMs.
+    return scope == VmServerScope::LaunchedProcess ? CreateJdwpVmDebugManager() : nullptr;
 }
 
 std::shared_ptr<IVmExecutor> CreateVmExecutor()

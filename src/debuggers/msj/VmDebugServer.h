@@ -7,9 +7,9 @@
 
 // Where the VM debug session gets its server: the debug manager of a
 // launch (VMs in started programs) or of the VM inside the program, and the
-// executor that runs a class in that VM. The program serves them from the
-// JDWP client; a test installs its own with a CVmDebugServerOverride. Any
-// thread.
+// executor that runs a class in that VM. The program serves launches from
+// the JDWP client (JdwpVmManager.h) and has no server for its own VM; a test
+// installs its own with a CVmDebugServerOverride. Any thread.
 
 enum class VmServerScope { LaunchedProcess, InProcess };
 

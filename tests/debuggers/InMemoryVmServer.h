@@ -214,7 +214,7 @@ class CDebugManager final : public IVmDebugManager {
 public:
     bool RegisterCallback(IVmDebugManagerCallback* registered) override;
     bool Detach() override;
-    QStringList LaunchOptions() override { return options; }
+    std::optional<QStringList> LaunchOptions() override { return options; }
     bool RequestCreateEvent(const QString& processName, pid_t processId) override;
 
     // Reports a VM process to the registered callback.

@@ -72,19 +72,19 @@ public class Prog {
 )"_s;
 
 // The 1-based line of the source that holds the text.
-int LineOf(const QString& text)
+int ProgLine(const QString& text)
 {
     return int(ProgramSource.left(ProgramSource.indexOf(text)).count(u'\n')) + 1;
 }
 
-template <class T> std::vector<T> AllOf(const std::shared_ptr<IVmEnumerator<T>>& items)
+template <class T> std::vector<T> EveryItem(const std::shared_ptr<IVmEnumerator<T>>& items)
 {
     return items ? items->Next(items->Count()) : std::vector<T>();
 }
 
 VmFieldPtr FieldNamed(IVmContainerField& container, const QString& name)
 {
-    const std::vector<VmFieldPtr> fields = AllOf(container.Fields(VmFieldKind::FrameVariables, 0, name));
+    const std::vector<VmFieldPtr> fields = EveryItem(container.Fields(VmFieldKind::FrameVariables, 0, name));
     return fields.empty() ? nullptr : fields.front();
 }
 
@@ -93,13 +93,16 @@ void CollectGroups(const std::vector<VmGroupPtr>& groups, std::map<QString, QStr
 {
     for (const VmGroupPtr& group : groups) {
         QStringList& threads = found[group->Name().value_or(u"?"_s)];
-        for (const VmThreadPtr& thread : AllOf(group->Threads()))
+        for (const VmThreadPtr& thread : EveryItem(group->Threads()))
             threads.append(thread->Name().value_or(u"?"_s));
-        CollectGroups(AllOf(group->ChildGroups()), found);
+        CollectGroups(EveryItem(group->ChildGroups()), found);
     }
 }
 
 class MsjJvm : public ::testing::Test {
+public:
+    void Click(const QString& id) { frame.Window()->findChild<QPushButton*>(id)->click(); }
+
 protected:
     void SetUp() override
     {
@@ -142,7 +145,6 @@ protected:
         const CMSJDebuggerDialog* window = frame.Window();
         return window ? window->findChild<QLabel*>(u"1105"_s)->text() : QString();
     }
-    void Click(const QString& id) { frame.Window()->findChild<QPushButton*>(id)->click(); }
     QComboBox* List(const QString& id) const { return frame.Window()->findChild<QComboBox*>(id); }
     std::shared_ptr<CXMSJDebugProcess> Session() const { return frame.Window()->Session(); }
     QStringList Stack() const
@@ -171,7 +173,7 @@ protected:
 TEST_F(MsjJvm, WithoutBreakpointsItStopsAtMainAndStepsLineByLine)
 {
     LaunchUntilStopped(u"Classes loaded event - no breakpoints set"_s);
-    const int mainLine = LineOf(u"        startSleeper();"_s);
+    const int mainLine = ProgLine(u"        startSleeper();"_s);
     EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(mainLine - 1));
     EXPECT_EQ(List(u"1211"_s)->itemText(0), u"pkg.Prog.main"_s);
     EXPECT_EQ(List(u"1212"_s)->itemText(0), u"main"_s);
@@ -179,18 +181,18 @@ TEST_F(MsjJvm, WithoutBreakpointsItStopsAtMainAndStepsLineByLine)
     Click(u"1201"_s); // Step
     ASSERT_TRUE(PumpUntil([&] { return Status() == u"Step event"_s; }));
     // Over the call: the next line of main.
-    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(LineOf(u"int result"_s) - 1));
+    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(ProgLine(u"int result"_s) - 1));
     EXPECT_EQ(List(u"1211"_s)->itemText(0), u"pkg.Prog.main"_s);
 
     Click(u"1205"_s); // Go: the program runs to its end and the session ends with it
-    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(u"result 4"_s); }));
+    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(u"result 52"_s); }));
     EXPECT_TRUE(PumpUntil([&] { return debugger->RunningPrograms() == 0 && !frame.Window(); }));
     EXPECT_FALSE(Alive(pid));
 }
 
 TEST_F(MsjJvm, ABreakpointInARecursionShowsTheWholeStackAndItsValues)
 {
-    BreakAt(LineOf(u"// stop here"_s));
+    BreakAt(ProgLine(u"// stop here"_s));
     LaunchUntilStopped(u"Breakpoint event"_s);
     EXPECT_NE(breakpoint->resolved, -1);
     EXPECT_EQ(Stack(),
@@ -212,7 +214,7 @@ TEST_F(MsjJvm, ABreakpointInARecursionShowsTheWholeStackAndItsValues)
 
 TEST_F(MsjJvm, ThisShowsItsFieldsStaticsAndArraysOfEveryPrimitiveType)
 {
-    BreakAt(LineOf(u"// stop here"_s));
+    BreakAt(ProgLine(u"// stop here"_s));
     LaunchUntilStopped(u"Breakpoint event"_s);
     const std::shared_ptr<IVmContainerObject> methodObject
         = frame.Window()->CurrentThread()->CurrentFrame()->MethodObject();
@@ -260,16 +262,16 @@ TEST_F(MsjJvm, ThisShowsItsFieldsStaticsAndArraysOfEveryPrimitiveType)
         const auto array = std::dynamic_pointer_cast<IVmArrayObject>(self->FieldObject(field));
         ASSERT_NE(array, nullptr) << c.name;
         EXPECT_EQ(array->Size(), std::int32_t(c.values.size())) << c.name;
-        EXPECT_EQ(AllOf(array->ElementValues()), c.values) << c.name;
+        EXPECT_EQ(EveryItem(array->ElementValues()), c.values) << c.name;
     }
 }
 
 TEST_F(MsjJvm, ThreadGroupsListTheirThreads)
 {
-    BreakAt(LineOf(u"// stop here"_s));
+    BreakAt(ProgLine(u"// stop here"_s));
     LaunchUntilStopped(u"Breakpoint event"_s);
     std::map<QString, QStringList> groups;
-    CollectGroups(AllOf(Session()->Process()->ThreadGroups()), groups);
+    CollectGroups(EveryItem(Session()->Process()->ThreadGroups()), groups);
     ASSERT_TRUE(groups.contains(u"workers"_s));
     EXPECT_EQ(groups[u"workers"_s], QStringList({ u"sleeper"_s }));
     EXPECT_TRUE(groups[u"main"_s].contains(u"main"_s));
@@ -281,20 +283,20 @@ TEST_F(MsjJvm, ThreadGroupsListTheirThreads)
 
 TEST_F(MsjJvm, StepInEntersTheCallAndStepOutLeavesIt)
 {
-    BreakAt(LineOf(u"return depth(n - 1) + 1;"_s));
+    BreakAt(ProgLine(u"int result = depth(3);"_s));
     LaunchUntilStopped(u"Breakpoint event"_s);
-    const QStringList outer { u"pkg.Prog.depth"_s, u"pkg.Prog.main"_s };
+    const QStringList outer { u"pkg.Prog.main"_s };
     EXPECT_EQ(Stack(), outer);
 
-    Click(u"1203"_s); // Step In: into the recursive call, a frame deeper in the same method
+    Click(u"1203"_s); // Step In: into the call
     ASSERT_TRUE(PumpUntil([&] { return Status() == u"Step event"_s; })) << Status().toStdString();
     EXPECT_EQ(Stack(), QStringList(u"pkg.Prog.depth"_s) + outer);
-    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(LineOf(u"if (n == 0)"_s) - 1));
+    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(ProgLine(u"if (n == 0)"_s) - 1));
 
-    Click(u"1204"_s); // Step Out: back in the caller's line
+    Click(u"1204"_s); // Step Out: back in the caller's line, the recursion run over
     ASSERT_TRUE(PumpUntil([&] { return Status() == u"Step event"_s && Stack() == outer; }))
-        << Stack().join(u',').toStdString();
-    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(LineOf(u"return depth(n - 1) + 1;"_s) - 1));
+        << Status().toStdString() << " " << Stack().join(u',').toStdString();
+    EXPECT_EQ(LastMarker(), u"add Prog.java %1"_s.arg(ProgLine(u"int result = depth(3);"_s) - 1));
 }
 
 TEST_F(MsjJvm, NoVmProcessOutlivesItsSession)

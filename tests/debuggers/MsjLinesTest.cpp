@@ -60,8 +60,9 @@ TEST(MSJLineTables, LinesStepsAndBreakpointsFollowTheRows)
         { 0, 3, std::pair<std::uint16_t, std::uint16_t> { 0, 3 } },
         { 6, 4, std::pair<std::uint16_t, std::uint16_t> { 6, 8 } }, // inside a line: the rest of it
         { 9, 5, std::pair<std::uint16_t, std::uint16_t> { 9, 11 } },
-        { 12, 4, std::pair<std::uint16_t, std::uint16_t> { 12, 12 } }, // the last row
-        { 20, 4, std::pair<std::uint16_t, std::uint16_t> { 20, 12 } },
+        // The last row: its line runs to the method's end, a call in it included.
+        { 12, 4, std::pair<std::uint16_t, std::uint16_t> { 12, 65535 } },
+        { 20, 4, std::pair<std::uint16_t, std::uint16_t> { 20, 65535 } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MSJLineForPosition(table, c.position), c.line) << c.position;

@@ -31,7 +31,7 @@ public:
         m_listening.reset();
         return true;
     }
-    QStringList LaunchOptions() override;
+    std::optional<QStringList> LaunchOptions() override;
     bool RequestCreateEvent(const QString& processName, pid_t processId) override;
 
 private:
@@ -44,7 +44,7 @@ private:
     std::shared_ptr<CJPDAConnection> m_listening;
 };
 
-QStringList CJdwpVmDebugManager::LaunchOptions()
+std::optional<QStringList> CJdwpVmDebugManager::LaunchOptions()
 {
     auto connection = std::make_shared<CJPDAConnection>();
     // The client's own lines (each class it learns of, each refusal) are not
@@ -55,9 +55,9 @@ QStringList CJdwpVmDebugManager::LaunchOptions()
     connection->listen = true;
     connection->port = 0;
     if (!connection->ListenNow())
-        return {};
+        return std::nullopt;
     m_listening = connection;
-    return { u"-agentlib:jdwp=transport=dt_socket,server=n,suspend=y,address=127.0.0.1:%1"_s.arg(
+    return QStringList { u"-agentlib:jdwp=transport=dt_socket,server=n,suspend=y,address=127.0.0.1:%1"_s.arg(
         connection->ListeningPort()) };
 }
 

@@ -17,7 +17,7 @@ namespace Request = JdwpVmRequest;
 namespace {
 
 constexpr quint8 VirtualMachineSet = 1;
-constexpr quint8 TopLevelThreadGroupsCommand = 12;
+constexpr quint8 TopLevelThreadGroupsCommand = 5;
 constexpr quint8 ReferenceTypeSet = 2;
 constexpr quint8 GetValuesCommand = 6;
 constexpr quint8 ThreadReferenceSet = 11;

@@ -175,12 +175,12 @@ void CXMSJDebug::Launch(const QString& commandLine, const QString& processName)
 {
     if (!EnsureDebugManager(VmServerScope::LaunchedProcess))
         return FailLaunch(MSJMessages::NoServer);
-    const QStringList vmOptions = m_debugManager->LaunchOptions();
-    if (vmOptions.isEmpty())
-        return FailLaunch(MSJMessages::NoServer); // the server has said why
+    const std::optional<QStringList> vmOptions = m_debugManager->LaunchOptions();
+    if (!vmOptions)
+        return FailLaunch(MSJMessages::NoServer);
     QString problem;
     const std::optional<QString> command
-        = DebuggedCommandLine(commandLine, vmOptions, GetShowCommandWindow(), &problem);
+        = DebuggedCommandLine(commandLine, *vmOptions, GetShowCommandWindow(), &problem);
     if (!command)
         return FailLaunch(problem);
     std::optional<CLaunchedProcess> process = LaunchProcess(QString(), *command, ChildInput::None, nullptr);

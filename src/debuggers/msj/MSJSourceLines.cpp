@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +68,10 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> LineStepRange(
     const std::optional<std::size_t> row = RowAt(table, codePosition);
     if (!row)
         return std::nullopt;
-    const std::uint16_t end = table[std::min(*row + 1, table.size() - 1)].codePosition;
+    // The last row's line runs to the end of the method's code.
+    if (*row + 1 == table.size())
+        return std::pair { codePosition, std::numeric_limits<std::uint16_t>::max() };
+    const std::uint16_t end = table[*row + 1].codePosition;
     return std::pair { codePosition, codePosition < end ? std::uint16_t(end - 1) : end };
 }
 

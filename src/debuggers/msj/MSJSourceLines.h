@@ -30,9 +30,10 @@ std::vector<CVmLineEntry> SortedLineTable(IVmMethodField& method);
 int MSJLineForPosition(const std::vector<CVmLineEntry>& table, std::uint16_t codePosition);
 
 // The code positions [start, end] a line step runs over from the position:
-// from it to the last position before the next row, or to the position of
-// the last row itself when there is no next row. Nothing when no row is at
-// or before the position.
+// from it to the last position before the next row, or to the last code
+// position there can be (65535) when there is no next row, so that a step
+// on a method's last line runs over all of its code. Nothing when no row is
+// at or before the position.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> LineStepRange(
     const std::vector<CVmLineEntry>& table, std::uint16_t codePosition);
 

@@ -235,8 +235,9 @@ public:
     virtual bool RegisterCallback(IVmDebugManagerCallback* callback) = 0;
     virtual bool Detach() = 0;
     // The VM options a Java command line gets right after its program (the
-    // java launcher), so that the VM it starts reaches this server.
-    virtual QStringList LaunchOptions() = 0;
+    // java launcher), so that the VM it starts reaches this server; nothing
+    // when the server cannot take a VM now.
+    virtual std::optional<QStringList> LaunchOptions() = 0;
     // Asks for the creation event of the VM of the process (a launch's
     // child, or this program for an in-process VM).
     virtual bool RequestCreateEvent(const QString& processName, pid_t processId) = 0;

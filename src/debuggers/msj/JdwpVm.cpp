@@ -33,11 +33,6 @@ constexpr quint8 FrameCountCommand = 7;
 constexpr int StepMin = 0;
 constexpr int StepOutDepth = 2;
 
-void PostToUiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
 bool ResumeNow(CJPDASession& session)
 {
     return Request::Ask(session, CJPDAPacket { VirtualMachineSet, ResumeCommand, {} }).has_value();
@@ -116,6 +111,11 @@ bool IsStop(const CJdwpVmEvent& event)
 }
 
 } // namespace
+
+void PostToUiThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
 
 CJdwpVm::CJdwpVm(std::shared_ptr<CJPDAConnection> connection, pid_t processId)
     : m_connection(std::move(connection))

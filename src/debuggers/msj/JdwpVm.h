@@ -18,6 +18,9 @@ class CJPDASession;
 class CJdwpVmClass;
 class CJdwpVmMethod;
 
+// Runs the work on the user-interface thread later. Any thread.
+void PostToUiThread(std::function<void()> work);
+
 // One JDWP event as the VM debug server passes it to the session.
 struct CJdwpVmEvent {
     enum Kind { Step, Breakpoint, LoadComplete, ClassPrepare, ClassUnload, ThreadStart, ThreadDeath, Break };

@@ -6,16 +6,9 @@
 #include "debuggers/msj/JdwpVm.h"
 #include "debuggers/msj/JdwpVmObjects.h"
 
-#include <QCoreApplication>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void PostToUiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
 
 class CJdwpVmDebugManager final : public IVmDebugManager,
                                   public std::enable_shared_from_this<CJdwpVmDebugManager> {

@@ -31,12 +31,13 @@ QString DerivedPath(const CEditorsDoc* linked, const QString& derivedExtension)
 
 } // namespace
 
-void CSourceEdit::SetPreviewSettings(const QString& previewText, const QString& scriptPath, bool editingAllowed,
-    CEditorsDoc* linked, const QString& derivedExtension)
+void CSourceEdit::SetPreviewSettings(const QString& previewText, const QString& scriptPath,
+    bool editingAllowed, CEditorsDoc* linked, const QString& derivedExtension)
 {
     m_preview.text = previewText;
     QString script = scriptPath;
-    m_preview.script = script.isEmpty() || ResolveScriptPath(script) == InvalidFileAttributes ? scriptPath : script;
+    m_preview.script
+        = script.isEmpty() || ResolveScriptPath(script) == InvalidFileAttributes ? scriptPath : script;
     m_preview.derivedExtension = derivedExtension;
     m_preview.shownChange.reset();
     if (CEditorsDoc* document = GetEditorsDocument()) {

@@ -34,5 +34,5 @@ private:
     CMenuModel& m_model;
     std::function<void(QMenu&)> m_complete;
     std::unique_ptr<QMenu> m_mainHolder; // the main window's menus while a kind's show
-    QPointer<QMenu> m_shown;             // the holder whose menus the bar shows
+    QPointer<QMenu> m_shown; // the holder whose menus the bar shows
 };

@@ -63,6 +63,7 @@ TEST_F(EditorTest, TheRulersColumnsStayUnderTheTextsColumnsWhenItScrolls)
         ASSERT_EQ(geometry.firstColumn, firstColumn);
         // Column c of the ruler lies where the caret stands before character c of a line.
         for (int column : { firstColumn, firstColumn + 3, firstColumn + 25 })
-            EXPECT_EQ(ruler->ColumnX(column), geometry.marginWidth + (column - firstColumn) * geometry.charWidth);
+            EXPECT_EQ(
+                ruler->ColumnX(column), geometry.marginWidth + (column - firstColumn) * geometry.charWidth);
     }
 }

@@ -39,7 +39,8 @@ protected:
             "function OnNotify(menu) { Host.output('menu ' + menu.fileType); }");
         // The HTML kind's hook adds a separator to its own Tools menu.
         WriteScript(Kind(u".html"_s)->EventFolder() + u"/onLoadMenu.script"_s,
-            "function OnNotify(menu) { menu.getMenu('&Tools').appendSeparator(); Host.output('html menu'); }");
+            "function OnNotify(menu) { menu.getMenu('&Tools').appendSeparator(); Host.output('html menu'); "
+            "}");
     }
     void TearDown() override
     {
@@ -160,8 +161,8 @@ TEST_F(KindMenus, TheMenuRequestsAnswerForTheKinds)
         TemplateContextMenu(Kind(u".java"_s), false));
     // The message itself, as scripts send it.
     const QString type = u".html"_s;
-    EXPECT_EQ(platform::MenuOfHandle(int(SendMainFrameMessage(WM_IDE_GET_TEMPLATE_CONTEXT_MENU, 0,
-                  platform::LParam(&type)))),
+    EXPECT_EQ(platform::MenuOfHandle(
+                  int(SendMainFrameMessage(WM_IDE_GET_TEMPLATE_CONTEXT_MENU, 0, platform::LParam(&type)))),
         TemplateContextMenu(Kind(u".html"_s), false));
 }
 

@@ -90,7 +90,8 @@ TEST_F(PreviewPages, ADerivedFileIsReadWhenItsPageComesForwardAndEditsInItSurviv
     SetLine(*main, 0, u"class Main {}"_s);
     platform::SendMessage(page->MessageHandle(), WM_IDE_SAVE_DERIVED_FILE, 0, 0);
     EXPECT_EQ(Read(PathOf(u"Main.notes"_s)), QByteArray("changed notes\n"));
-    EXPECT_EQ(Read(PathOf(u"Main.java"_s)), QByteArray("text of Main.java\n")) << "the source file is its own";
+    EXPECT_EQ(Read(PathOf(u"Main.java"_s)), QByteArray("text of Main.java\n"))
+        << "the source file is its own";
 }
 
 TEST_F(PreviewPages, AMissingDerivedFileIsMadeAndAFileWithoutExtensionGetsNone)

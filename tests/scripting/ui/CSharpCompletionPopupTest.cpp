@@ -9,14 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray Source = "using System;\n"
-                          "class Complete\n"
-                          "{\n"
-                          "    void F()\n"
-                          "    {\n"
-                          "        Console\n"
-                          "    }\n"
-                          "}\n";
+const QByteArray CSharpSource = "using System;\n"
+                                "class Complete\n"
+                                "{\n"
+                                "    void F()\n"
+                                "    {\n"
+                                "        Console\n"
+                                "    }\n"
+                                "}\n";
 
 class CSharpCompletionPopup : public CompletionPopupFixture {
 protected:
@@ -24,7 +24,7 @@ protected:
     {
         if (!m_info->HasRuntime())
             GTEST_SKIP() << "needs Mono: its runtime library does not answer";
-        m_view = OpenSource(u"Complete.cs"_s, Source);
+        m_view = OpenSource(u"Complete.cs"_s, CSharpSource);
         ASSERT_NE(m_view, nullptr);
     }
 

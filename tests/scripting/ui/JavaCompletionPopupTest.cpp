@@ -11,14 +11,14 @@ using namespace platform;
 
 namespace {
 
-const QByteArray Source = "import java.util.*;\n"
-                          "class Complete {\n"
-                          "  List<String> names;\n"
-                          "  void f() {\n"
-                          "    names\n"
-                          "    Object made = new\n"
-                          "  }\n"
-                          "}\n";
+const QByteArray JavaSource = "import java.util.*;\n"
+                              "class Complete {\n"
+                              "  List<String> names;\n"
+                              "  void f() {\n"
+                              "    names\n"
+                              "    Object made = new\n"
+                              "  }\n"
+                              "}\n";
 
 class JavaCompletionPopup : public CompletionPopupFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
     {
         if (FindJdkHome().isEmpty())
             GTEST_SKIP() << "no JDK";
-        m_view = OpenSource(u"Complete.java"_s, Source);
+        m_view = OpenSource(u"Complete.java"_s, JavaSource);
         ASSERT_NE(m_view, nullptr);
     }
     ~JavaCompletionPopup() override { CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr()); }

@@ -17,6 +17,22 @@ constexpr int Border = 1;
 
 std::atomic<int> g_lastResult { 1 };
 
+// Text the user typed while a popup had the keys, handed on as the keys it
+// came from, so that the window types it (and reacts to it) as it would have
+// without the popup.
+void TypeInto(const QPointer<QWidget>& window, const QString& text)
+{
+    for (const QChar character : text) {
+        if (!window)
+            return;
+        const int key = int(character.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
 } // namespace
 
 QPoint PopupPosition(const QRect& requested, const QSize& size, const QRect& screen)
@@ -114,6 +130,8 @@ bool CPopup::Route(PopupCode code)
         ClosePopup(1);
         return true;
     case PopupCode::NotHandled:
+    case PopupCode::ChooseThenType:
+    case PopupCode::CancelThenType:
         break;
     }
     return false;
@@ -133,6 +151,14 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
         PopupCode code = m_handler->OnKeyDown(key);
         if (code == PopupCode::NotHandled && key.text().size() == 1 && key.text().front().isPrint())
             code = m_handler->OnChar(key.text().front());
+        if (code == PopupCode::ChooseThenType || code == PopupCode::CancelThenType) {
+            const bool choose = code == PopupCode::ChooseThenType;
+            const QString typed = (choose ? QString() : m_handler->TypedText()) + key.text();
+            const QPointer<QWidget> focusWindow = m_focusWindow;
+            ClosePopup(choose ? 0 : 1);
+            TypeInto(focusWindow, typed);
+            return true;
+        }
         return Route(code);
     }
     case QEvent::MouseButtonPress:

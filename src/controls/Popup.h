@@ -12,6 +12,8 @@ enum class PopupCode {
     Handled, // the event is consumed
     Choose, // the popup closes with result 0
     Cancel, // the popup closes with result 1
+    ChooseThenType, // closes with result 0, then the character goes on to the focus window
+    CancelThenType, // closes with result 1, then the handler's typed text and the character go on
 };
 
 // The content's side of a popup: the popup asks it before it opens, tells
@@ -34,6 +36,9 @@ public:
         Q_UNUSED(character);
         return PopupCode::NotHandled;
     }
+    // What the user typed into the content that the focus window has not
+    // seen: it goes on to that window when the popup closes with CancelThenType.
+    virtual QString TypedText() const { return {}; }
     virtual PopupCode OnLButtonDown(const QPoint& point)
     {
         Q_UNUSED(point);

@@ -156,19 +156,28 @@ PopupCode CPopupListCtrl::OnKeyDown(const QKeyEvent& event)
     }
 }
 
+// "(" chooses the selected row; a character that no row starts with ends the
+// list, and it goes into the text after what was typed into the list, so
+// that typing on at speed loses nothing.
 PopupCode CPopupListCtrl::OnChar(QChar character)
 {
+    const bool selected = currentRow() >= 0 && currentItem()->isSelected();
     if (character == u'(')
-        return PopupCode::Choose;
+        return selected ? PopupCode::ChooseThenType : PopupCode::CancelThenType;
     if (!character.isLetterOrNumber() && !character.isSpace() && !character.isPunct()
         && !character.isSymbol())
         return PopupCode::NotHandled;
     const int row = RowStartingWith(m_prefix + character);
-    if (row >= 0) {
-        m_prefix += character;
-        SelectRow(row);
-    }
+    if (row < 0)
+        return PopupCode::CancelThenType;
+    m_prefix += character;
+    SelectRow(row);
     return PopupCode::Handled;
+}
+
+QString CPopupListCtrl::TypedText() const
+{
+    return m_prefix;
 }
 
 PopupCode CPopupListCtrl::OnLButtonDown(const QPoint& point)

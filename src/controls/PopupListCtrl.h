@@ -37,6 +37,7 @@ public:
     void OnClose(int result) override;
     PopupCode OnKeyDown(const QKeyEvent& event) override;
     PopupCode OnChar(QChar character) override;
+    QString TypedText() const override;
     PopupCode OnLButtonDown(const QPoint& point) override;
     PopupCode OnLButtonUp(const QPoint& point) override;
 

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -123,10 +124,18 @@ void CEditorTyping::TypeHeldCharacters()
     const QPointer<CSourceEdit> view(&m_view);
     while (view && !m_state.deferTyping && !m_state.heldCharacters.isEmpty()) {
         const QString character = m_state.heldCharacters.takeFirst();
-        if (QWidget* popup = QApplication::activePopupWidget())
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            // What the popup hands back while it closes (the "(" that chose
+            // an entry) came before the characters still held.
+            const qsizetype stillHeld = m_state.heldCharacters.size();
             TypeIntoPopup(*popup, character);
-        else
+            if (!view)
+                return;
+            QStringList& held = m_state.heldCharacters;
+            std::rotate(held.begin(), held.begin() + std::min(stillHeld, held.size()), held.end());
+        } else {
             OnChar(character);
+        }
     }
 }
 

@@ -94,6 +94,11 @@ TEST_F(JavaCompletionPopup, KeysTypedAheadOfTheListsGoInInOrder)
         { u".isE\r();"_s, u"    names.isEmpty();"_s },
         { u".ite\r().ha\r();"_s, u"    names.iterator().hasNext();"_s },
         { u".siz\r()"_s, u"    names.size()"_s },
+        // Typed on without choosing: "(" chooses and follows the name, and
+        // what no entry starts with goes in as typed.
+        { u".iterator().hasNext();"_s, u"    names.iterator().hasNext();"_s },
+        { u".siz;"_s, u"    names.siz;"_s },
+        { u".zz = 1;"_s, u"    names.zz = 1;"_s },
     };
     for (const Case& c : cases) {
         PutCaretAtEnd(m_view, 4);

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -47,14 +48,14 @@ TEST(PopupPosition, OpensAtTheRectangleAndKeepsOnTheScreen)
 
 class PopupListTest : public ::testing::Test {
 protected:
-    CPopupListCtrl* Show(const QStringList& rows)
+    CPopupListCtrl* Show(const QStringList& rows, QWidget* focusWindow = nullptr)
     {
         m_chosen = -1;
         auto* list = new CPopupListCtrl(u"test"_s, [this](int row) { m_chosen = row; });
         list->addItems(rows);
         list->setCurrentRow(0);
         list->resize(120, 100);
-        EXPECT_NE(CPopup::CreatePopup(list, list, nullptr, QRect(10, 10, 1, 1)), nullptr);
+        EXPECT_NE(CPopup::CreatePopup(list, list, focusWindow, QRect(10, 10, 1, 1)), nullptr);
         return list;
     }
     static void Settle()
@@ -65,16 +66,14 @@ protected:
     int m_chosen = -1;
 };
 
-TEST_F(PopupListTest, TypingPicksTheFirstMatchingRowAndDropsWhatMatchesNothing)
+TEST_F(PopupListTest, TypingPicksTheFirstMatchingRowAndParenthesisChoosesIt)
 {
     CPopupListCtrl* list = Show({ u"alpha"_s, u"Beta"_s, u"bend"_s, u"gamma"_s });
     QTest::keyClicks(list, u"be"_s);
     EXPECT_EQ(list->currentRow(), 1);
     QTest::keyClicks(list, u"n"_s);
     EXPECT_EQ(list->currentRow(), 2);
-    QTest::keyClicks(list, u"x"_s);
-    EXPECT_EQ(list->TypedPrefix(), u"ben"_s) << "a character that matches nothing is dropped";
-    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(list->TypedPrefix(), u"ben"_s);
     QTest::keyClick(list, Qt::Key_Backspace);
     QTest::keyClick(list, Qt::Key_Backspace);
     EXPECT_EQ(list->currentRow(), 1);
@@ -83,6 +82,31 @@ TEST_F(PopupListTest, TypingPicksTheFirstMatchingRowAndDropsWhatMatchesNothing)
     EXPECT_EQ(CPopup::LastResult(), 0);
     Settle();
     EXPECT_EQ(CPopupListCtrl::TopList(), nullptr) << "the list went with its popup";
+}
+
+// Nothing typed while a list is open is lost: a character that no row starts
+// with ends the list, and what was typed into the list goes on to the window
+// that had the keys, followed by that character; after a chosen row, the "("
+// that chose it follows too.
+TEST_F(PopupListTest, ACharacterNoRowStartsWithEndsTheListAndGoesOnWithWhatWasTyped)
+{
+    QLineEdit editor;
+    editor.show();
+    CPopupListCtrl* list = Show({ u"alpha"_s, u"Beta"_s, u"bend"_s }, &editor);
+    QTest::keyClicks(list, u"benx"_s);
+    EXPECT_EQ(CPopup::LastResult(), 1) << "cancelled";
+    EXPECT_EQ(m_chosen, -1);
+    EXPECT_EQ(editor.text(), u"benx"_s);
+    Settle();
+    EXPECT_EQ(CPopupListCtrl::TopList(), nullptr);
+
+    editor.clear();
+    list = Show({ u"alpha"_s, u"Beta"_s }, &editor);
+    QTest::keyClicks(list, u"al("_s);
+    EXPECT_EQ(m_chosen, 0);
+    EXPECT_EQ(CPopup::LastResult(), 0);
+    EXPECT_EQ(editor.text(), u"("_s) << "the chosen name is its owner's to put in";
+    Settle();
 }
 
 TEST_F(PopupListTest, NavigationKeysMoveByRowsAndPages)

@@ -10,7 +10,10 @@
 #include "scripting/objects/values/List.h"
 #include "scripting/objects/values/Token.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 TEST_F(EditorObjects, HtmlTagsComeBackAsListsOfTokenPairs)
 {
@@ -120,6 +123,16 @@ TEST_F(EditorObjects, BreakpointsSitOnMarkersAndClearTogether)
 {
     CSourceDoc* document = OpenFile(u"debug.js"_s, "a();\nb();\nc();\nd();\n");
     ASSERT_NE(ViewOf(document), nullptr);
+    // The Breakpoint dialog that displayBreakpointProperties opens is cancelled.
+    int dialogs = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&dialogs] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    cancel.start(20);
     const QString log = Run(u"JScript"_s, JScript(QString::fromUtf16(uR"(
 var e = getActiveEditor();
 var one = e.setBreakpoint(1);
@@ -149,6 +162,8 @@ cleared true undefined -1 -1
 still 4
 error 1000: Invalid parameter 1 in call to Editor.setBreakpoint()
 )"_s);
+    cancel.stop();
+    EXPECT_EQ(dialogs, 1) << "a breakpoint's properties open the dialog; a line number opens none";
     const QString vb = Run(u"VBScript"_s, VBScript(QString::fromUtf16(uR"(
 Dim e, b
 Set e = getActiveEditor()

@@ -120,6 +120,13 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
     EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s))) << DefaultOutput().toStdString();
     ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
     EXPECT_TRUE(HasDebugger());
+    // The stop is whole once its frames have reached the context handler.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return Run(u"JScript"_s, JScript(u"log(getGlobal(\"JavaDebugger.frameCount\") > 0);"_s))
+                == u"true\n"_s;
+        },
+        SessionWait));
 
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
     ASSERT_TRUE(WaitForMark(*document, { 3 })) << DefaultOutput().toStdString();

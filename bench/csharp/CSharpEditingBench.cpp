@@ -163,20 +163,7 @@ void BM_ClassViewTreeOfTree(benchmark::State& state)
     const QString& root = Tree();
     const double ctags = CtagsSeconds(root);
     const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root));
-    CClassViewBuild best { 1e9, 1e9, 0 };
-    for (auto _ : state) {
-        const CClassViewBuild build = BuildClassView(root);
-        best.seconds = std::min(best.seconds, build.seconds);
-        best.cpuSeconds = std::min(best.cpuSeconds, build.cpuSeconds);
-        best.items = build.items;
-    }
-    state.counters["items"] = double(best.items);
-    state.counters["ms"] = best.seconds * 1000;
-    state.counters["ctags_ms"] = ctags * 1000;
-    state.counters["ratio_to_ctags"] = ctags > 0 ? best.seconds / ctags : 0;
-    state.counters["cpu_ms"] = best.cpuSeconds * 1000;
-    state.counters["ctags_cpu_ms"] = ctagsCpu * 1000;
-    state.counters["cpu_ratio_to_ctags"] = ctagsCpu > 0 ? best.cpuSeconds / ctagsCpu : 0;
+    MeasureClassViewBesideCtags(state, root, ctags, ctagsCpu);
 }
 BENCHMARK(BM_ClassViewTreeOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -163,21 +163,8 @@ void BM_ClassViewTreeOfEveryBaseModuleSource(benchmark::State& state)
         tree };
     const double ctags = ToolSeconds(u"ctags"_s, ctagsArguments);
     const double ctagsCpu = ToolCpuSeconds(u"ctags"_s, ctagsArguments);
-    CClassViewBuild best { 1e9, 1e9, 0 };
-    for (auto _ : state) {
-        const CClassViewBuild build = BuildClassView(tree);
-        best.seconds = std::min(best.seconds, build.seconds);
-        best.cpuSeconds = std::min(best.cpuSeconds, build.cpuSeconds);
-        best.items = build.items;
-    }
+    MeasureClassViewBesideCtags(state, tree, ctags, ctagsCpu);
     FillJavaKeywordTable(JavaEnumKeyword::Excluded);
-    state.counters["items"] = double(best.items);
-    state.counters["build_s"] = best.seconds;
-    state.counters["ctags_s"] = ctags;
-    state.counters["build_x_ctags"] = ctags > 0 ? best.seconds / ctags : 0;
-    state.counters["build_cpu_s"] = best.cpuSeconds;
-    state.counters["ctags_cpu_s"] = ctagsCpu;
-    state.counters["cpu_x_ctags"] = ctagsCpu > 0 ? best.cpuSeconds / ctagsCpu : 0;
 }
 BENCHMARK(BM_ClassViewTreeOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
 

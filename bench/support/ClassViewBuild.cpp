@@ -5,7 +5,9 @@
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/tree/ProjectView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -65,4 +67,23 @@ CClassViewBuild BuildClassView(const QString& folder)
     builder.Join();
     build.items = CountItems(view, root);
     return build;
+}
+
+void MeasureClassViewBesideCtags(
+    benchmark::State& state, const QString& folder, double ctagsSeconds, double ctagsCpuSeconds)
+{
+    CClassViewBuild best { 1e9, 1e9, 0 };
+    for (auto _ : state) {
+        const CClassViewBuild build = BuildClassView(folder);
+        best.seconds = std::min(best.seconds, build.seconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, build.cpuSeconds);
+        best.items = build.items;
+    }
+    state.counters["items"] = double(best.items);
+    state.counters["build_s"] = best.seconds;
+    state.counters["ctags_s"] = ctagsSeconds;
+    state.counters["build_x_ctags"] = ctagsSeconds > 0 ? best.seconds / ctagsSeconds : 0;
+    state.counters["build_cpu_s"] = best.cpuSeconds;
+    state.counters["ctags_cpu_s"] = ctagsCpuSeconds;
+    state.counters["cpu_x_ctags"] = ctagsCpuSeconds > 0 ? best.cpuSeconds / ctagsCpuSeconds : 0;
 }

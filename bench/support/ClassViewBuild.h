@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace benchmark {
+class State;
+}
+
 // The class view of a folder built as the workspace builds it: the class
 // tab's builder, listing every level at once, fills a workspace tree view
 // shown offscreen. The seconds from the start until the last file's outline
@@ -14,3 +18,9 @@ struct CClassViewBuild {
     qint64 items = 0;
 };
 CClassViewBuild BuildClassView(const QString& folder);
+
+// The fastest build of the folder over the state's iterations, with the
+// counters that set it beside ctags's time on the same tree: wall and
+// processor seconds of both, and their ratios.
+void MeasureClassViewBesideCtags(
+    benchmark::State& state, const QString& folder, double ctagsSeconds, double ctagsCpuSeconds);

@@ -3,9 +3,8 @@
 // breakpoint, hears the hit, the resumes and the frames through its handler
 // scripts, and the clean-up script runs when the program ends.
 
+#include "DebuggeeJobs.h"
 #include "EditorObjectsFixture.h"
-#include "base/TrackedJob.h"
-#include "debuggers/jdwp/JPDAConnectionThread.h"
 #include "java/JavaTestSupport.h"
 #include "java/scripting/JavaUtilities.h"
 #include "mainframe/MainFrame.h"
@@ -58,14 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        // No debuggee outlives its test: stopping a session's job ends the
-        // child's process group, and the connection thread then ends too.
-        for (int jobs = TrackedJobCount(); jobs > 0; jobs = TrackedJobCount()) {
-            StopLastJob();
-            if (!testsupport::PumpUntil([&] { return TrackedJobCount() < jobs; }, LongWait))
-                break;
-        }
-        EXPECT_TRUE(testsupport::PumpUntil([] { return !CurrentJPDAConnection(); }, LongWait));
+        EndEveryDebuggee(LongWait);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
     }
 

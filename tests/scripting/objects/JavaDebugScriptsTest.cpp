@@ -4,9 +4,8 @@
 // program runs, Continue to the end. A real Java VM runs the program under
 // the JDWP agent.
 
+#include "DebuggeeJobs.h"
 #include "EditorObjectsFixture.h"
-#include "base/TrackedJob.h"
-#include "debuggers/jdwp/JPDAConnectionThread.h"
 #include "editor/EditorCommandIds.h"
 #include "java/JavaTestSupport.h"
 #include "java/scripting/JavaDebugStart.h"
@@ -49,12 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int jobs = TrackedJobCount(); jobs > 0; jobs = TrackedJobCount()) {
-            StopLastJob();
-            if (!testsupport::PumpUntil([&] { return TrackedJobCount() < jobs; }, SessionWait))
-                break;
-        }
-        EXPECT_TRUE(testsupport::PumpUntil([] { return !CurrentJPDAConnection(); }, SessionWait));
+        EndEveryDebuggee(SessionWait);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
     }
 

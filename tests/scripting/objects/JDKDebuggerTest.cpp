@@ -20,16 +20,6 @@ namespace {
 
 constexpr int LongWait = 60000;
 
-const QByteArray LoopSource = "public class Loop {\n"
-                              "    public static void main(String[] args) {\n"
-                              "        int total = 0;\n"
-                              "        for (int i = 0; i < 3; i++) {\n"
-                              "            total += i * 2;\n"
-                              "        }\n"
-                              "        System.out.println(\"total \" + total);\n"
-                              "    }\n"
-                              "}\n";
-
 // Reads one line of its console and answers it.
 const QByteArray EchoSource = "public class Echo {\n"
                               "    public static void main(String[] args) throws Exception {\n"
@@ -46,7 +36,7 @@ protected:
         m_java = javatest::JdkTool(u"java"_s);
         if (m_java.isEmpty())
             GTEST_SKIP() << "no JDK to run the debuggee";
-        testsupport::WriteFile(PathOf(u"classes/Loop.java"_s), LoopSource);
+        testsupport::WriteFile(PathOf(u"classes/Loop.java"_s), LoopDebuggeeSource);
         testsupport::WriteFile(PathOf(u"classes/Echo.java"_s), EchoSource);
         ASSERT_TRUE(javatest::Compile({ PathOf(u"classes/Loop.java"_s), PathOf(u"classes/Echo.java"_s) },
             PathOf(u"classes"_s), { u"-g"_s }));

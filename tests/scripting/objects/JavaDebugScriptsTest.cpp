@@ -25,16 +25,6 @@ namespace {
 
 constexpr int SessionWait = 60000;
 
-const QByteArray DebuggedLoop = "public class Loop {\n"
-                                "    public static void main(String[] args) {\n"
-                                "        int total = 0;\n"
-                                "        for (int i = 0; i < 3; i++) {\n"
-                                "            total += i * 2;\n"
-                                "        }\n"
-                                "        System.out.println(\"total \" + total);\n"
-                                "    }\n"
-                                "}\n";
-
 class JavaDebugScripts : public EditorObjects {
 protected:
     void SetUp() override
@@ -102,7 +92,7 @@ protected:
 
 TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd)
 {
-    CSourceDoc* document = OpenFile(u"src/Loop.java"_s, DebuggedLoop);
+    CSourceDoc* document = OpenFile(u"src/Loop.java"_s, LoopDebuggeeSource);
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(CanDebugJavaFile(view));

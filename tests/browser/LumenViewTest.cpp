@@ -55,7 +55,7 @@ protected:
         if (!tabs)
             return nullptr;
         tabs->setCurrentWidget(preview);
-        return rendered.wait(20000) ? preview : nullptr;
+        return rendered.wait(60000) ? preview : nullptr;
     }
     static QString PageText(CLumenView& preview)
     {

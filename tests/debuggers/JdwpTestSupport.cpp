@@ -71,11 +71,12 @@ QStringList CRecordingDebugger::Hits() const
 }
 
 CRecordedSession::CRecordedSession()
-    : m_connection(std::make_shared<CJPDAConnection>())
+    : m_debugger(std::make_unique<CRecordingDebugger>())
+    , m_connection(std::make_shared<CJPDAConnection>())
     , m_lock(std::make_shared<std::mutex>())
     , m_messages(std::make_shared<QString>())
 {
-    m_connection->debugger = &m_debugger;
+    m_connection->debugger = m_debugger.get();
     m_connection->SetMessageWriter([lock = m_lock, messages = m_messages](const QString& text) {
         std::lock_guard guard(*lock);
         *messages += text;
@@ -88,6 +89,12 @@ CRecordedSession::~CRecordedSession()
         return;
     m_connection->EndEvent().Set();
     m_connection->WaitFinished(std::chrono::milliseconds(LongWait));
+}
+
+void CRecordedSession::UseDebugger(std::unique_ptr<CRecordingDebugger> debugger)
+{
+    m_debugger = std::move(debugger);
+    m_connection->debugger = m_debugger.get();
 }
 
 void CRecordedSession::Start()
@@ -114,12 +121,12 @@ bool CRecordedSession::WaitForMessage(const QString& part)
 
 bool CRecordedSession::WaitForVersion()
 {
-    return testsupport::PumpUntil([&] { return !m_debugger.Versions().isEmpty(); }, LongWait);
+    return testsupport::PumpUntil([&] { return !m_debugger->Versions().isEmpty(); }, LongWait);
 }
 
 bool CRecordedSession::WaitForHits(int count)
 {
-    return testsupport::PumpUntil([&] { return m_debugger.Hits().size() >= count; }, LongWait);
+    return testsupport::PumpUntil([&] { return m_debugger->Hits().size() >= count; }, LongWait);
 }
 
 void CRecordedSession::Send(const QStringList& commands)

@@ -50,7 +50,9 @@ public:
     ~CRecordedSession();
 
     CJPDAConnection& Connection() { return *m_connection; }
-    CRecordingDebugger& Debugger() { return m_debugger; }
+    CRecordingDebugger& Debugger() { return *m_debugger; }
+    // Makes the session tell another debugger (before Start).
+    void UseDebugger(std::unique_ptr<CRecordingDebugger> debugger);
     void Start();
     // True once the thread has torn the session down.
     bool WaitFinished();
@@ -63,7 +65,7 @@ public:
     void Send(const QStringList& commands);
 
 private:
-    CRecordingDebugger m_debugger;
+    std::unique_ptr<CRecordingDebugger> m_debugger;
     std::shared_ptr<CJPDAConnection> m_connection;
     std::shared_ptr<std::mutex> m_lock;
     std::shared_ptr<QString> m_messages; // guarded by *m_lock

@@ -8,6 +8,8 @@
 #include "debuggers/jdwp/JdwpIds.h"
 #include "debuggers/jdwp/JdwpPacket.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -93,6 +95,10 @@ void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet)
     CJdwpReader reader(packet);
     const int suspendPolicy = reader.U8();
     const int count = reader.I32();
+    // Only a running program sends events: a resume whose reply has not
+    // come yet has taken effect.
+    if (const CJPDARef<CJPDAResumeVMCommand> resume = std::exchange(session.resumeAwaitingReply, {}))
+        resume->Settle(session);
     const bool wasRunning = session.vmRunning;
     bool resumeWanted = false;
     for (int i = 0; i < count && !reader.Failed(); ++i) {

@@ -1,6 +1,7 @@
 #include "debuggers/jdwp/JPDASession.h"
 
 #include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDASessionCommands.h"
 #include "debuggers/jdwp/JPDATransport.h"
 
 #include <array>
@@ -28,6 +29,7 @@ CJPDASession::~CJPDASession()
 {
     // Commands may hold references to one another; drop the maps' references
     // before the transports they were handled on.
+    resumeAwaitingReply = {};
     m_eventRequests.clear();
     m_sentCommands.clear();
     m_deferredCommands.clear();

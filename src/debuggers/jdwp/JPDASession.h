@@ -16,6 +16,7 @@
 
 class CJPDAConnection;
 class CJPDADebuggerLink;
+class CJPDAResumeVMCommand;
 class CJPDATransport;
 
 // A message to a deferred command: it wakes the command whose id is
@@ -121,6 +122,11 @@ public:
 
     bool vmRunning = false;
     int suspendCount = 0;
+    // The resume written last, until its reply. The VM may send an event of
+    // the resumed program before that reply; the resume is then settled
+    // first, so that the debugger hears it before the stop and a late reply
+    // does not mark the stopped VM as running.
+    CJPDARef<CJPDAResumeVMCommand> resumeAwaitingReply;
     // Set by the VM's start event, or by the connection thread when none
     // came in time; a later start event then changes nothing.
     bool vmStarted = false;

@@ -83,17 +83,29 @@ QString CJPDAVersionVMCommand::GetClassName() const
 int CJPDAResumeVMCommand::Send(CJPDATransport& transport)
 {
     SendVirtualMachineCommand(transport, Resume, CommandID());
+    transport.Session().resumeAwaitingReply = this;
     return m_step ? JdwpDisposition::SentStepResume : JdwpDisposition::SentResume;
 }
 
 int CJPDAResumeVMCommand::HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader&)
 {
+    CJPDASession& session = transport.Session();
+    if (session.resumeAwaitingReply.get() == this)
+        session.resumeAwaitingReply = {};
     if (header.errorCode != 0)
         return JdwpDisposition::Error;
-    transport.Session().vmRunning = true;
-    if (CJPDADebuggerLink* debugger = transport.Session().Debugger())
-        debugger->FireResume(m_step);
+    Settle(session);
     return JdwpDisposition::Sent;
+}
+
+void CJPDAResumeVMCommand::Settle(CJPDASession& session)
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    session.vmRunning = true;
+    if (CJPDADebuggerLink* debugger = session.Debugger())
+        debugger->FireResume(m_step);
 }
 
 QString CJPDAResumeVMCommand::GetClassName() const

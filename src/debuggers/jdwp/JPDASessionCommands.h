@@ -33,8 +33,13 @@ public:
     int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 
+    // Marks the VM running and tells the debugger, once: at the reply, or
+    // before an event of the resumed program that overtook the reply.
+    void Settle(CJPDASession& session);
+
 private:
     bool m_step;
+    bool m_settled = false;
 };
 
 // Queues a resume with the step flag, unless one is already queued.

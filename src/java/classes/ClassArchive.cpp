@@ -1,6 +1,7 @@
 #include "java/classes/ClassArchive.h"
 
-#include <QFile>
+#include "java/classes/BufferedZipInput.h"
+
 #include <QFileInfo>
 #include <minizip/unzip.h>
 #include <mutex>
@@ -19,7 +20,7 @@ using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
 ZipHandle OpenZip(const QString& path)
 {
-    return ZipHandle(unzOpen64(QFile::encodeName(path).constData()));
+    return ZipHandle(OpenBufferedZip(path));
 }
 
 // An entry name that names a place inside the archive's own tree.

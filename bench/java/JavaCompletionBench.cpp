@@ -5,7 +5,8 @@
 //    of java.util.List, first (no archive read yet) and warm, beside javap
 //    listing the same class (targets: first < 200 ms, warm < 20 ms);
 //  - a static method called through the VM and its result delivered (target
-//    < 50 µs warm), and Java calling a script function (target < 100 µs).
+//    < 50 µs warm), and Java calling a script function (target < 100 µs),
+//    both as 200 calls at once and as the median of calls made one at a time.
 //
 //   java_completion_bench [benchmark options]
 
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <mutex>
 
@@ -114,6 +116,17 @@ double RoundTrips(CCountingFrame& frame, const QString& method, int count)
     }) / count;
 }
 
+// The median of calls made one at a time, each waiting for its result:
+// what one script call costs when nothing else keeps the VM busy.
+double MedianSingleRoundTrip(CCountingFrame& frame, const QString& method)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 101; ++i)
+        times.push_back(RoundTrips(frame, method, 1));
+    std::nth_element(times.begin(), times.begin() + 50, times.end());
+    return times[50];
+}
+
 void BM_VmRoundTrips(benchmark::State& state)
 {
     QTemporaryDir program;
@@ -149,14 +162,20 @@ void BM_VmRoundTrips(benchmark::State& state)
     RoundTrips(frame, u"integer"_s, 20); // starts the VM and warms the calls
     double call = 1e9;
     double callback = 1e9;
+    double singleCall = 1e9;
+    double singleCallback = 1e9;
     for (auto _ : state) {
         call = std::min(call, RoundTrips(frame, u"integer"_s, 200));
         callback = std::min(callback, RoundTrips(frame, u"callBack"_s, 200));
+        singleCall = std::min(singleCall, MedianSingleRoundTrip(frame, u"integer"_s));
+        singleCallback = std::min(singleCallback, MedianSingleRoundTrip(frame, u"callBack"_s));
     }
     state.counters["call_us"] = call * 1e6;
     state.counters["call_x_target"] = call / 50e-6;
     state.counters["callback_call_us"] = callback * 1e6;
     state.counters["callback_x_target"] = (callback - call) / 100e-6;
+    state.counters["single_call_us"] = singleCall * 1e6;
+    state.counters["single_callback_call_us"] = singleCallback * 1e6;
     StopJavaVm();
 }
 BENCHMARK(BM_VmRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <deque>
@@ -22,6 +23,10 @@ namespace {
 
 const QString NotStartedText
     = u"Internal Java VM for scripting not started. To start set [Java] AllowJavaScripts=1 in the .ini file."_s;
+
+// How long the VM stays without a request starting or ending before the
+// garbage the finished requests left is collected.
+constexpr std::chrono::milliseconds CollectionQuietSpell(200);
 
 using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
 
@@ -79,6 +84,7 @@ public:
         if (m_state != State::Running)
             return false;
         m_requests.push_back(std::move(request));
+        m_lastActivity = std::chrono::steady_clock::now();
         m_changed.notify_all();
         m_work.notify_one();
         return true;
@@ -184,17 +190,24 @@ private:
 
     // Every queued request starts at once, in the order it came, on a worker
     // that waits for work, else on a new one; so a call that never returns
-    // holds up no other. The garbage is collected here when a worker asks.
+    // holds up no other. The garbage a worker asks to have collected is
+    // collected here once no request has started or ended for a quiet spell:
+    // a full collection stops every Java thread, so run between calls that
+    // follow one another it would hold up each of them.
     void Serve(JavaVM* vm, JNIEnv* env)
     {
         std::unique_lock lock(m_mutex);
         while (!m_stopRequested) {
-            m_changed.wait(lock, [this] {
-                return m_stopRequested || m_collectRequested || m_requests.size() > m_spareWorkers;
-            });
+            const auto woken = [this] { return m_stopRequested || m_requests.size() > m_spareWorkers; };
+            if (m_collectRequested)
+                m_changed.wait_until(lock, m_lastActivity + CollectionQuietSpell, woken);
+            else
+                m_changed.wait(lock, [&] { return woken() || m_collectRequested; });
             for (; !m_stopRequested && m_requests.size() > m_spareWorkers; ++m_spareWorkers)
                 std::thread([this, vm] { Work(vm); }).detach();
-            if (std::exchange(m_collectRequested, false) && !m_stopRequested) {
+            if (!m_stopRequested && m_collectRequested
+                && std::chrono::steady_clock::now() >= m_lastActivity + CollectionQuietSpell) {
+                m_collectRequested = false;
                 lock.unlock();
                 CollectJavaGarbage(env, m_cache);
                 lock.lock();
@@ -222,10 +235,9 @@ private:
             const bool collect = RunJavaVmRequest(env, m_cache, request);
             lock.lock();
             ++m_spareWorkers;
-            if (collect) {
-                m_collectRequested = true;
+            m_lastActivity = std::chrono::steady_clock::now();
+            if (collect && !std::exchange(m_collectRequested, true))
                 m_changed.notify_all();
-            }
         }
         if (!attached)
             --m_spareWorkers;
@@ -242,6 +254,7 @@ private:
     std::condition_variable m_work; // a request for a worker, or the stop
     std::size_t m_spareWorkers = 0; // guarded by m_mutex; workers waiting for work or starting
     bool m_collectRequested = false; // guarded by m_mutex
+    std::chrono::steady_clock::time_point m_lastActivity; // guarded by m_mutex; a request queued or ended
     bool m_stopRequested = false; // guarded by m_mutex
     bool m_threadEnded = false; // guarded by m_mutex
     CJavaClassCache m_cache; // written before the state becomes Running, read-only after

@@ -216,6 +216,22 @@ TEST_F(JavaVm, KeepsServingWhileACallNeverReturns)
     EXPECT_EQ(m_frame.ResultFor(u"alsoAfterForever"_s)->ToText().value, u"True"_s);
 }
 
+TEST_F(JavaVm, CollectsTheGarbageOnceCallsHaveEnded)
+{
+    ASSERT_TRUE(Call(u"leaveGarbage"_s));
+    ASSERT_TRUE(m_frame.ResultFor(u"leaveGarbage"_s));
+    // Each question is itself a call, so the VM is given a quiet second
+    // before each; nothing else collects in so small a heap.
+    bool collected = false;
+    for (int attempt = 0; attempt < 10 && !collected; ++attempt) {
+        testsupport::PumpUntil([] { return false; }, 1000);
+        const QString function = u"collected%1"_s.arg(attempt);
+        ASSERT_TRUE(Call(u"garbageCollected"_s, {}, function));
+        collected = m_frame.ResultFor(function)->ToText().value == u"True";
+    }
+    EXPECT_TRUE(collected);
+}
+
 TEST_F(JavaVm, TakesNoRequestOnceStopped)
 {
     // Last in this binary: the program's exit leaves the VM to the process.

@@ -103,6 +103,9 @@ CLumenView::CLumenView()
 
 void CLumenView::ConnectPage()
 {
+    // A renewed page loads nothing until asked.
+    m_loadAsked = false;
+    connect(m_browser->page(), &QWebEnginePage::loadStarted, this, [this] { m_loadAsked = false; });
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
     connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
 }
@@ -178,7 +181,7 @@ void CLumenView::NavigateTo(const QString& base, const QString& full)
         Completed(full);
         return;
     }
-    m_browser->load(ViewerUrl(full));
+    Load(ViewerUrl(full));
 }
 
 void CLumenView::ShowAddress(const QString& address)
@@ -187,7 +190,7 @@ void CLumenView::ShowAddress(const QString& address)
         return;
     if (!address.startsWith(CodeScheme)) {
         m_restoreScroll = false;
-        m_browser->load(ViewerUrl(address));
+        Load(ViewerUrl(address));
         return;
     }
     const qsizetype question = address.indexOf(u'?');
@@ -356,17 +359,29 @@ QUrl CLumenView::KeepText(const QString& path, const QString& text) const
         trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
 }
 
+void CLumenView::Load(const QUrl& address)
+{
+    m_loadAsked = address.isValid();
+    m_browser->load(address);
+}
+
+bool CLumenView::IsBusy() const
+{
+    return m_loadAsked || m_browser->page()->isLoading();
+}
+
 void CLumenView::ShowText(const QString& path, const QString& text, bool keepScroll)
 {
     m_restoreScroll = keepScroll;
     m_shownText = text;
-    m_browser->load(KeepText(path, text));
+    Load(KeepText(path, text));
 }
 
 // A page whose file is not there is reported with the address asked for,
 // once, and leaves the history as it was.
 void CLumenView::PageLoaded(bool)
 {
+    m_loadAsked = false;
     const QUrl wanted = m_requested.isEmpty() ? m_browser->url() : ViewerUrl(m_requested);
     if (wanted.isLocalFile() && !QFileInfo::exists(wanted.toLocalFile())) {
         m_restoreScroll = false;
@@ -471,8 +486,10 @@ void CLumenView::Refresh()
     ForgetRenderedText();
     if (PreviewedDocument() && m_initialAddress.isEmpty())
         UpdatePreview();
-    else
+    else {
+        m_loadAsked = true;
         m_browser->reload();
+    }
 }
 
 void CLumenView::SetUrl()

@@ -93,6 +93,10 @@ public:
     const CViewerHistory& History() const noexcept { return m_history; }
     void GoBack();
     void GoForward();
+    // A page was asked for and is not shown yet: true from the request on,
+    // before the engine starts on it, so that a caller that waits while the
+    // view is busy never reads the page it asked to leave.
+    bool IsBusy() const;
     // Prints the page as shown into a PDF file; PdfPrinted tells when it is written.
     void PrintToPdf(const QString& path);
     // Asks for a printer and prints the page on it.
@@ -163,6 +167,8 @@ private:
     // A document completed (or a jump within it): history, then the requested anchor.
     void Completed(const QString& address);
     void ShowText(const QString& path, const QString& text, bool keepScroll);
+    // Every page load goes through here, so that IsBusy holds from the request on.
+    void Load(const QUrl& address);
     // Keeps the text as this view's page standing for the path; gives the page's address.
     QUrl KeepText(const QString& path, const QString& text) const;
     // Renews the page when the render's question stays unanswered, the page stuck in a script.
@@ -193,6 +199,7 @@ private:
     std::optional<platform::Variant> m_parameters;
     CViewerHistory m_history;
     QString m_requested; // the address last asked for, until its page completes
+    bool m_loadAsked = false; // a load was asked for and the engine has not started or ended it yet
     QString m_currentPage; // the last page completed, without its fragment
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     CBrowserPrinting m_printing;

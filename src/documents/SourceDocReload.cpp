@@ -221,10 +221,13 @@ void CSourceDoc::SetCodePage(int codePage)
     if (codePage == m_codePage)
         return;
     m_codePage = codePage;
+    const platform::TextFormat before = m_textFormat;
     if (const std::optional<platform::TextFormat> chosen = platform::FormatOfCodePage(codePage))
         m_textFormat = platform::SaveFormatUnder(*chosen, m_textFormat);
     if (platform::DoMessageBox(doctext::ReloadCodePage.toString(), platform::MB_YESNO) == platform::IDYES)
         ReloadChangedFile(true);
+    else if (m_textFormat != before)
+        SetModifiedFlag(true); // the file is still in the old code page: saving it converts it
 }
 
 // ---- file-state commands ----

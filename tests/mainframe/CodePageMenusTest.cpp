@@ -101,6 +101,24 @@ TEST_F(CodePageMenus, ADocumentKeptAsItIsIsSavedInTheChosenCodePage)
     EXPECT_EQ(Read(PathOf(u"notes.txt"_s)), QByteArray("caf\xe9!\n"));
 }
 
+// Text kept in another code page is a change to save: the file is still in
+// the old one, so Save is offered (and closing asks) without an edit. The
+// code page the file is already in leaves nothing to save.
+TEST_F(CodePageMenus, TextKeptInAnotherCodePageIsAChangeToSave)
+{
+    CSourceDoc* document = Open(Write(u"kept.txt"_s, "caf\xe9\n"));
+    ASSERT_NE(document, nullptr);
+    Settle();
+    Choose(DocumentLatin1, platform::IDNO);
+    EXPECT_FALSE(document->IsModified());
+    Choose(DocumentUtf8, platform::IDNO);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(ShownItem(cmd::FileSave)->isEnabled());
+    ASSERT_TRUE(document->DoFileSave());
+    EXPECT_EQ(Read(PathOf(u"kept.txt"_s)), QByteArray("caf\xc3\xa9\n"));
+    EXPECT_FALSE(document->IsModified());
+}
+
 TEST_F(CodePageMenus, NewDocumentsAreSavedInTheDefaultCodePage)
 {
     Choose(DefaultUtf16LE, platform::IDYES);

@@ -58,6 +58,22 @@ TEST_F(BrowserApplication, OpenBrowserShowsThePageInAViewerThatGoesBackAndForwar
     EXPECT_EQ(log, u"First\nSecond\nFirst\nSecond two\nundefined\n"_s);
 }
 
+// A script waits for a page the usual way, while Busy: Busy holds from the
+// request on, so the script never reads the page it asked to leave.
+TEST_F(BrowserApplication, BusyHoldsFromTheRequestUntilThePageIsShown)
+{
+    const QString first = Page(u"busy-first.html"_s, "<title>First</title><p>one</p>");
+    const QString second = Page(u"busy-second.html"_s, "<title>Second</title><p>two</p>");
+    const QString waitWhileBusy = u"for (var i = 0; i < 400 && app.Busy; ++i) wait(50);\n"_s;
+    const QString log = Run(u"JScript"_s,
+        JScript(u"var app = openBrowser(\"%1\", true).webBrowserApp;\n"_s.arg(first) + waitWhileBusy
+            + u"log(app.LocationName);\napp.Navigate(\"%1\");\n"_s.arg(second) + waitWhileBusy
+            + u"log(app.LocationName);\napp.GoBack();\n"_s + waitWhileBusy
+            + u"log(app.LocationName);\napp.Refresh();\n"_s + waitWhileBusy
+            + u"log(app.LocationName + \" \" + app.Busy);\n"_s));
+    EXPECT_EQ(log, u"First\nSecond\nFirst\nFirst false\n"_s);
+}
+
 TEST_F(BrowserApplication, AnHtmlDialogAnswersThePagesReturnValue)
 {
     const QString page = Page(u"dialog.html"_s,

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/automation/Dispatch.h"
 #include "scripthost/ScriptCache.h"
+#include "scripting/objects/documents/Layout.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "support/TestSupport.h"
@@ -35,8 +36,10 @@ QString Expected(const QString& script)
 
 TEST_F(HostScripts, ScriptsSeeWhatTheirExpectedFilesSay)
 {
-    for (const QString& name :
-        { u"Values"_s, u"Globals"_s, u"MapFiles"_s, u"ValuesVb"_s, u"Ranges"_s, u"RangesVb"_s }) {
+    // A layout handle as the program would hand one over: no layout window backs it.
+    SetScriptGlobal(u"layout"_s, Variant(DispatchPtr(new CXLayout)));
+    for (const QString& name : { u"Values"_s, u"Globals"_s, u"MapFiles"_s, u"ValuesVb"_s, u"Ranges"_s,
+             u"RangesVb"_s, u"Layouts"_s }) {
         environment.ClearOutput();
         auto site = RunScript(ObjectsTestEnvironment::Fixture(name + u".script"_s));
         const QString log = TakeLog();
@@ -46,6 +49,7 @@ TEST_F(HostScripts, ScriptsSeeWhatTheirExpectedFilesSay)
         EXPECT_EQ(log, Expected(name)) << name.toStdString() << "\n"
                                        << environment.OutputText().toStdString();
     }
+    RemoveScriptGlobal(u"layout"_s);
 }
 
 TEST(CXHost, MembersKeepTheirNumbersAndAnswerWithoutASite)

@@ -119,7 +119,7 @@ QString CXWebBrowserApp::GetLocationName() const
 bool CXWebBrowserApp::GetBusy() const
 {
     bool busy = false;
-    WithViewer([&](CLumenView& viewer) { busy = viewer.Browser().page()->isLoading(); });
+    WithViewer([&](CLumenView& viewer) { busy = viewer.IsBusy(); });
     return busy;
 }
 

@@ -3,8 +3,11 @@
 // Xvfb server that the benchmark starts, each with a home folder of its own
 // in the scratch folder, and the rounds alternate between them so that the
 // machine's load falls on both alike; each figure is given as the range over
-// the rounds. A program counts as idle once it has used no processor time for
-// QuietSpan; its start ends at its last busy moment before that.
+// the rounds. A program counts as idle once it has slept for QuietSpan,
+// using no processor time (a program that waits for a processor on a loaded
+// machine, or for the disk, is not idle); its start ends at its last busy
+// moment before that. Beside the time on the clock, the processor time the
+// start took, which holds still on a loaded machine.
 // Needs Xvfb and geany (apt-get install xvfb geany); without geany only the
 // program's own figures are given.
 //
@@ -21,6 +24,7 @@
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -36,20 +40,25 @@ constexpr double TargetMegabytes = 60;
 
 struct CStart {
     double seconds = 0;
+    double cpuSeconds = 0;
     double megabytes = 0;
 };
 
-// The processor time the process has used, in clock ticks (user and system).
-qint64 ProcessorTicks(qint64 pid)
+struct CProcessState {
+    qint64 ticks = -1; // processor time used (user and system), in clock ticks
+    bool sleeping = false; // waiting for an event, not for a processor or the disk
+};
+
+CProcessState ReadProcessState(qint64 pid)
 {
     QFile stat(u"/proc/%1/stat"_s.arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray text = stat.readAll();
     // The fields after the command's name, which may hold spaces: state is the
     // first of them, utime the twelfth and stime the thirteenth.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    return { fields.value(11).toLongLong() + fields.value(12).toLongLong(), fields.value(0) == "S" };
 }
 
 double ResidentMegabytes(qint64 pid)
@@ -83,13 +92,14 @@ CStart MeasureStart(
     qint64 lastBusy = 0;
     while (clock.elapsed() - lastBusy < QuietSpan && clock.elapsed() < GiveUpAfter) {
         QThread::msleep(5);
-        const qint64 now = ProcessorTicks(pid);
-        if (now != ticks) {
-            ticks = now;
+        const CProcessState now = ReadProcessState(pid);
+        if (now.ticks != ticks || !now.sleeping) {
+            ticks = now.ticks;
             lastBusy = clock.elapsed();
         }
     }
-    const CStart start { double(lastBusy) / 1000, ResidentMegabytes(pid) };
+    const CStart start { double(lastBusy) / 1000, double(ticks) / double(sysconf(_SC_CLK_TCK)),
+        ResidentMegabytes(pid) };
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -165,23 +175,29 @@ void BM_StartToAnIdleWindow(benchmark::State& state)
     MeasureStart(program, {}, ours);
     if (!geany.isEmpty())
         MeasureStart(geany, geanyArguments, theirs);
-    CRange seconds, megabytes, geanySeconds, geanyMegabytes, ratio;
+    CRange seconds, cpu, megabytes, geanySeconds, geanyCpu, geanyMegabytes, ratio, cpuRatio;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             const CStart own = MeasureStart(program, {}, ours);
             seconds.Add(own.seconds);
+            cpu.Add(own.cpuSeconds);
             megabytes.Add(own.megabytes);
             if (geany.isEmpty())
                 continue;
             const CStart other = MeasureStart(geany, geanyArguments, theirs);
             geanySeconds.Add(other.seconds);
+            geanyCpu.Add(other.cpuSeconds);
             geanyMegabytes.Add(other.megabytes);
             if (other.seconds > 0)
                 ratio.Add(own.seconds / other.seconds);
+            if (other.cpuSeconds > 0)
+                cpuRatio.Add(own.cpuSeconds / other.cpuSeconds);
         }
     }
     state.counters["start_s_low"] = seconds.low;
     state.counters["start_s_high"] = seconds.high;
+    state.counters["start_cpu_s_low"] = cpu.low;
+    state.counters["start_cpu_s_high"] = cpu.high;
     state.counters["resident_MB_low"] = megabytes.low;
     state.counters["resident_MB_high"] = megabytes.high;
     state.counters["resident_MB_target"] = TargetMegabytes;
@@ -189,10 +205,14 @@ void BM_StartToAnIdleWindow(benchmark::State& state)
         return;
     state.counters["geany_s_low"] = geanySeconds.low;
     state.counters["geany_s_high"] = geanySeconds.high;
+    state.counters["geany_cpu_s_low"] = geanyCpu.low;
+    state.counters["geany_cpu_s_high"] = geanyCpu.high;
     state.counters["geany_MB_low"] = geanyMegabytes.low;
     state.counters["geany_MB_high"] = geanyMegabytes.high;
     state.counters["x_geany_low"] = ratio.low;
     state.counters["x_geany_high"] = ratio.high;
+    state.counters["cpu_x_geany_low"] = cpuRatio.low;
+    state.counters["cpu_x_geany_high"] = cpuRatio.high;
     state.counters["x_geany_target"] = TargetRatio;
 }
 BENCHMARK(BM_StartToAnIdleWindow)->Iterations(1)->Unit(benchmark::kSecond);

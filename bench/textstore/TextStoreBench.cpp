@@ -25,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -62,7 +61,7 @@ private:
 
 QString TempPath(const QString& name)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u"/tavelin-textstore-"_s + name;
+    return ScratchDir() + u"/textstore-"_s + name;
 }
 
 void WriteIfMissing(const QString& path, qint64 size, const std::function<void(QFile&)>& write)

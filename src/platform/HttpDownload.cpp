@@ -1,8 +1,9 @@
 #include "platform/HttpDownload.h"
 
+#include "platform/CurlLibrary.h"
+
 #include <QFile>
 #include <QSaveFile>
-#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,13 +35,6 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* con
     return std::size_t(bytes);
 }
 
-// libcurl's process-wide set-up, once and before any thread uses it.
-void InitialiseCurl()
-{
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(initialised);
-}
-
 } // namespace
 
 bool IsHttpAddress(const QString& address)
@@ -54,31 +48,34 @@ FileResult DownloadToFile(
 {
     if (!IsHttpAddress(url))
         return FileResult::Failure(u"Only http and https addresses are fetched: %1"_s.arg(url));
-    InitialiseCurl();
+    const CurlLoad& load = Curl();
+    if (!load.functions)
+        return FileResult::Failure(load.error);
+    const CurlFunctions& libcurl = *load.functions;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::Failure(
             u"The file \"%1\" could not be written: %2"_s.arg(path, file.errorString()));
     Transfer transfer { &file, maxBytes };
-    CURL* curl = curl_easy_init();
+    CURL* curl = libcurl.easyInit();
     if (!curl)
         return FileResult::Failure(u"The download of %1 could not start."_s.arg(url));
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(std::min<long long>(timeout.count(), 15)));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    const CURLcode code = curl_easy_perform(curl);
+    libcurl.easySetopt(curl, CURLOPT_URL, address.constData());
+    libcurl.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl.easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    libcurl.easySetopt(curl, CURLOPT_TIMEOUT, long(timeout.count()));
+    libcurl.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(std::min<long long>(timeout.count(), 15)));
+    libcurl.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
+    libcurl.easySetopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    libcurl.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    const CURLcode code = libcurl.easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    libcurl.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl.easyCleanup(curl);
 
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return FileResult::Failure(u"%1 is larger than %2 bytes."_s.arg(url).arg(maxBytes));
@@ -86,7 +83,7 @@ FileResult DownloadToFile(
         return FileResult::Failure(u"The file \"%1\" could not be written."_s.arg(path));
     if (code != CURLE_OK)
         return FileResult::Failure(
-            u"%1 could not be fetched: %2"_s.arg(url, QString::fromUtf8(curl_easy_strerror(code))));
+            u"%1 could not be fetched: %2"_s.arg(url, QString::fromUtf8(libcurl.easyStrerror(code))));
     if (status != 200)
         return FileResult::Failure(u"%1 answered %2."_s.arg(url).arg(status));
     if (!file.commit())

@@ -188,15 +188,20 @@ TEST(TavelinProgram, ACopiedProgramFolderLoadsItsOwnLibrary)
     EXPECT_TRUE(libraries.contains(expected)) << libraries.constData();
 }
 
-// The browser engine is opened at the first page, never at start-up: the
-// program does not link it, and an idle window has not loaded it.
-TEST(TavelinProgram, AnIdleStartLeavesTheBrowserEngineUnloaded)
+// The browser engine is opened at the first page and libcurl (with the TLS,
+// Kerberos and LDAP libraries it brings) at the first transfer, never at
+// start-up: the program does not link them, and an idle window has not
+// loaded them.
+TEST(TavelinProgram, AnIdleStartLeavesTheBrowserEngineAndTheInternetLibraryUnloaded)
 {
+    const QByteArray unloaded[] = { "WebEngine", "libcurl" };
     ProgramFolder folder;
     QProcess loader;
     loader.start(u"ldd"_s, { folder.Program() + u"/tavelin"_s });
     ASSERT_TRUE(loader.waitForFinished(30000));
-    EXPECT_FALSE(loader.readAllStandardOutput().contains("WebEngine"));
+    const QByteArray linked = loader.readAllStandardOutput();
+    for (const QByteArray& library : unloaded)
+        EXPECT_FALSE(linked.contains(library)) << library.constData();
 
     folder.Start({}, u"1500"_s);
     const QString maps = u"/proc/%1/maps"_s.arg(folder.ProcessId());
@@ -204,7 +209,8 @@ TEST(TavelinProgram, AnIdleStartLeavesTheBrowserEngineUnloaded)
     do {
         const QByteArray mapped = testsupport::ReadFile(maps);
         sawProgram = sawProgram || mapped.contains("libtavelin.so");
-        EXPECT_FALSE(mapped.contains("WebEngine"));
+        for (const QByteArray& library : unloaded)
+            EXPECT_FALSE(mapped.contains(library)) << library.constData();
     } while (!folder.WaitForEnd(100));
     EXPECT_TRUE(sawProgram);
 }

@@ -1,8 +1,9 @@
 #include "platform/inet/HttpExchange.h"
 
+#include "platform/CurlLibrary.h"
+
 #include <QStringList>
 #include <algorithm>
-#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,12 +33,6 @@ std::size_t TakeFirstLine(char* data, std::size_t size, std::size_t count, void*
     return std::size_t(bytes);
 }
 
-void InitialiseCurl()
-{
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(initialised);
-}
-
 } // namespace
 
 HttpAnswer SendHttpRequest(const QByteArray& method, const QString& url, const QString& headers,
@@ -48,6 +43,12 @@ HttpAnswer SendHttpRequest(const QByteArray& method, const QString& url, const Q
         answer.error = u"Not an http address: %1"_s.arg(url);
         return answer;
     }
+    const CurlLoad& load = Curl();
+    if (!load.functions) {
+        answer.error = load.error;
+        return answer;
+    }
+    const CurlFunctions& libcurl = *load.functions;
     curl_slist* headerList = nullptr;
     for (QString line : headers.split(u'\n')) {
         if (line.endsWith(u'\r'))
@@ -57,39 +58,38 @@ HttpAnswer SendHttpRequest(const QByteArray& method, const QString& url, const Q
         const bool clean = std::none_of(line.cbegin(), line.cend(),
             [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
         if (!clean || !line.contains(u':')) {
-            curl_slist_free_all(headerList);
+            libcurl.slistFreeAll(headerList);
             answer.error = u"Not a header line: %1"_s.arg(line.left(200));
             return answer;
         }
-        headerList = curl_slist_append(headerList, line.toUtf8().constData());
+        headerList = libcurl.slistAppend(headerList, line.toUtf8().constData());
     }
-    InitialiseCurl();
-    CURL* curl = curl_easy_init();
+    CURL* curl = libcurl.easyInit();
     if (!curl) {
-        curl_slist_free_all(headerList);
+        libcurl.slistFreeAll(headerList);
         answer.error = u"The request could not be made"_s;
         return answer;
     }
     Reception reception;
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tavelin Prime");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TakeFirstLine);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headerList);
+    libcurl.easySetopt(curl, CURLOPT_URL, address.constData());
+    libcurl.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    libcurl.easySetopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+    libcurl.easySetopt(curl, CURLOPT_POST, 1L);
+    libcurl.easySetopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    libcurl.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    libcurl.easySetopt(curl, CURLOPT_HTTPHEADER, headerList);
+    libcurl.easySetopt(curl, CURLOPT_USERAGENT, "Tavelin Prime");
+    libcurl.easySetopt(curl, CURLOPT_TIMEOUT, long(timeout.count()));
+    libcurl.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl.easySetopt(curl, CURLOPT_WRITEFUNCTION, &TakeFirstLine);
+    libcurl.easySetopt(curl, CURLOPT_WRITEDATA, &reception);
+    const CURLcode code = libcurl.easyPerform(curl);
+    libcurl.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    libcurl.easyCleanup(curl);
+    libcurl.slistFreeAll(headerList);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && reception.complete)) {
-        answer.error = QString::fromUtf8(curl_easy_strerror(code));
+        answer.error = QString::fromUtf8(libcurl.easyStrerror(code));
         answer.sent = answer.status != 0;
         return answer;
     }

@@ -19,6 +19,9 @@
 #define YYMAXDEPTH 1000
 #define YYINITDEPTH 64
 #define YYSTYPE_IS_TRIVIAL 1
+// Growing a stack moves its values as bytes, which is a whole copy of each.
+#define YYCOPY(To, From, Count) std::memcpy(static_cast<void*>(To), From, std::size_t(Count) * sizeof(*(From)))
+#include <cstring>
 #include "platform/grammar/ParserLimits.h"
 }
 
@@ -38,7 +41,7 @@ void javaerror(CJavaParse& parse, const char* message);
 
 %define api.prefix {java}
 %define api.pure full
-%define api.value.type {CParseToken}
+%define api.value.type {CParseStackValue}
 %define api.token.prefix {JT_}
 %param {CJavaParse& parse}
 // The shift wins each of these: a ';' after a class, enum, interface,

@@ -1,12 +1,25 @@
 #include "java/parser/JavaParserBase.h"
 
+namespace {
+
+// The pool the last listener on this thread left: the class view parses
+// thousands of files one after another, and clearing a fresh pool cost more
+// than parsing a small file.
+thread_local std::unique_ptr<CParseToken[]> t_sparePool;
+
+} // namespace
+
 CJavaParserBase::CJavaParserBase()
-    : m_pool(new CParseToken[PoolSize])
+    : m_pool(t_sparePool ? std::move(t_sparePool) : std::make_unique<CParseToken[]>(PoolSize))
 {
     ResetPool();
 }
 
-CJavaParserBase::~CJavaParserBase() = default;
+CJavaParserBase::~CJavaParserBase()
+{
+    if (!t_sparePool)
+        t_sparePool = std::move(m_pool);
+}
 
 bool CJavaParserBase::GetResultText(QString&)
 {
@@ -38,10 +51,10 @@ bool CJavaParserBase::KeepsErrorPosition()
 
 void CJavaParserBase::ResetPool() noexcept
 {
-    // The last slot first, so the pool hands out slots from the front.
+    // The last slot first, so the pool hands out slots from the front. A
+    // slot's other fields are written whole when it is taken.
     m_freeChain = nullptr;
     for (int i = PoolSize - 1; i >= 0; --i) {
-        m_pool[i] = CParseToken {};
         m_pool[i].next = m_freeChain;
         m_freeChain = &m_pool[i];
         m_slotFree[std::size_t(i)] = true;

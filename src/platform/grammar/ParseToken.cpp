@@ -62,3 +62,18 @@ void CParseToken::ClearText() noexcept
     textLength = 0;
     text[0] = '\0';
 }
+
+void CParseStackValue::CopyUsed(const CParseToken& from) noexcept
+{
+    if (&from == this)
+        return;
+    rawText = from.rawText;
+    rawLength = from.rawLength;
+    line = from.line;
+    column = from.column;
+    modifiers = from.modifiers;
+    next = from.next;
+    textLength = from.textLength >= 0 && from.textLength < MaxTextBytes ? from.textLength : 0;
+    std::memcpy(text, from.text, std::size_t(textLength));
+    text[textLength] = '\0';
+}

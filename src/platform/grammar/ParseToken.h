@@ -40,3 +40,27 @@ struct CParseToken {
     char text[MaxTextBytes] = {}; // NUL-terminated
     CParseToken* next = nullptr; // the next record of a chain, or null
 };
+
+// A token as a generated parser's value. The parser copies its value at every
+// shift and every reduction, and most of a whole record is unused text
+// buffer; these copies take the fields and the text up to its end only,
+// which made the copies the larger part of a Java parse's time before.
+struct CParseStackValue : CParseToken {
+    CParseStackValue() = default;
+    CParseStackValue(const CParseStackValue& from) noexcept { CopyUsed(from); }
+    CParseStackValue& operator=(const CParseStackValue& from) noexcept
+    {
+        CopyUsed(from);
+        return *this;
+    }
+    CParseStackValue& operator=(const CParseToken& from) noexcept
+    {
+        CopyUsed(from);
+        return *this;
+    }
+
+private:
+    // A text length out of range (a slot the parser never filled) copies an
+    // empty text.
+    void CopyUsed(const CParseToken& from) noexcept;
+};

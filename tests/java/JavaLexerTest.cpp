@@ -92,6 +92,11 @@ TEST(JavaNextToken, GivesTheCodesOfOperatorsLiteralsAndKeywords)
         { "a\x1a b", { Identifier } },
         { "a\f\tb", { Identifier, Identifier } },
         { "caf\xc3\xa9 \xe5\x90\x8d", { Identifier, Identifier } },
+        { "new A<>(); new B< >()", { 286, Identifier, '(', ')', ';', 286, Identifier, '(', ')' } },
+        { "a <> b <\n > c", { Identifier, Identifier, Identifier } },
+        { "s = \"\"\"\n x; \"y\" \\\"\"\" }\n \"\"\"; t",
+            { Identifier, '=', StringLiteral, ';', Identifier } },
+        { "\"\" + \"\"", { StringLiteral, '+', StringLiteral } },
     };
     for (const CodesCase& c : cases)
         EXPECT_EQ(Codes(c.text), c.codes) << c.text;
@@ -106,16 +111,19 @@ TEST(JavaNextToken, LiteralsAndCommentsThatAreNotClosedEndAtTheEndOfTheText)
     EXPECT_EQ(Sources("'\\'' c"), (std::vector<std::string> { "'\\''", "c" }));
     EXPECT_EQ(Sources("\\"), (std::vector<std::string> { "\\" }));
     EXPECT_EQ(Sources("\\u"), (std::vector<std::string> { "\\u" }));
+    EXPECT_EQ(Sources("\"\"\"\nopen \"\" still"), (std::vector<std::string> { "\"\"\"\nopen \"\" still" }));
 }
 
 TEST(JavaNextToken, CountsLinesThroughEveryKindOfBreak)
 {
-    const std::vector<ScannedToken> tokens = Scan("a\r\nb\rc\nd\n#x\ne /*\n\n*/ f \"s\ng 'q\r\n' h");
+    const std::vector<ScannedToken> tokens
+        = Scan("a\r\nb\rc\nd\n#x\ne /*\n\n*/ f \"s\ng 'q\r\n' h \"\"\"\r\n\r\"\"\" i");
     std::vector<std::pair<std::string, int>> lines;
     for (const ScannedToken& token : tokens)
         lines.emplace_back(token.source, token.line);
     const std::vector<std::pair<std::string, int>> expected { { "a", 1 }, { "b", 2 }, { "c", 3 }, { "d", 4 },
-        { "e", 6 }, { "f", 8 }, { "\"s\n", 8 }, { "g", 9 }, { "'q\r\n'", 9 }, { "h", 10 } };
+        { "e", 6 }, { "f", 8 }, { "\"s\n", 8 }, { "g", 9 }, { "'q\r\n'", 9 }, { "h", 10 },
+        { "\"\"\"\r\n\r\"\"\"", 10 }, { "i", 12 } };
     EXPECT_EQ(lines, expected);
 }
 

@@ -50,9 +50,10 @@ TEST_F(JavaSources, AFixtureJavacTakesGivesItsGoldenCalls)
     EXPECT_EQ(Joined(calls), golden.trimmed().toStdString());
 }
 
-// A Java 17 source: a lambda, a method reference, a text block, a switch
-// expression, patterns, `var`, resources and a diamond each cost the
-// statement around them, and the declarations around them are found. A
+// A Java 17 source: a lambda, a method reference, a switch expression,
+// patterns, `var` and resources each cost the statement around them, and
+// the declarations around them are found; a text block reads as one string
+// and a diamond as the raw type, so their statements are found too. A
 // record reads as a method and a sealed interface's header ends its outer
 // class early (the members after it are read at the top level).
 TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
@@ -69,6 +70,8 @@ TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
         u"OnLocalVariable length : Function "_s,
         u"OnLocalVariable afterLambda "_s,
         u"OnMethodBegin String blocks()"_s,
+        u"OnLocalVariable text : String"_s,
+        u"OnLocalVariable diamond : List"_s,
         u"OnMethodBegin int arrows(int, day)"_s,
         u"OnMethodBegin void patterns(Object, value)"_s,
         u"OnLocalVariable inferred : var "_s,

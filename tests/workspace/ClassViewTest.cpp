@@ -210,6 +210,32 @@ TEST(CJavaParser, AStopKeepsWhatCameBeforeAndBrokenTextReadsWithoutHarm)
         JavaOutline(broken);
 }
 
+// A field created with a diamond showed as a node without a name, and a text
+// block's lines were read as code, costing the method around it.
+TEST(CJavaParser, DiamondsAndTextBlocksKeepTheDeclarationsAroundThem)
+{
+    const QString source = uR"(class Cart {
+    private final List<Item> items = new ArrayList<>();
+    protected Map<String, List<Item>> byName = new HashMap< >();
+    private static String describe(List<Item> list) {
+        return """
+            items: { "quoted" \""" }
+            """ + list.size();
+    }
+    void add(Item item) { items.add(item); }
+}
+)"_s;
+    EXPECT_EQ(JavaOutline(source),
+        Lines({
+            u"Cart [4] :1"_s,
+            u"Cart > Fields [0] :-1"_s,
+            u"Cart > Fields > items [10] :2"_s,
+            u"Cart > Fields > byName [8] :3"_s,
+            u"Cart > describe(List): String [17] :4"_s,
+            u"Cart > add(Item): void [14] :9"_s,
+        }));
+}
+
 namespace {
 
 class ClassView : public ::testing::Test {

@@ -36,6 +36,14 @@ bool IsIdentifierByte(unsigned char c) noexcept
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' || c >= 128;
 }
 
+// Whether only white space stands between a '<' and a '>'.
+bool IsDiamondClose(const char* afterOpen) noexcept
+{
+    while (IsWhiteSpace(static_cast<unsigned char>(*afterOpen)))
+        ++afterOpen;
+    return *afterOpen == '>';
+}
+
 // One scan's reading position; each CR LF pair, lone CR and lone LF is one line.
 class Scanner {
 public:
@@ -101,6 +109,7 @@ private:
     int Decimal(bool integerDigits);
     int Dot();
     int StringLiteral();
+    int TextBlock();
     int CharacterLiteral();
     int Slash();
     int Less();
@@ -226,6 +235,10 @@ int Scanner::Dot()
 
 int Scanner::StringLiteral()
 {
+    if (Peek() == '"' && Peek(1) == '"') {
+        s.position += 2;
+        return TextBlock();
+    }
     for (;;) {
         const unsigned char c = Peek();
         if (c == 0)
@@ -237,6 +250,25 @@ int Scanner::StringLiteral()
         Consume();
         if (c == '"' || (c < ' ' && c != '\b' && c != '\t' && c != '\f'))
             break;
+    }
+    return JavaToken::StringLiteral;
+}
+
+// A text block, its opening quotes consumed: one literal up to the closing
+// three quotes, over as many lines as it takes, so that its lines are never
+// read as code.
+int Scanner::TextBlock()
+{
+    while (Peek() != 0) {
+        if (Peek() == '\\' && Peek(1) != 0) {
+            ++s.position;
+            Consume();
+        } else if (Peek() == '"' && Peek(1) == '"' && Peek(2) == '"') {
+            s.position += 3;
+            break;
+        } else {
+            Consume();
+        }
     }
     return JavaToken::StringLiteral;
 }
@@ -287,6 +319,14 @@ int Scanner::Less()
     }
     if (Accept('<'))
         return JavaToken::ShiftLeft;
+    // The diamond of `new ArrayList<>()` adds nothing the declarations need,
+    // and `<>` means nothing else: reading it as the raw type keeps the
+    // declaration around it.
+    if (IsDiamondClose(s.position)) {
+        SkipWhiteSpace();
+        ++s.position;
+        return NoToken;
+    }
     if (IsTypeArgumentList(s.position)) {
         ++s.openTypeArguments;
         return JavaToken::TypeArgsOpen;

@@ -108,8 +108,7 @@ TEST_P(JdwpStepping, EveryStepIsHeardToResumeBeforeItStopsAgain)
         if (GetParam() == StepFrom::Watcher)
             m_session.Send({ u"next"_s });
         ASSERT_TRUE(testsupport::PumpUntil([&] { return m_debugger->Hits().size() > round; }, StepWait))
-            << "step " << round << " was lost; stops: " << m_debugger->Hits().join(u' ').toStdString()
-            << "\n"
+            << "step " << round << " was lost; stops: " << m_debugger->Hits().join(u' ').toStdString() << "\n"
             << m_session.Messages().toStdString();
     }
     // The steps walk the loop: its body and its head in turn.
@@ -128,8 +127,8 @@ TEST_P(JdwpStepping, EveryStepIsHeardToResumeBeforeItStopsAgain)
         expected << u"resume step"_s << u"stop"_s;
     EXPECT_TRUE(heard == expected) << heard.join(u", "_s).toStdString();
     // Every stop's frames arrived too.
-    EXPECT_TRUE(testsupport::PumpUntil(
-        [&] { return m_debugger->Contexts().size() >= Rounds + 1; }, StepWait));
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return m_debugger->Contexts().size() >= Rounds + 1; }, StepWait));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, JdwpStepping, ::testing::Values(StepFrom::HitHandler, StepFrom::Watcher),

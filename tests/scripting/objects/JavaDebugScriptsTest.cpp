@@ -13,6 +13,8 @@
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "scripthost/ScriptSite.h"
+#include "scripting/objects/links/ScriptUiLink.h"
+#include "scripting/ui/ScriptUi.h"
 #include "text/LineMarker.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -35,11 +37,16 @@ protected:
         CopyShippedScripts(u"Java/JDK/Debugger"_s);
         CopyShippedScripts(u"EventHandlers/Java file/onSetBreakpoint.script"_s);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
+        // The shipped scripts write to output tabs (getOutput), as in the program.
+        m_uiMembers = SetScriptUiMembers(nullptr);
+        SetScriptUiMembers(m_uiMembers);
+        RegisterScriptUi();
     }
     void TearDown() override
     {
         EndEveryDebuggee(SessionWait);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr());
+        SetScriptUiMembers(m_uiMembers);
     }
 
     // The file or folder below the shipped Tools folder, copied to the test's.
@@ -86,6 +93,8 @@ protected:
     {
         Run(u"JScript"_s, JScript(u"getActiveEditor().select(%1, 0, %1, 0);"_s.arg(line)));
     }
+
+    IScriptUiMembers* m_uiMembers = nullptr;
 };
 
 } // namespace
@@ -112,6 +121,14 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
         },
         SessionWait));
 
+    // Dump state writes the stopped thread's frames to the "Debug" tab,
+    // the shown frame marked.
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugDumpState));
+    const auto debugTab = [&] { return m_frame->OutputPanel()->FindOrCreateTab(u"Debug"_s)->Text(); };
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return debugTab().contains(u"> Loop.main(java.lang.String[]) line 5"_s); }, SessionWait))
+        << debugTab().toStdString();
+
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
     ASSERT_TRUE(WaitForMark(*document, { 3 })) << DefaultOutput().toStdString();
     // The breakpoint leaves the running program with its marker, so
@@ -124,4 +141,52 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
         << DefaultOutput().toStdString();
     EXPECT_TRUE(DefaultOutput().contains(u"total 6"_s)) << DefaultOutput().toStdString();
     EXPECT_TRUE(MarkedLines(*document).isEmpty());
+}
+
+// The Breakpoint dialog's hit count and handler script: the program runs on
+// past the hits before the count and stops at the count's hit, where the
+// breakpoint's handler script runs; a step that ends on the breakpoint's
+// line is no hit.
+TEST_F(JavaDebugScripts, ABreakpointLetsTheHitsBeforeItsCountPassAndRunsItsHandlerScript)
+{
+    CSourceDoc* document = OpenFile(u"src/Loop.java"_s, LoopDebuggeeSource);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    testsupport::WriteFile(PathOf(u"Tools/Java/JDK/Debugger/BreakpointHandlers/Hits.script"_s),
+        "!!script\n"
+            + JScript(u"log(\"handler ran at hit \" + getBreakpointList().getHead().state);\n"_s).toUtf8()
+            + "!!/script\n");
+    PutCaretOn(4);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    EXPECT_EQ(Run(u"JScript"_s, JScript(uR"js(
+var breakpoint = getActiveEditor().getBreakpoint(4);
+breakpoint.count = 2;
+breakpoint.scriptHandler = "Java/JDK/Debugger/BreakpointHandlers/Hits.script";
+breakpoint.useHandler = true;
+log(breakpoint.count);
+)js"_s)),
+        u"2\n"_s);
+    QString log;
+    const auto waitForLog = [&](const QString& line) {
+        return testsupport::PumpUntil(
+            [&] {
+                log += TakeLog();
+                return log.contains(line);
+            },
+            SessionWait);
+    };
+
+    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    ASSERT_TRUE(waitForLog(u"handler ran at hit 2\n"_s)) << DefaultOutput().toStdString();
+    EXPECT_EQ(MarkedLines(*document), QList<int> { 4 });
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
+    ASSERT_TRUE(WaitForMark(*document, { 3 })) << DefaultOutput().toStdString();
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
+    ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
+    EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().getHead().state);"_s)), u"2\n"_s);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+    EXPECT_TRUE(DefaultOutput().contains(u"total 6"_s)) << DefaultOutput().toStdString();
+    EXPECT_EQ(log + TakeLog(), u"handler ran at hit 2\n"_s);
 }

@@ -5,11 +5,14 @@
 #include "../java/JavaTestSupport.h"
 #include "MsjTestSupport.h"
 #include "base/TrackedJob.h"
+#include "debuggers/jdwp/JPDASocket.h"
+#include "debuggers/msj/JdwpVmManager.h"
 #include "debuggers/msj/MSJDebug.h"
 #include "debuggers/msj/MSJDebugProcess.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
 #include "scripthost/BreakpointTable.h"
 #include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 using namespace msjtest;
@@ -71,6 +76,24 @@ public class Prog {
 }
 )"_s;
 
+// A program blocked in native code: asleep, waiting on a monitor or
+// waiting for a connection.
+const QString BlockedSource = uR"(package pkg;
+
+public class Blocked {
+    public static void main(String[] args) throws Exception {
+        if (args[0].equals("sleep"))
+            Thread.sleep(600000);
+        else if (args[0].equals("wait"))
+            synchronized (Blocked.class) {
+                Blocked.class.wait();
+            }
+        else
+            new java.net.ServerSocket(0).accept();
+    }
+}
+)"_s;
+
 // The 1-based line of the source that holds the text.
 int ProgLine(const QString& text)
 {
@@ -99,6 +122,53 @@ void CollectGroups(const std::vector<VmGroupPtr>& groups, std::map<QString, QStr
     }
 }
 
+// The server over JDWP, with a local stranger that connects to each
+// launch's listening port before the launched VM can.
+class CStrangerFirstManager final : public IVmDebugManager {
+public:
+    ~CStrangerFirstManager() override { CloseSocket(stranger); }
+    bool RegisterCallback(IVmDebugManagerCallback* callback) override
+    {
+        return m_real->RegisterCallback(callback);
+    }
+    bool Detach() override { return m_real->Detach(); }
+    std::optional<QStringList> LaunchOptions() override
+    {
+        const std::optional<QStringList> options = m_real->LaunchOptions();
+        if (options) {
+            const int port = options->front().section(u':', -1).toInt();
+            stranger = StartConnect(u"127.0.0.1"_s, port);
+        }
+        return options;
+    }
+    bool RequestCreateEvent(const QString& processName, pid_t processId) override
+    {
+        return m_real->RequestCreateEvent(processName, processId);
+    }
+
+    int stranger = -1;
+
+private:
+    std::shared_ptr<IVmDebugManager> m_real = CreateJdwpVmDebugManager();
+};
+
+// What the stranger was sent before its connection ended (nothing after
+// ten seconds: "timeout").
+QByteArray StrangerReceived(int socket)
+{
+    QByteArray received;
+    for (;;) {
+        pollfd ready { socket, POLLIN, 0 };
+        if (poll(&ready, 1, 10000) != 1)
+            return "timeout";
+        char buffer[64];
+        const ssize_t read = recv(socket, buffer, sizeof buffer, 0);
+        if (read <= 0)
+            return received;
+        received.append(buffer, read);
+    }
+}
+
 class MsjJvm : public ::testing::Test {
 public:
     void Click(const QString& id) { frame.Window()->findChild<QPushButton*>(id)->click(); }
@@ -110,11 +180,14 @@ protected:
         if (java.isEmpty())
             GTEST_SKIP() << "no JDK to compile and run the debuggee";
         ASSERT_TRUE(QDir().mkpath(sources.filePath(u"pkg"_s)));
-        QFile file(SourcePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ProgramSource.toUtf8());
-        file.close();
-        ASSERT_TRUE(javatest::Compile({ SourcePath() }, classes.path(), { u"-g"_s }));
+        const QString blockedPath = sources.filePath(u"pkg/Blocked.java"_s);
+        for (const auto& [path, text] :
+            { std::pair(SourcePath(), ProgramSource), std::pair(blockedPath, BlockedSource) }) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+        }
+        ASSERT_TRUE(javatest::Compile({ SourcePath(), blockedPath }, classes.path(), { u"-g"_s }));
     }
     void TearDown() override
     {
@@ -131,13 +204,13 @@ protected:
         frame.markerLines = { { u"stop"_s, line - 1 } };
     }
     // Launches the program and waits for its first stop in the window.
-    void LaunchUntilStopped(const QString& status)
+    void LaunchUntilStopped(const QString& status, const QString& program = u"pkg.Prog"_s)
     {
         debugger->AddSourceDirectory(sources.path());
         debugger->LaunchDebugger(
-            u"\"%1\" -cp \"%2\" pkg.Prog"_s.arg(java, classes.path()), u"Prog"_s, Variant());
+            u"\"%1\" -cp \"%2\" %3"_s.arg(java, classes.path(), program), u"Prog"_s, Variant());
         ASSERT_TRUE(PumpUntil([&] { return frame.Window() && Status() == status; }))
-            << Status().toStdString();
+            << Status().toStdString() << frame.Output().toStdString();
         pid = Session()->Process()->ProcessId();
     }
     QString Status() const
@@ -319,5 +392,46 @@ TEST_F(MsjJvm, NoVmProcessOutlivesItsSession)
         c.end(*this);
         EXPECT_TRUE(PumpUntil([&] { return !Alive(pid); })) << c.name;
         EXPECT_TRUE(PumpUntil([&] { return debugger->RunningPrograms() == 0; })) << c.name;
+    }
+}
+
+TEST_F(MsjJvm, AnotherLocalProcessConnectingFirstIsRefusedAndTheProgramIsStillDebugged)
+{
+    const auto manager = std::make_shared<CStrangerFirstManager>();
+    const CVmDebugServerOverride server({ [manager](VmServerScope) { return manager; }, {} });
+    LaunchUntilStopped(u"Classes loaded event - no breakpoints set"_s);
+    ASSERT_GE(manager->stranger, 0);
+    EXPECT_EQ(StrangerReceived(manager->stranger), QByteArray()) << "closed without a handshake";
+    EXPECT_EQ(List(u"1211"_s)->itemText(0), u"pkg.Prog.main"_s);
+}
+
+TEST_F(MsjJvm, BreakStopsAProgramBlockedInNativeCode)
+{
+    struct Case {
+        const char* how;
+        QString innermost; // the frame the program is blocked in
+    };
+    const Case cases[] = {
+        { "sleep", u"java.lang.Thread.sleep"_s },
+        { "wait", u"java.lang.Object.wait"_s },
+        { "accept", u"sun.nio.ch.Net.accept"_s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        frame.window.clear();
+        LaunchUntilStopped(
+            u"Classes loaded event - no breakpoints set"_s, u"pkg.Blocked "_s + QLatin1String(c.how));
+        Click(u"1205"_s); // Go: the program blocks
+        ASSERT_EQ(Status(), u"Executing"_s);
+        testsupport::PumpUntil([] { return false; }, 500); // let it block
+        Click(u"1207"_s); // Break
+        ASSERT_TRUE(PumpUntil([&] { return Status() == u"Break event"_s; })) << Status().toStdString();
+        EXPECT_EQ(List(u"1212"_s)->currentText(), u"main"_s);
+        EXPECT_EQ(Stack().value(0), c.innermost) << Stack().join(u',').toStdString();
+        EXPECT_EQ(Stack().value(Stack().size() - 1), u"pkg.Blocked.main"_s);
+
+        Click(u"2"_s); // Kill while it is stopped there
+        EXPECT_TRUE(PumpUntil([&] { return !Alive(pid); }));
+        EXPECT_TRUE(PumpUntil([&] { return debugger->RunningPrograms() == 0 && !frame.Window(); }));
     }
 }

@@ -183,12 +183,13 @@ TEST_F(MsjSession, KillLetsTheThreadGoAndItsNextEventEndsSessionAndProgram)
     program.log->clear();
     Click(u"2"_s);
     Click(u"2"_s);
-    EXPECT_EQ(*program.log, QStringList({ u"go main"_s }));
+    // The break brings the next event of a thread blocked in native code.
+    EXPECT_EQ(*program.log, QStringList({ u"go main"_s, u"break"_s }));
     EXPECT_EQ(Status(), u"Killing process"_s);
 
     const std::shared_ptr<IVmProcessCallback> callback = process->callback;
     EXPECT_EQ(callback->Step(program.thread), VmEventAnswer::RunOn);
-    EXPECT_EQ(program.log->mid(1), QStringList({ u"suspend main"_s, u"detach"_s }));
+    EXPECT_EQ(program.log->mid(2), QStringList({ u"suspend main"_s, u"detach"_s }));
     EXPECT_TRUE(PumpUntil([&] { return frame.window.isNull(); }));
     EXPECT_TRUE(frame.markers.contains(u"remove Hello.java"_s));
     EXPECT_TRUE(PumpUntil([&] { return !Alive(pid); }));

@@ -2,6 +2,7 @@
 
 #include "base/TrackedJob.h"
 #include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDAPeerProcess.h"
 #include "debuggers/jdwp/JPDASession.h"
 #include "debuggers/jdwp/JPDASessionCommands.h"
 #include "debuggers/jdwp/JPDASocket.h"
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray HandshakeText = QByteArrayLiteral("JDWP-Handshake");
+const QString RefusedPeerMessage
+    = u"Refused a connection from a process that is not the debugged program\r\n"_s;
 constexpr std::chrono::milliseconds LoopTick = 100ms;
 constexpr int MaxConnectRetries = 10;
 
@@ -168,6 +171,12 @@ int CConnectionSetup::Accept()
         if (fd < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED && errno != EINTR) {
             Report(SystemErrorText(errno) + u"\r\n"_s + Hint());
             break;
+        }
+        if (fd >= 0 && m_connection.processId != 0 && !IsPeerInProcessTree(fd, m_connection.processId)) {
+            // Another local process came first: its VM would take the session.
+            m_connection.WriteMessage(RefusedPeerMessage);
+            CloseSocket(fd);
+            fd = -1;
         }
     }
     CloseSocket(listening);

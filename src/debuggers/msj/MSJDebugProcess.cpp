@@ -19,22 +19,34 @@ struct CSourcePosition {
     int lineIndex = 0;
 };
 
-// The class, method and code position of the thread's current frame, and
-// from them the source file and line.
-std::optional<CSourcePosition> FindMSJSourceLine(IVmThread& thread, const QStringList& sourceFolders)
+// The class, method and code position of the frame, and from them the
+// source file and line.
+std::optional<CSourcePosition> FindMSJSourceLine(IVmStackFrame& frame, const QStringList& sourceFolders)
 {
-    const std::shared_ptr<IVmStackFrame> frame = thread.CurrentFrame();
-    const std::shared_ptr<IVmContainerObject> methodObject = frame ? frame->MethodObject() : nullptr;
+    const std::shared_ptr<IVmContainerObject> methodObject = frame.MethodObject();
     const auto method
         = std::dynamic_pointer_cast<IVmMethodField>(methodObject ? methodObject->Type() : nullptr);
     const std::shared_ptr<IVmClassField> owningClass = method ? method->ContainingClass() : nullptr;
     if (!owningClass)
         return std::nullopt;
     std::optional<QString> path = FindMSJSourceFile(*owningClass, sourceFolders);
-    const std::optional<std::uint16_t> position = frame->CodePosition();
+    const std::optional<std::uint16_t> position = frame.CodePosition();
     if (!path || !position)
         return std::nullopt;
     return CSourcePosition { *path, MSJLineForPosition(SortedLineTable(*method), *position) - 1 };
+}
+
+// The source line of the thread's current frame, or with NearestWithSource
+// of the innermost frame that has one.
+std::optional<CSourcePosition> FindMSJSourceLine(
+    IVmThread& thread, const QStringList& sourceFolders, SourceFrame which)
+{
+    for (std::shared_ptr<IVmStackFrame> frame = thread.CurrentFrame(); frame;
+         frame = which == SourceFrame::NearestWithSource ? frame->CallingFrame() : nullptr) {
+        if (std::optional<CSourcePosition> position = FindMSJSourceLine(*frame, sourceFolders))
+            return position;
+    }
+    return std::nullopt;
 }
 
 // The line a breakpoint's marker is on now, 1-based; nothing when the
@@ -125,12 +137,12 @@ CMSJDebuggerDialog* CXMSJDebugProcess::Window() const noexcept
     return qobject_cast<CMSJDebuggerDialog*>(m_window.data());
 }
 
-bool CXMSJDebugProcess::ShowProgramCounter(IVmThread& thread)
+bool CXMSJDebugProcess::ShowProgramCounter(IVmThread& thread, SourceFrame which)
 {
     if (m_markerName.isEmpty())
         m_markerName = MakeMarkerKey(MarkerKeyCounter::Hexadecimal);
     const QStringList folders = m_owner ? m_owner->SourceDirectories() : QStringList();
-    const std::optional<CSourcePosition> position = FindMSJSourceLine(thread, folders);
+    const std::optional<CSourcePosition> position = FindMSJSourceLine(thread, folders, which);
     if (!position)
         return false;
     RemoveMarker();
@@ -187,18 +199,19 @@ bool CXMSJDebugProcess::KillCheck(const VmThreadPtr& thread)
     return true;
 }
 
-VmEventAnswer CXMSJDebugProcess::Show(const VmThreadPtr& thread, const QString& caption)
+VmEventAnswer CXMSJDebugProcess::Show(const VmThreadPtr& thread, const QString& caption, SourceFrame which)
 {
     CMSJDebuggerDialog* window = Window();
-    if (!thread || !ShowProgramCounter(*thread) || !window)
+    if (!thread || !ShowProgramCounter(*thread, which) || !window)
         return VmEventAnswer::RunOn;
     window->ShowEvent(caption, thread);
     return VmEventAnswer::StayStopped;
 }
 
-VmEventAnswer CXMSJDebugProcess::ShowOrKill(const VmThreadPtr& thread, const QString& caption)
+VmEventAnswer CXMSJDebugProcess::ShowOrKill(
+    const VmThreadPtr& thread, const QString& caption, SourceFrame which)
 {
-    return KillCheck(thread) ? VmEventAnswer::RunOn : Show(thread, caption);
+    return KillCheck(thread) ? VmEventAnswer::RunOn : Show(thread, caption, which);
 }
 
 VmEventAnswer CXMSJDebugProcess::ResetWindowOrKill(const VmThreadPtr& thread)
@@ -243,7 +256,9 @@ VmEventAnswer CXMSJDebugProcess::CanStop(const VmThreadPtr& thread)
 
 VmEventAnswer CXMSJDebugProcess::Break(const VmThreadPtr& thread)
 {
-    return ShowOrKill(thread, u"Break event"_s);
+    // A program blocked in native code (asleep, waiting for input) breaks in
+    // a frame without a source: the user's own code that called it is shown.
+    return ShowOrKill(thread, u"Break event"_s, SourceFrame::NearestWithSource);
 }
 
 VmEventAnswer CXMSJDebugProcess::ThreadCreate(const VmThreadPtr& thread)

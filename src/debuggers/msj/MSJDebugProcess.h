@@ -11,6 +11,10 @@ class CMSJDebuggerDialog;
 class CXMSJDebug;
 class QWidget;
 
+// Which frame of an event's thread gives the source line shown: the current
+// one, or the innermost one with a source file in the source folders.
+enum class SourceFrame { Current, NearestWithSource };
+
 // The session of one VM process of a CXMSJDebug: registered as the
 // process's callback, it marks the source line of each event's thread with
 // a program-counter marker and shows the event in its "MSJ Debugger" window
@@ -35,9 +39,10 @@ public:
     bool KillRequested() const noexcept { return m_killRequested; }
     CMSJDebuggerDialog* Window() const noexcept;
 
-    // Marks the thread's current source line; false when its source cannot
-    // be found in the owner's source folders.
-    bool ShowProgramCounter(IVmThread& thread);
+    // Marks the thread's current source line (or that of the innermost
+    // frame that has one); false when its source cannot be found in the
+    // owner's source folders.
+    bool ShowProgramCounter(IVmThread& thread, SourceFrame which = SourceFrame::Current);
     // Ends the session once: marker removed, window closed, process let go;
     // the owner hears of it (with terminate it kills the program).
     void EndSession(bool terminate);
@@ -70,8 +75,10 @@ private:
     // program) and the event's thread stays suspended.
     bool KillCheck(const VmThreadPtr& thread);
     // The kill check, else the event shown with the caption.
-    VmEventAnswer ShowOrKill(const VmThreadPtr& thread, const QString& caption);
-    VmEventAnswer Show(const VmThreadPtr& thread, const QString& caption);
+    VmEventAnswer ShowOrKill(
+        const VmThreadPtr& thread, const QString& caption, SourceFrame which = SourceFrame::Current);
+    VmEventAnswer Show(
+        const VmThreadPtr& thread, const QString& caption, SourceFrame which = SourceFrame::Current);
     // The kill check, else the window drops what it shows.
     VmEventAnswer ResetWindowOrKill(const VmThreadPtr& thread);
     void SetBreakpointsInClass(IVmClassField& loaded);

@@ -363,13 +363,15 @@ void CMSJDebuggerDialog::OnKill()
         return;
     m_killing = true;
     session->RequestKill();
-    if (m_running) {
-        if (IVmProcess* process = session->Process())
-            process->Break();
-    } else if (m_currentThread) {
+    if (!m_running && m_currentThread) {
         m_running = true;
         m_currentThread->Go();
     }
+    // The session ends at its next event; a program blocked in native code
+    // (asleep, waiting for input) sends none of its own, so a break brings
+    // one at once.
+    if (IVmProcess* process = session->Process())
+        process->Break();
 }
 
 void CMSJDebuggerDialog::OnThreadListDropDown()

@@ -1,15 +1,13 @@
 // Tools > Java: a new Java class in a package of the project, the
 // additional class paths and the JDK tools' paths and options; Debug for the
-// active Java file; and Help > Java, whichever view is active.
+// active Java file (JavaDebugCommands.h); and Help > Java, whichever view is active.
 
 #include "app/IdeApp.h"
-#include "base/MainFrameRequests.h"
+#include "app/JavaDebugCommands.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
-#include "editor/SourceEdit.h"
 #include "java/editor/JavaSourceEdit.h"
 #include "java/editor/JavaToolSettings.h"
-#include "java/scripting/JavaDebugStart.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
@@ -54,22 +52,11 @@ void NewJavaFile(QWidget* owner, CLanternDocManager* documents)
     documents->OpenDocumentFileEx(answer->fullPath);
 }
 
-CSourceEdit* ActiveSourceEdit()
-{
-    return dynamic_cast<CSourceEdit*>(MainFrameRequests().ActiveViewOfType(QString()));
-}
-
 } // namespace
 
 void CIdeApp::RegisterJavaCommands()
 {
-    m_appCommands.On(
-        cmd::Debug,
-        [this] {
-            if (CSourceEdit* view = ActiveSourceEdit())
-                DebugJavaFile(*view, JavaToolPath(m_profile, u"Compile"), JavaToolPath(m_profile, u"Debug"));
-        },
-        [](platform::CmdUI& ui) { ui.Enable(CanDebugJavaFile(ActiveSourceEdit())); });
+    RegisterJavaDebugCommands(m_appCommands, m_profile);
     m_appCommands.On(cmd::NewJavaFile, [this] { NewJavaFile(m_mainFrame.get(), m_docManager.get()); });
     m_appCommands.On(
         cmd::HelpJava, RunJavaHelp, [](platform::CmdUI& ui) { ui.Enable(JavaHelpScript().has_value()); });

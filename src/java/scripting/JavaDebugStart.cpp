@@ -1,10 +1,12 @@
 #include "java/scripting/JavaDebugStart.h"
 
 #include "base/OutputWriter.h"
+#include "debuggers/msj/MSJDebug.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "java/scripting/JavaSourcePaths.h"
 #include "scripthost/EventScripts.h"
+#include "workspace/project/JavaPackageName.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -54,6 +56,19 @@ bool CompileWithDebugTables(const QString& javac, const QString& file, const QSt
 
 } // namespace
 
+bool CompileForDebugging(CSourceEdit& view, const QString& compiler)
+{
+    static bool compiling = false; // Debug again while the compiler runs does nothing
+    CSourceDoc* document = view.Document();
+    if (compiling || !CanDebugJavaFile(&view) || (document->IsModified() && !document->DoFileSave()))
+        return false;
+    const QString file = document->GetPathName();
+    compiling = true;
+    const bool compiled = CompileWithDebugTables(compiler, file, SourceRootOfJavaFile(file));
+    compiling = false;
+    return compiled;
+}
+
 bool CanDebugJavaFile(const CSourceEdit* view)
 {
     const CSourceDoc* document = view ? view->Document() : nullptr;
@@ -63,20 +78,28 @@ bool CanDebugJavaFile(const CSourceEdit* view)
 
 void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool)
 {
-    static bool compiling = false; // Debug again while the compiler runs does nothing
-    CSourceDoc* document = view.Document();
-    if (compiling || !CanDebugJavaFile(&view) || (document->IsModified() && !document->DoFileSave()))
+    if (!CompileForDebugging(view, compiler))
         return;
-    const QString file = document->GetPathName();
-    const QString root = SourceRootOfJavaFile(file);
-    compiling = true;
-    const bool compiled = CompileWithDebugTables(compiler, file, root);
-    compiling = false;
     const QString options = LoopbackAgentOptions();
-    if (!compiled || options.isEmpty())
+    if (options.isEmpty())
         return;
     const platform::Variant editor(view.GetEditorDispatch(true));
     const platform::Variant tool(debugTool);
     const platform::Variant agent(options);
     NotifyScriptFileArgs(ResolveEventScriptPath(StartScript.toString()), &editor, &tool, &agent);
+}
+
+void DebugJavaFileInMSJDebugger(CSourceEdit& view, const QString& compiler, const QString& java)
+{
+    if (!CompileForDebugging(view, compiler))
+        return;
+    const QString file = view.Document()->GetPathName();
+    const QString root = SourceRootOfJavaFile(file);
+    const QString package = ReadJavaPackageName(file).value_or(QString());
+    const QString className
+        = (package.isEmpty() ? QString() : package + u'.') + QFileInfo(file).completeBaseName();
+    // Each launch holds the object until its session ends.
+    const platform::DispatchRef<CXMSJDebug> debugger(new CXMSJDebug);
+    debugger->LaunchDebugger(
+        u"\"%1\" -cp \"%2\" %3"_s.arg(java, root, className), className, platform::Variant(root));
 }

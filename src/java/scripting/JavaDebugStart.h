@@ -13,3 +13,12 @@ class CSourceEdit;
 // True when the view is a source editor of a Java file that is on disk.
 bool CanDebugJavaFile(const CSourceEdit* view);
 void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool);
+
+// Saves the view's Java file when it is modified and compiles it as above;
+// false when that failed or another compile for debugging still runs.
+bool CompileForDebugging(CSourceEdit& view, const QString& compiler);
+
+// Debug in the "MSJ Debugger": the file compiled as above, its class runs
+// under the VM debug session with the Java VM given, the source root
+// searched for each stop's source file.
+void DebugJavaFileInMSJDebugger(CSourceEdit& view, const QString& compiler, const QString& java);

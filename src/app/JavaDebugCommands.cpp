@@ -1,0 +1,42 @@
+#include "app/JavaDebugCommands.h"
+
+#include "base/MainFrameRequests.h"
+#include "editor/SourceEdit.h"
+#include "java/editor/JavaToolSettings.h"
+#include "java/scripting/JavaDebugStart.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/CommandRouter.h"
+#include "platform/CmdUI.h"
+
+namespace {
+
+CSourceEdit* ActiveSourceEdit()
+{
+    return dynamic_cast<CSourceEdit*>(MainFrameRequests().ActiveViewOfType(QString()));
+}
+
+void EnableForJavaFile(platform::CmdUI& ui)
+{
+    ui.Enable(CanDebugJavaFile(ActiveSourceEdit()));
+}
+
+} // namespace
+
+void RegisterJavaDebugCommands(CCommandMap& commands, const platform::Profile& profile)
+{
+    commands.On(
+        cmd::Debug,
+        [&profile] {
+            if (CSourceEdit* view = ActiveSourceEdit())
+                DebugJavaFile(*view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Debug"));
+        },
+        EnableForJavaFile);
+    commands.On(
+        cmd::DebugInMSJDebugger,
+        [&profile] {
+            if (CSourceEdit* view = ActiveSourceEdit())
+                DebugJavaFileInMSJDebugger(
+                    *view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Run"));
+        },
+        EnableForJavaFile);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class CCommandMap;
+
+namespace platform {
+class Profile;
+}
+
+// Debug > Start debugging and Debug in MSJ Debugger for the active Java
+// file, with the JDK tools the profile names; both greyed unless the active
+// view is a Java file on disk. The profile must outlive the commands.
+void RegisterJavaDebugCommands(CCommandMap& commands, const platform::Profile& profile);

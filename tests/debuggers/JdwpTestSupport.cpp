@@ -1,6 +1,7 @@
 #include "JdwpTestSupport.h"
 
 #include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "debuggers/jdwp/JPDAStackFrames.h"
 #include "debuggers/jdwp/JdbCommandText.h"
 #include "java/JavaTestSupport.h"
 #include "support/TestSupport.h"

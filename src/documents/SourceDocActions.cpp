@@ -100,6 +100,15 @@ void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
         RunScriptFileWithArg(script, platform::Variant(editor));
 }
 
+void RunFoldCodeScriptOnOpen(CSourceDoc& document, CDocumentView* view)
+{
+    CUndoHistory& history = document.TextModel().History();
+    const CUndoRecord* before = history.UndoTop();
+    RunFoldCodeScript(document, view);
+    if (const CUndoRecord* folds = history.UndoTop(); folds && folds != before && !folds->ChangesText())
+        history.PopUndo();
+}
+
 void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view)
 {
     const CUndoRecord* before = document.TextModel().History().UndoTop();

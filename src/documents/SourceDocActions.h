@@ -19,6 +19,8 @@ void ShowRange(CSourceDoc& document, CTextPos from, CTextPos to, bool activate);
 // Only when the document shows in the active view, if `activeOnly`.
 void ShowLineEndMode(CSourceDoc& document, bool activeOnly);
 void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view);
+// Runs it on a file just opened: the folds it opens with are no step to undo.
+void RunFoldCodeScriptOnOpen(CSourceDoc& document, CDocumentView* view);
 // Runs it so that the folds it sets belong to the edit made last: one Undo
 // takes back both, one Redo brings both back.
 void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view);

@@ -81,8 +81,8 @@ function OnNotify(editor) {
 }
 
 // With code folding and "Auto update code folding on open" on, a file opens
-// folded by its kind's script; folding, on open or refreshed later, changes
-// no text, so the document stays unmodified.
+// folded by its kind's script, with nothing to undo; folding, on open or
+// refreshed later, changes no text, so the document stays unmodified.
 TEST_F(EditorObjects, FoldsComeWithTheOpenedFileAndRefreshingThemLeavesItUnmodified)
 {
     CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
@@ -101,6 +101,8 @@ function OnNotify(editor) {
     EXPECT_TRUE(document->TextModel().HasFolds());
     EXPECT_EQ(document->TextModel().GetLine(3)->Parent(), document->TextModel().GetLine(1));
     EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(document->TextModel().History().CanUndo())
+        << "the folds a file opens with are no step to undo";
     EXPECT_TRUE(view->OnCommand(editorcmd::RefreshFolding));
     EXPECT_TRUE(document->TextModel().HasFolds());
     EXPECT_FALSE(document->IsModified()) << "folding is no change of the text";

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -31,23 +32,20 @@ const QString RefusedPeerMessage
 constexpr std::chrono::milliseconds LoopTick = 100ms;
 constexpr int MaxConnectRetries = 10;
 
-std::mutex& CurrentLock()
+std::atomic<int>& RunningConnections()
 {
-    static std::mutex lock;
-    return lock;
+    static std::atomic<int> running = 0;
+    return running;
 }
 
-std::weak_ptr<CJPDAConnection>& Current()
-{
-    static std::weak_ptr<CJPDAConnection> current;
-    return current;
-}
-
-void SetCurrent(const std::shared_ptr<CJPDAConnection>& connection)
-{
-    std::lock_guard lock(CurrentLock());
-    Current() = connection;
-}
+// Counts one connection thread while it runs.
+class CRunningConnection {
+public:
+    CRunningConnection() { ++RunningConnections(); }
+    ~CRunningConnection() { --RunningConnections(); }
+    CRunningConnection(const CRunningConnection&) = delete;
+    CRunningConnection& operator=(const CRunningConnection&) = delete;
+};
 
 // Stopping this job from the user interface ends a session that has no
 // debuggee process of its own to end it.
@@ -249,7 +247,7 @@ void RunSession(CJPDAConnection& connection, int fd, int processFd)
 
 int RunConnection(const std::shared_ptr<CJPDAConnection>& connection)
 {
-    SetCurrent(connection);
+    const CRunningConnection counted;
     // The job list owns the job: stopping it from the user interface may
     // delete it before the session ends.
     CJPDASessionJob* job = connection->processId == 0 ? new CJPDASessionJob(*connection) : nullptr;
@@ -277,7 +275,6 @@ int RunConnection(const std::shared_ptr<CJPDAConnection>& connection)
         if (!connection->cleanupScript.isEmpty())
             RunSessionScript(connection->cleanupScript, QString());
     }
-    SetCurrent(nullptr);
     return result;
 }
 
@@ -293,8 +290,7 @@ void StartJPDAConnectionThread(std::shared_ptr<CJPDAConnection> connection, std:
     }).detach();
 }
 
-std::shared_ptr<CJPDAConnection> CurrentJPDAConnection()
+int RunningJPDAConnections()
 {
-    std::lock_guard lock(CurrentLock());
-    return Current().lock();
+    return RunningConnections();
 }

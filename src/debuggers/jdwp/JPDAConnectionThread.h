@@ -20,5 +20,6 @@ class CJPDAConnection;
 void StartJPDAConnectionThread(
     std::shared_ptr<CJPDAConnection> connection, std::function<void()> whenEnded = {});
 
-// The connection whose session runs now, or none: one session at a time.
-std::shared_ptr<CJPDAConnection> CurrentJPDAConnection();
+// How many connection threads run now. Each session has its own
+// connection: the JDK debugger's and the VM debug session's run side by side.
+int RunningJPDAConnections();

@@ -28,5 +28,5 @@ inline void EndEveryDebuggee(int waitMs)
         if (!testsupport::PumpUntil([&] { return TrackedJobCount() < jobs; }, waitMs))
             break;
     }
-    EXPECT_TRUE(testsupport::PumpUntil([] { return !CurrentJPDAConnection(); }, waitMs));
+    EXPECT_TRUE(testsupport::PumpUntil([] { return RunningJPDAConnections() == 0; }, waitMs));
 }

@@ -1,0 +1,30 @@
+// Sessions of the JDK debugger and of the VM debug session run side by
+// side, each on its own connection: the end of one says nothing of another.
+
+#include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(JdwpConnections, EachSessionRunsUntilItsOwnEnd)
+{
+    const int before = RunningJPDAConnections(); // sessions other tests left ending
+    std::shared_ptr<CJPDAConnection> sessions[2];
+    for (std::shared_ptr<CJPDAConnection>& connection : sessions) {
+        connection = std::make_shared<CJPDAConnection>();
+        connection->listen = true;
+        connection->SetMessageWriter([](const QString&) {});
+        ASSERT_TRUE(connection->ListenNow());
+        StartJPDAConnectionThread(connection);
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([before] { return RunningJPDAConnections() == before + 2; }, 10000));
+    sessions[0]->EndEvent().Set();
+    ASSERT_TRUE(sessions[0]->WaitFinished(10s));
+    EXPECT_EQ(RunningJPDAConnections(), before + 1) << "the other session still runs";
+    sessions[1]->EndEvent().Set();
+    ASSERT_TRUE(sessions[1]->WaitFinished(10s));
+    EXPECT_EQ(RunningJPDAConnections(), before);
+}

@@ -92,8 +92,8 @@ TEST(WriteNewJavaFile, WritesTheClassInItsPackageAndNeverOverwrites)
 namespace {
 
 // Runs the New Java File dialog as the command does, types the class name
-// and ends it with "Create File"; the path it would write.
-QString PathOfNewClass(const QString& className)
+// and ends it with "Create File"; what it answers.
+std::optional<CNewJavaFileAnswer> AnswerForNewClass(const QString& className)
 {
     QTimer::singleShot(0, [className] {
         auto* dialog = qobject_cast<CNewJavaFileDialog*>(QApplication::activeModalWidget());
@@ -101,7 +101,12 @@ QString PathOfNewClass(const QString& className)
         Control<QLineEdit>(*dialog, 1109)->setText(className);
         Control<QPushButton>(*dialog, 1)->click();
     });
-    const std::optional<CNewJavaFileAnswer> answer = AskForNewJavaFile(nullptr);
+    return AskForNewJavaFile(nullptr);
+}
+
+QString PathOfNewClass(const QString& className)
+{
+    const std::optional<CNewJavaFileAnswer> answer = AnswerForNewClass(className);
     return answer ? answer->fullPath : QString();
 }
 
@@ -128,6 +133,16 @@ TEST(AskForNewJavaFile, ANewClassGoesBesideTheActiveFileElseIntoTheProjectsFolde
     SetBaseLinks(links);
 
     EXPECT_EQ(PathOfNewClass(u"Greeter"_s), folder.filePath(u"src/Greeter.java"_s));
+    EXPECT_EQ(AnswerForNewClass(u"Greeter"_s)->packageName, QString()) << "its sources declare none";
+
+    // Beside a source of a package the new class declares that package,
+    // else it would not compile there.
+    activeDocument = folder.filePath(u"src/com/acme/Open.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(activeDocument, "package com.acme;\nclass Open { }\n"));
+    const std::optional<CNewJavaFileAnswer> inPackage = AnswerForNewClass(u"Greeter"_s);
+    ASSERT_TRUE(inPackage);
+    EXPECT_EQ(inPackage->fullPath, folder.filePath(u"src/com/acme/Greeter.java"_s));
+    EXPECT_EQ(inPackage->packageName, u"com.acme"_s);
     for (const QString& none : { QString(), u"Untitled1"_s }) {
         activeDocument = none;
         EXPECT_EQ(PathOfNewClass(u"Greeter"_s), folder.filePath(u"projects/Greeter.java"_s))

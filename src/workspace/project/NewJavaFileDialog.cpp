@@ -5,6 +5,7 @@
 #include "base/FolderLayout.h"
 #include "base/FolderSearch.h"
 #include "platform/PathHelpers.h"
+#include "workspace/project/JavaPackageName.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
@@ -327,6 +328,14 @@ std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QStrin
     if (result != QDialog::Accepted && result != CNewJavaFileDialog::CreateUntitled)
         return std::nullopt;
     g_rememberedTemplate = dialog.rememberedTemplate;
+    // A class made with no package in a folder of a package's sources takes
+    // that package, so that it compiles beside them.
+    QString packageName = dialog.packageName;
+    if (packageName.isEmpty() && result == QDialog::Accepted) {
+        if (const std::optional<CDefaultJavaPackage> implied
+            = GetDefaultJavaPackage(QFileInfo(dialog.fullPath).path()))
+            packageName = implied->name;
+    }
     return CNewJavaFileAnswer { result == CNewJavaFileDialog::CreateUntitled, dialog.fullPath,
-        dialog.className, dialog.packageName, dialog.templateName };
+        dialog.className, packageName, dialog.templateName };
 }

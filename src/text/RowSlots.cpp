@@ -111,8 +111,7 @@ void CRowSlots::Grow(std::size_t capacity, std::size_t used)
         heap.reset(new LineRef[capacity]);
         storage = heap.get();
     } else {
-        reserved
-            = std::make_unique<CReservedMemory>(sizeof(LineRef) * MaxSlots, CReservedMemory::Pages::Large);
+        reserved = std::make_unique<CReservedMemory>(sizeof(LineRef) * MaxSlots);
         reserved->CommitUpTo(sizeof(LineRef) * capacity);
         storage = reinterpret_cast<LineRef*>(reserved->Base());
     }

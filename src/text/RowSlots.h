@@ -32,9 +32,10 @@
 // A large array lives in a reserved range of its own and grows in place: a
 // document that grows a row at a time (an output tab taking a million lines)
 // touches each slot's page once, where a reallocated array would be
-// zero-filled and copied over again at every growth. The range takes large
-// pages: the first change out of record order in a loaded document writes
-// millions of slots at once, a few page faults instead of thousands. A small
+// zero-filled and copied over again at every growth. The range takes small
+// pages: slots are written in a window around the changes, so the first Enter
+// in the middle of a large document touches one small page rather than
+// waiting for a large one to be zeroed. A small
 // array stays on the heap, where a range of its own would cost more than its
 // copies.
 //

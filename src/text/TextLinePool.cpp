@@ -32,7 +32,10 @@ CTextLinePool::CTextLinePool()
     : m_records(MaxLines * sizeof(CTextLine), CReservedMemory::Pages::Large)
     , m_links(MaxLines * sizeof(CLineLinks))
     , m_runHeads(MaxLines * sizeof(CLineRunHeads))
-    , m_rare(MaxLines * sizeof(CLineRare), CReservedMemory::Pages::Large)
+    // Rare values are written here and there (the row gap of a line after the
+    // first Enter in the middle of a loaded document): a small page each, so
+    // that such a write never waits for a large page to be zeroed.
+    , m_rare(MaxLines * sizeof(CLineRare))
     , m_firstTags(MaxLines * sizeof(CSyntaxTag*))
     , m_space(1, MaxLines)
     , m_extrasOf(MaxLines * sizeof(quint32))

@@ -185,6 +185,83 @@ TEST_F(ClassArchives, CompleteAPackageFromSourcesArchivesAndModules)
                     .empty());
 }
 
+// Writes a JDK module: a zip of the entries behind the four-byte header,
+// its offsets counted from after the header, as the jmod tool writes it.
+// `patch` may change the bytes (`data`, the zip without the header) first.
+bool WriteModule(const QString& path, const QStringList& entries, const QString& patch = QString())
+{
+    return WritePythonZip(path,
+        u"import io\nbuffer = io.BytesIO()\nz = zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED)\n"
+        "for name in ['%1']:\n"
+        "    z.writestr(name, b'x')\n"
+        "z.close()\n"
+        "data = bytearray(buffer.getvalue())\n"
+        "%2\n"
+        "open(path, 'wb').write(b'JM\\x01\\x00' + data)\n"_s.arg(entries.join(u"', '"_s), patch));
+}
+
+TEST_F(ClassArchives, LookInAModuleOnlyForPackagesItHolds)
+{
+    const QString module = Path(u"sample.module.jmod"_s);
+    ASSERT_TRUE(WriteModule(module,
+        { u"classes/module-info.class"_s, u"classes/p/A.class"_s, u"classes/p/q/B.class"_s,
+            u"classes/p/q/r/C.class"_s, u"bin/tool"_s, u"legal/p/LICENSE"_s }));
+    const struct {
+        const char* entry;
+        bool held;
+    } cases[] = {
+        { "p/A.class", true },
+        { "p/q/B.class", true },
+        { "p\\q\\B.class", true },
+        { "/p/q/r/C.class", true },
+        { "module-info.class", true },
+        { "p/B.class", false },
+        { "p/q/A.class", false },
+        { "q/B.class", false },
+        { "bin/tool", false },
+        { "p/LICENSE", false },
+        { "p/q/r/s/D.class", false },
+    };
+    for (const auto& each : cases) {
+        const QString entry = QString::fromUtf8(each.entry);
+        EXPECT_EQ(ClassPathEntryExists(module, entry), each.held) << each.entry;
+        EXPECT_EQ(LocateInClassPathElement(module, entry).has_value(), each.held) << each.entry;
+    }
+    EXPECT_EQ(CompleteClassName(u"p"_s, {}, {}, { module }),
+        (std::vector<CClassNameEntry> { { u"A"_s, true }, { u"q"_s, false } }));
+    EXPECT_EQ(CompleteClassName(u"p/q/r"_s, {}, {}, { module }),
+        (std::vector<CClassNameEntry> { { u"C"_s, true } }));
+    EXPECT_TRUE(CompleteClassName(u"q"_s, {}, {}, { module }).empty());
+    EXPECT_TRUE(CompleteClassName(u"legal"_s, {}, {}, { module }).empty());
+
+    // A module rewritten with other packages is read again.
+    ASSERT_TRUE(WriteModule(module, { u"classes/other/pkg/D.class"_s, u"classes/p/A.class"_s }));
+    EXPECT_TRUE(ClassPathEntryExists(module, u"other/pkg/D.class"_s));
+    EXPECT_FALSE(ClassPathEntryExists(module, u"p/q/B.class"_s));
+    EXPECT_EQ(CompleteClassName(u"other"_s, {}, {}, { module }),
+        (std::vector<CClassNameEntry> { { u"pkg"_s, false } }));
+}
+
+TEST_F(ClassArchives, AskTheDirectoryOfAModuleWhosePackagesCannotBeRead)
+{
+    // The end record counts more entries than the directory has: the zip
+    // reader keeps the entries it could read, so they are still found.
+    const QString miscounted = Path(u"miscounted.jmod"_s);
+    ASSERT_TRUE(WriteModule(miscounted, { u"classes/p/A.class"_s, u"classes/q/B.class"_s },
+        u"end = data.rfind(b'PK\\x05\\x06')\n"
+        "data[end + 8:end + 12] = (3).to_bytes(2, 'little') * 2"_s));
+    const std::shared_ptr<const CClassArchive> archive = GetClassArchive(miscounted);
+    ASSERT_TRUE(archive);
+    for (const QString& entry : archive->EntryNames())
+        EXPECT_TRUE(ClassPathEntryExists(miscounted, entry)) << entry.toStdString();
+    EXPECT_FALSE(ClassPathEntryExists(miscounted, u"r/C.class"_s));
+
+    // A module that is no archive holds nothing.
+    ASSERT_TRUE(testsupport::WriteFile(Path(u"text.jmod"_s), "JM\x01\x00 no zip follows"));
+    EXPECT_FALSE(ClassPathEntryExists(Path(u"text.jmod"_s), u"p/A.class"_s));
+    EXPECT_TRUE(CompleteClassName(u"p"_s, {}, {}, { Path(u"text.jmod"_s) }).empty());
+}
+
 TEST_F(ClassArchives, RefuseArchivesThatAreDamagedOrLie)
 {
     // Not an archive at all, under an archive's name.

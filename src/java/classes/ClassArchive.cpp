@@ -1,6 +1,7 @@
 #include "java/classes/ClassArchive.h"
 
 #include "java/classes/BufferedZipInput.h"
+#include "java/classes/ModulePackages.h"
 
 #include <QFileInfo>
 #include <minizip/unzip.h>
@@ -200,6 +201,9 @@ std::shared_ptr<const CClassArchive> GetClassArchive(const QString& path)
 
 void ClearClassArchiveCache()
 {
-    std::lock_guard lock(cacheMutex);
-    archiveCache.clear();
+    {
+        std::lock_guard lock(cacheMutex);
+        archiveCache.clear();
+    }
+    ClearModulePackagesCache();
 }

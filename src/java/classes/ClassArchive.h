@@ -69,5 +69,6 @@ private:
 // handed out stays valid while its holder keeps it, even when a refresh
 // replaces it in the cache.
 std::shared_ptr<const CClassArchive> GetClassArchive(const QString& path);
-// Empties the cache (at exit, and in tests).
+// Empties the cache and the kept package lists of JDK modules (at exit, and
+// in tests).
 void ClearClassArchiveCache();

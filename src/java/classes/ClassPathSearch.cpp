@@ -2,6 +2,7 @@
 
 #include "java/classes/ClassArchive.h"
 #include "java/classes/JavaClassFile.h"
+#include "java/classes/ModulePackages.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -55,8 +56,11 @@ bool ClassPathEntryExists(const QString& element, const QString& relativePath)
     if (element.isEmpty())
         return false;
     if (IsClassArchiveElement(element)) {
+        const QString entry = Slashed(WithoutLeadingSeparator(relativePath));
+        if (!ClassArchiveMayHold(element, entry))
+            return false;
         const std::shared_ptr<const CClassArchive> archive = GetClassArchive(element);
-        return archive && archive->Contains(WithoutLeadingSeparator(relativePath));
+        return archive && archive->Contains(entry);
     }
     return QFileInfo::exists(FolderEntryPath(element, relativePath));
 }
@@ -66,8 +70,10 @@ std::optional<CClassLocation> LocateInClassPathElement(const QString& element, c
     if (element.isEmpty())
         return std::nullopt;
     if (IsClassArchiveElement(element)) {
-        std::shared_ptr<const CClassArchive> archive = GetClassArchive(element);
         const QString entry = Slashed(WithoutLeadingSeparator(relativePath));
+        if (!ClassArchiveMayHold(element, entry))
+            return std::nullopt;
+        std::shared_ptr<const CClassArchive> archive = GetClassArchive(element);
         if (!archive || !archive->Contains(entry))
             return std::nullopt;
         return CClassLocation { element, std::move(archive), entry };
@@ -145,6 +151,8 @@ std::vector<CClassNameEntry> CompleteClassName(const QString& prefix, const QStr
     elements << platformArchives;
     for (const QString& element : std::as_const(elements)) {
         if (IsClassArchiveElement(element)) {
+            if (!ClassArchiveMayHoldWithin(element, package))
+                continue;
             if (const std::shared_ptr<const CClassArchive> archive = GetClassArchive(element))
                 names.merge(archive->GetMatchedClasses(package, false));
         } else {

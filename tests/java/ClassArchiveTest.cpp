@@ -185,6 +185,27 @@ TEST_F(ClassArchives, CompleteAPackageFromSourcesArchivesAndModules)
                     .empty());
 }
 
+TEST(PackageTree, SplitsEntryNamesAtEitherSeparator)
+{
+    CTreeElementsMapFile tree;
+    for (const QString& entry :
+        { u"a/b/C.class"_s, u"a\\b\\D.class"_s, u"//x//y.class"_s, u"a/b/"_s, u"top"_s })
+        tree.AddPath(entry);
+    const struct {
+        QString path;
+        std::map<QString, bool> children;
+    } cases[] = {
+        { u""_s, { { u"a"_s, false }, { u"x"_s, false }, { u"top"_s, true } } },
+        { u"a/b"_s, { { u"C.class"_s, true }, { u"D.class"_s, true } } },
+        { u"a\\b\\"_s, { { u"C.class"_s, true }, { u"D.class"_s, true } } },
+        { u"/x/"_s, { { u"y.class"_s, true } } },
+        { u"top"_s, {} },
+        { u"a/c"_s, {} },
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(tree.ListChildren(each.path), each.children) << each.path.toStdString();
+}
+
 // Writes a JDK module: a zip of the entries behind the four-byte header,
 // its offsets counted from after the header, as the jmod tool writes it.
 // `patch` may change the bytes (`data`, the zip without the header) first.

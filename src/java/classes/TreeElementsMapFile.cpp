@@ -1,14 +1,24 @@
 #include "java/classes/TreeElementsMapFile.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
 
+// The path's parts between '/' and '\' separators, empty ones left out. An
+// archive's directory is added entry by entry, so this runs some seven
+// thousand times for a JDK module: a plain walk, no pattern.
 QStringList Components(const QString& path)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return path.split(separators, Qt::SkipEmptyParts);
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'/' && path[i] != u'\\')
+            continue;
+        if (i > start)
+            parts << path.sliced(start, i - start);
+        start = i + 1;
+    }
+    return parts;
 }
 
 } // namespace

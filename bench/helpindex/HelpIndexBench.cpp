@@ -13,8 +13,8 @@
 #include "help/IndexList.h"
 #include "help/IndexMergeEntry.h"
 #include "scripting/objects/stores/IndexFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
+#include "stores/MapFileStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "platform/script/ScriptEngine.h"
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,7 @@ QString Key(int i)
 QString MapPath()
 {
     static const QString path = [] {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"Bench"_s, true);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"Bench"_s, true);
         for (int i = 0; i < Entries; ++i)
             map->Table().SetInPlace(Key(i), i % 2 ? Variant(i) : Variant(u"value %1"_s.arg(i)));
         map->SetModified(true);
@@ -90,14 +90,14 @@ void MapFileLoad(benchmark::State& state)
     const QString path = MapPath();
     const double cat = CatSeconds(path);
     for (auto _ : state) {
-        DispatchRef<CXMapFile> map;
+        std::shared_ptr<CMapFile> map;
         const double seconds = SecondsOf([&] { map = GetMapFile(false, u"Bench"_s, false); });
         state.SetIterationTime(seconds);
         state.counters["entries"] = map->GetCount();
         state.counters["bytes"] = double(QFile(path).size());
         state.counters["x_cat"] = seconds / cat;
         map->SetModified(false);
-        map.Reset();
+        map.reset();
         FreeMapFileStore();
     }
 }
@@ -106,7 +106,7 @@ BENCHMARK(MapFileLoad)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillise
 void MapFileLookup(benchmark::State& state)
 {
     MapPath();
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Bench"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Bench"_s, false);
     for (auto _ : state) {
         int found = 0;
         for (int i = 0; i < Entries; ++i)
@@ -115,7 +115,7 @@ void MapFileLookup(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Entries);
     map->SetModified(false);
-    map.Reset();
+    map.reset();
     FreeMapFileStore();
 }
 BENCHMARK(MapFileLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -123,7 +123,7 @@ BENCHMARK(MapFileLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
 void MapFileSave(benchmark::State& state)
 {
     const QString path = MapPath();
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Bench"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Bench"_s, false);
     const double cat = CatSeconds(path);
     for (auto _ : state) {
         map->SetModified(true);
@@ -131,7 +131,7 @@ void MapFileSave(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["x_cat"] = seconds / cat;
     }
-    map.Reset();
+    map.reset();
     FreeMapFileStore();
 }
 BENCHMARK(MapFileSave)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -6,9 +6,9 @@
 #include "documents/DocumentSettings.h"
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "settings/TabOptions.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,14 +39,14 @@ void UseActiveFileTypesMap(CLanternDocManager& manager)
     constexpr QStringView MapName = u"ActiveFileTypes.map";
     CLanternDocManager::FileTypeSwitches switches;
     switches.lookup = [MapName](const QString& kind) -> std::optional<bool> {
-        const platform::DispatchRef<CXMapFile> map = GetMapFile(false, MapName.toString(), true);
-        platform::Variant value;
-        if (!map || !map->LookupValue(kind, value))
+        const std::shared_ptr<CMapFile> map = GetMapFile(false, MapName.toString(), true);
+        const std::optional<platform::Variant> value = map ? map->Lookup(kind) : std::nullopt;
+        if (!value)
             return std::nullopt;
-        return VariantToBool(value, true);
+        return VariantToBool(*value, true);
     };
     switches.store = [MapName](const QString& kind, bool enabled) {
-        if (const platform::DispatchRef<CXMapFile> map = GetMapFile(false, MapName.toString(), true))
+        if (const std::shared_ptr<CMapFile> map = GetMapFile(false, MapName.toString(), true))
             map->SetBool(kind, enabled);
     };
     manager.SetFileTypeSwitches(std::move(switches));

@@ -10,7 +10,6 @@ class CDocument;
 class CDocumentView;
 class COutputEdit;
 class CXCommand;
-class CXMapFile;
 class QRect;
 class QWidget;
 class CLineMarker;
@@ -164,9 +163,10 @@ public:
     virtual bool Confirm(const QString&) { return false; }
     // WM_IDE_PROMPT
     virtual bool Prompt(CPromptRequest&) { return false; }
-    // WM_IDE_CHOOSE_FILE, WM_IDE_OPEN_MAP_FILE: a new object with one reference, or null.
+    // WM_IDE_CHOOSE_FILE: a new object with one reference, or null.
     virtual platform::Dispatch* ChooseFile(const CChooseFileRequest&) { return nullptr; }
-    virtual CXMapFile* OpenMapFile(const COpenMapFileRequest&) { return nullptr; }
+    // WM_IDE_OPEN_MAP_FILE: true when the request's map was made.
+    virtual bool OpenMapFile(COpenMapFileRequest&) { return false; }
     // WM_IDE_WAIT_CURSOR
     virtual void ShowWaitCursor(bool) { }
 

@@ -1,9 +1,9 @@
 #include "help/HelpEngineMap.h"
 
 #include "base/ScriptArguments.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 using namespace Qt::StringLiterals;
 using platform::DispatchPtr;
@@ -12,7 +12,7 @@ using platform::Variant;
 
 namespace {
 
-DispatchRef<CXMapFile> HelpEngineMap()
+std::shared_ptr<CMapFile> HelpEngineMap()
 {
     return GetMapFile(false, u"HelpEngine.map"_s, true);
 }
@@ -21,10 +21,9 @@ DispatchRef<CXMapFile> HelpEngineMap()
 
 DispatchRef<CXList> HelpEngineList(const QString& key)
 {
-    const DispatchRef<CXMapFile> map = HelpEngineMap();
-    Variant stored;
-    if (map && map->LookupValue(key, stored)) {
-        if (auto* list = VariantToObjectOf<CXList>(stored, CXList::classCXList))
+    const std::shared_ptr<CMapFile> map = HelpEngineMap();
+    if (const std::optional<Variant> stored = map ? map->Lookup(key) : std::nullopt) {
+        if (auto* list = VariantToObjectOf<CXList>(*stored, CXList::classCXList))
             return DispatchRef<CXList>(list);
     }
     DispatchRef<CXList> list(new CXList);
@@ -43,7 +42,7 @@ void AddToHistory(CXList& history, const QString& text, int limit)
 
 void MarkHelpEngineMapChanged()
 {
-    if (const DispatchRef<CXMapFile> map = HelpEngineMap()) {
+    if (const std::shared_ptr<CMapFile> map = HelpEngineMap()) {
         map->SetModified(true);
         map->FireNotify();
     }

@@ -2,9 +2,9 @@
 
 #include "base/OutputWriter.h"
 #include "base/ValueTable.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "stores/IndexFile.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,7 +31,7 @@ const QString ActiveIndexesMap = u"ActiveHelpIndexes.map"_s;
 // names whose files are gone are dropped. Gives the paths of the active ones.
 QStringList ActiveIndexFiles(const QString& folder)
 {
-    const DispatchRef<CXMapFile> active = GetMapFile(false, ActiveIndexesMap, true);
+    const std::shared_ptr<CMapFile> active = GetMapFile(false, ActiveIndexesMap, true);
     QSet<QString> gone;
     if (active) {
         for (const CValueTable::Entry& entry : active->Table().Snapshot())
@@ -43,11 +43,10 @@ QStringList ActiveIndexFiles(const QString& folder)
         // Other-language copies of a collection never take part.
         if (name.startsWith(u'.') || name.contains(u"_sp"_s) || name.contains(u"_jp"_s))
             continue;
-        bool isActive = true;
-        if (active && !active->LookupBool(name, isActive)) {
-            isActive = true;
+        const std::optional<bool> stored = active ? active->LookupBool(name) : std::nullopt;
+        const bool isActive = stored.value_or(true);
+        if (active && !stored)
             active->SetBool(name, true);
-        }
         if (isActive)
             paths.append(QDir(folder).filePath(name));
         gone.remove(name);
@@ -214,7 +213,7 @@ void UpdateHelpPaths(const CHelpIndex& index)
 {
     // Made on the first build: without it every target would be a bare file
     // name that leads nowhere.
-    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
+    const std::shared_ptr<CMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
     if (!paths || !GetMapFile(false, ActiveIndexesMap, false))
         return;
     QSet<QString> unknown;

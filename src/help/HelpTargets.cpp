@@ -4,11 +4,11 @@
 #include "base/OutputWriter.h"
 #include "help/HelpIndex.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "stores/IndexFile.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -116,11 +116,11 @@ QString ExpandIndexLabel(const QString& source, CIndexFile& file, bool withBook)
 
 QString GetIndexHelpPath(const QString& title)
 {
-    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
-    Variant value;
-    if (!paths || !paths->LookupValue(title, value) || value.Type() != platform::VT_BSTR)
+    const std::shared_ptr<CMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
+    const std::optional<Variant> value = paths ? paths->Lookup(title) : std::nullopt;
+    if (!value || value->Type() != platform::VT_BSTR)
         return {};
-    QString path = value.StringValue();
+    QString path = value->StringValue();
     if (path.endsWith(u'\\') || path.endsWith(u'/'))
         path.chop(1);
     return path;

@@ -7,10 +7,10 @@
 #include "help/HistoryComboBox.h"
 #include "help/IndexSearch.h"
 #include "platform/MessageBox.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ namespace {
 
 const QString MethodKey = u"SearchCurrentMethod"_s;
 
-DispatchRef<CXMapFile> HelpEngineMapFile()
+std::shared_ptr<CMapFile> HelpEngineMapFile()
 {
     return GetMapFile(false, u"HelpEngine.map"_s, true);
 }
@@ -63,9 +63,10 @@ CInfoTabSearchPane::CInfoTabSearchPane(QWidget* parent)
     layout->addWidget(m_method);
     m_method->addItems({ u"Keyword with wild cards (* and ?)"_s, u"Soundex (enter keyword)"_s,
         u"Regular expression"_s, u"Regular expression - case sensitive"_s });
-    Variant method;
-    if (const DispatchRef<CXMapFile> map = HelpEngineMapFile(); map && map->LookupValue(MethodKey, method))
-        m_method->setCurrentIndex(std::clamp(VariantToInt(method, 0), 0, 3));
+    if (const std::shared_ptr<CMapFile> map = HelpEngineMapFile()) {
+        if (const std::optional<Variant> method = map->Lookup(MethodKey))
+            m_method->setCurrentIndex(std::clamp(VariantToInt(*method, 0), 0, 3));
+    }
     setFocusProxy(m_text);
     m_text->setEnabled(false);
     m_search->setEnabled(false);
@@ -73,7 +74,7 @@ CInfoTabSearchPane::CInfoTabSearchPane(QWidget* parent)
     ShowResults(false);
 
     connect(m_method, &QComboBox::currentIndexChanged, this, [](int index) {
-        if (const DispatchRef<CXMapFile> map = HelpEngineMapFile())
+        if (const std::shared_ptr<CMapFile> map = HelpEngineMapFile())
             map->Add(MethodKey, Variant(std::int32_t(index)));
     });
     connect(m_search, &QPushButton::clicked, this, &CInfoTabSearchPane::Search);

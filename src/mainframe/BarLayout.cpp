@@ -4,8 +4,8 @@
 #include "base/ScriptArguments.h"
 #include "base/ValueTable.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ QPoint Scale(QPoint point, const CDockState& state)
 }
 
 // The ids the map's names hold.
-std::set<int> UsedBarIds(const CXMapFile& map)
+std::set<int> UsedBarIds(const CMapFile& map)
 {
     std::set<int> used;
     for (const CValueTable::Entry& entry : map.Table().Snapshot()) {
@@ -159,7 +159,7 @@ void SaveBarInfo(CBarStateStore& store, const QString& section, const CBarRecord
 int GetControlBarId(const QString& name, std::map<QString, int>& sessionIds)
 {
     // Without a data folder there is nowhere to keep the ids.
-    const platform::DispatchRef<CXMapFile> map
+    const std::shared_ptr<CMapFile> map
         = GetDataFolder().isEmpty() ? nullptr : GetMapFile(false, u"RestoreState.map"_s, true);
     if (!map) {
         if (const auto it = sessionIds.find(name); it != sessionIds.end())
@@ -168,15 +168,14 @@ int GetControlBarId(const QString& name, std::map<QString, int>& sessionIds)
         sessionIds[name] = id;
         return id;
     }
-    platform::Variant value;
-    if (map->LookupValue(name, value)) {
-        if (const int id = VariantToInt(value, 0); id >= FirstNamedBarId)
+    if (const std::optional<platform::Variant> value = map->Lookup(name)) {
+        if (const int id = VariantToInt(*value, 0); id >= FirstNamedBarId)
             return id;
         // A value that is no bar id is damage: the name takes a new id.
     }
     int wanted = FirstNamedBarId;
-    if (map->LookupValue(NextIdKey.toString(), value))
-        wanted = VariantToInt(value, 0);
+    if (const std::optional<platform::Variant> next = map->Lookup(NextIdKey.toString()))
+        wanted = VariantToInt(*next, 0);
     // A next id that was lost, written over or ran to the end of the numbers
     // must not hand out an id that a bar already holds: two bars with one id
     // would take each other's places.
@@ -221,9 +220,8 @@ int CBarStateStore::ReadInt(const QString& section, const QString& entry, int de
 {
     if (!m_legacyIni.isEmpty())
         return m_ini.GetInt(section, entry, defaultValue);
-    platform::Variant value;
-    return m_map && m_map->LookupValue(Key(section, entry), value) ? VariantToInt(value, defaultValue)
-                                                                   : defaultValue;
+    const std::optional<platform::Variant> value = m_map ? m_map->Lookup(Key(section, entry)) : std::nullopt;
+    return value ? VariantToInt(*value, defaultValue) : defaultValue;
 }
 
 QString CBarStateStore::ReadText(
@@ -231,9 +229,8 @@ QString CBarStateStore::ReadText(
 {
     if (!m_legacyIni.isEmpty())
         return m_ini.GetString(section, entry, defaultValue);
-    platform::Variant value;
-    return m_map && m_map->LookupValue(Key(section, entry), value) ? VariantToString(value, defaultValue)
-                                                                   : defaultValue;
+    const std::optional<platform::Variant> value = m_map ? m_map->Lookup(Key(section, entry)) : std::nullopt;
+    return value ? VariantToString(*value, defaultValue) : defaultValue;
 }
 
 void CBarStateStore::WriteInt(const QString& section, const QString& entry, int value)

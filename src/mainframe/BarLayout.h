@@ -1,18 +1,17 @@
 #pragma once
 
 #include "platform/Profile.h"
-#include "platform/automation/DispatchRef.h"
-#include "scripting/objects/stores/MapFile.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class CXMapFile;
+class CMapFile;
 
 // The arrangement of the main window's bars from one run to the next: stable
 // ids for named bars ("RestoreState.map"), and the dock state of every bar
@@ -48,7 +47,7 @@ public:
 private:
     static QString Key(const QString& section, const QString& entry);
 
-    platform::DispatchRef<CXMapFile> m_map;
+    std::shared_ptr<CMapFile> m_map;
     QString m_legacyIni; // set only while reads come from the older file
     platform::Profile m_ini;
 };

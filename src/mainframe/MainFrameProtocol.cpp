@@ -21,7 +21,7 @@
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/application/Command.h"
 #include "scripting/objects/links/HostWindowMessages.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFileStore.h"
 #include "tools/OutputCopyList.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -377,7 +377,7 @@ platform::Dispatch* CMainFrameProtocol::ChooseFile(const CChooseFileRequest& req
     return ChooseScriptFile(&m_frame, request);
 }
 
-CXMapFile* CMainFrameProtocol::OpenMapFile(const COpenMapFileRequest& request)
+bool CMainFrameProtocol::OpenMapFile(COpenMapFileRequest& request)
 {
     return OpenMapFileObject(request);
 }

@@ -84,7 +84,7 @@ public:
     bool Confirm(const QString& text) override;
     bool Prompt(CPromptRequest& request) override;
     platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
-    CXMapFile* OpenMapFile(const COpenMapFileRequest& request) override;
+    bool OpenMapFile(COpenMapFileRequest& request) override;
     void ShowWaitCursor(bool on) override;
 
     // ---- script commands and menus ----

@@ -4,8 +4,8 @@
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,14 +13,13 @@ namespace {
 
 constexpr QStringView ActiveStateMap = u"SmartKeysActiveState.map";
 
-void RegisterWith(
-    CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CXMapFile* states)
+void RegisterWith(CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CMapFile* states)
 {
     bool active = record.active;
     const QString extension = kind.FilterExtension();
-    platform::Variant stored;
-    if (states && states->LookupValue(extension.mid(1) + record.eventString, stored))
-        active = VariantToBool(stored, true);
+    if (const std::optional<platform::Variant> stored
+        = states ? states->Lookup(extension.mid(1) + record.eventString) : std::nullopt)
+        active = VariantToBool(*stored, true);
     kind.RegisterKeyHandler(record.eventString, record.handlerPath, record.title, active, record.number);
 }
 
@@ -31,7 +30,7 @@ int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
         return 0;
-    const platform::DispatchRef<CXMapFile> states = GetMapFile(false, ActiveStateMap.toString(), false);
+    const std::shared_ptr<CMapFile> states = GetMapFile(false, ActiveStateMap.toString(), false);
     if (record.fileType.isEmpty() || record.fileType.contains(u'*')) {
         for (CMultiDocTemplate* each : manager->Templates()) {
             if (auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(each))

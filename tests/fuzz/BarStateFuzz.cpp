@@ -10,7 +10,7 @@
 #include "base/FolderLayout.h"
 #include "mainframe/BarLayout.h"
 #include "scripting/objects/ScriptObjects.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFileStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

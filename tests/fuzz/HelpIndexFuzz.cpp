@@ -11,8 +11,8 @@
 #include "help/HelpIndexBuild.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/stores/IndexFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
+#include "stores/MapFileStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "platform/MessageHub.h"
 #include "scripting/objects/stores/IndexFile.h"
 #include "scripting/objects/stores/Map.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -79,7 +79,7 @@ void HelpIndexFixture::UseShippedTargetListScript()
 QStringList HelpIndexFixture::ActiveFlags() const
 {
     QStringList flags;
-    const DispatchRef<CXMapFile> map = GetMapFile(false, u"ActiveHelpIndexes.map"_s, false);
+    const std::shared_ptr<CMapFile> map = GetMapFile(false, u"ActiveHelpIndexes.map"_s, false);
     if (map) {
         for (const CValueTable::Entry& entry : map->Table().Snapshot())
             flags.append(entry.key + u'=' + (entry.value.BoolValue() ? u'1' : u'0'));

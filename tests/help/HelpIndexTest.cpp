@@ -5,9 +5,9 @@
 #include "HelpIndexFixture.h"
 #include "base/ValueTable.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "stores/IndexFile.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -238,13 +238,13 @@ TEST_F(HelpIndexBuild, HelpPathsKeepWhatIsThereAndForgetWhatIsGone)
     WriteIndex(u"A.index"_s, u"Alpha"_s, { u"a"_s }, { { u"URL"_s, Variant(u"/usr/share/doc/alpha/"_s) } });
     WriteIndex(u"B.index"_s, u"Beta"_s, { u"b"_s });
     WriteIndex(u"C.index"_s, u"Gamma"_s, { u"c"_s }, { { u"URL"_s, Variant(u"/gamma"_s) } });
-    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
+    const std::shared_ptr<CMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
     paths->Add(u"Gamma"_s, Variant(u"/mine"_s));
     paths->Add(u"Old"_s, Variant(u"/old"_s));
     UpdateHelpPaths(Build());
-    EXPECT_EQ(paths->Lookup(u"Alpha"_s, Variant()).StringValue(), u"/usr/share/doc/alpha/"_s);
-    EXPECT_EQ(paths->Lookup(u"Beta"_s, Variant()).StringValue(), u"undefined"_s);
-    EXPECT_EQ(paths->Lookup(u"Gamma"_s, Variant()).StringValue(), u"/mine"_s);
+    EXPECT_EQ(paths->Lookup(u"Alpha"_s).value_or(Variant()).StringValue(), u"/usr/share/doc/alpha/"_s);
+    EXPECT_EQ(paths->Lookup(u"Beta"_s).value_or(Variant()).StringValue(), u"undefined"_s);
+    EXPECT_EQ(paths->Lookup(u"Gamma"_s).value_or(Variant()).StringValue(), u"/mine"_s);
     EXPECT_FALSE(paths->Table().Contains(u"Old"_s));
 }
 
@@ -256,9 +256,9 @@ TEST_F(HelpIndexBuild, TheFirstBuildRecordsTheHelpPaths)
     WriteIndex(u"A.index"_s, u"Alpha"_s, { u"a"_s }, { { u"URL"_s, Variant(u"/usr/share/doc/alpha/"_s) } });
     ASSERT_FALSE(GetMapFile(false, u"HelpPaths.map"_s, false));
     UpdateHelpPaths(Build());
-    const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
+    const std::shared_ptr<CMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, false);
     ASSERT_TRUE(paths);
-    EXPECT_EQ(paths->Lookup(u"Alpha"_s, Variant()).StringValue(), u"/usr/share/doc/alpha/"_s);
+    EXPECT_EQ(paths->Lookup(u"Alpha"_s).value_or(Variant()).StringValue(), u"/usr/share/doc/alpha/"_s);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "HelpIndexFixture.h"
 #include "base/ScriptArguments.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "stores/IndexFile.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
         return pairs;
     }
 
-    DispatchRef<CXMapFile> m_paths;
+    std::shared_ptr<CMapFile> m_paths;
 };
 
 TEST_F(HelpTargets, LabelsExpandTheirReferences)

@@ -6,10 +6,10 @@
 #include "HelpIndexFixture.h"
 #include "base/ScriptArguments.h"
 #include "help/HelpIndexBuild.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <gtest/gtest.h>
 

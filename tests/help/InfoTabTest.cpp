@@ -14,11 +14,11 @@
 #include "help/IndexList.h"
 #include "help/IndexPane.h"
 #include "help/SearchPane.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +59,7 @@ protected:
                         Pair(Variant(u"Empty book"_s), Variant(7)) }) },
             });
         WriteIndex(u"B.index"_s, u"Beta"_s, { u"date"_s });
-        const DispatchRef<CXMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
+        const std::shared_ptr<CMapFile> paths = GetMapFile(false, u"HelpPaths.map"_s, true);
         paths->Add(u"Alpha"_s, Variant(u"/help"_s));
         paths->Add(u"Beta"_s, Variant(u"undefined"_s));
         WriteTargetListScript(u"!!script\n"
@@ -195,11 +195,11 @@ TEST_F(InfoTab, SearchesListTheirTargets)
     EXPECT_EQ(TakeShown(), u"/help/b.html:1:/help/b.html"_s);
 
     // The history keeps the newest first; the method is stored.
-    const DispatchRef<CXMapFile> map = GetMapFile(false, u"HelpEngine.map"_s, false);
+    const std::shared_ptr<CMapFile> map = GetMapFile(false, u"HelpEngine.map"_s, false);
     ASSERT_TRUE(map);
-    EXPECT_EQ(map->Lookup(u"SearchCurrentMethod"_s, Variant()).IntValue(), 2);
-    auto* history
-        = VariantToObjectOf<CXList>(map->Lookup(u"SearchHistoryList"_s, Variant()), CXList::classCXList);
+    EXPECT_EQ(map->Lookup(u"SearchCurrentMethod"_s).value_or(Variant()).IntValue(), 2);
+    auto* history = VariantToObjectOf<CXList>(
+        map->Lookup(u"SearchHistoryList"_s).value_or(Variant()), CXList::classCXList);
     ASSERT_TRUE(history);
     EXPECT_EQ(history->GetStrings(), (QStringList { u"^[ac]"_s, u"nothing"_s, u"*an*"_s }));
 }

@@ -8,10 +8,10 @@
 #include "help/HelpIndexBuild.h"
 #include "help/HelpTargets.h"
 #include "help/IndexSearch.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>

@@ -7,11 +7,11 @@
 #include "help/HelpIndexBuild.h"
 #include "help/HelpTargets.h"
 #include "help/IndexSearch.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "stores/IndexFile.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "base/FolderLayout.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/automation/Variant.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 #include "tools/OutputTabPanel.h"
 
@@ -43,9 +43,9 @@ private:
 
 int MapInt(const QString& mapName, const QString& key)
 {
-    platform::Variant value;
-    const platform::DispatchRef<CXMapFile> map = GetMapFile(false, mapName, false);
-    return map && map->LookupValue(key, value) ? value.Resolved().IntValue() : -99;
+    const std::shared_ptr<CMapFile> map = GetMapFile(false, mapName, false);
+    const std::optional<platform::Variant> value = map ? map->Lookup(key) : std::nullopt;
+    return value ? value->Resolved().IntValue() : -99;
 }
 
 } // namespace
@@ -81,7 +81,7 @@ TEST(BarLayout, ADamagedIdMapStillGivesEveryBarAnIdOfItsOwn)
 {
     QTemporaryDir data;
     DataFolderScope scope(data.path());
-    const platform::DispatchRef<CXMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
+    const std::shared_ptr<CMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
     ASSERT_TRUE(map);
     // The next id was lost, another was written over with text, and one name
     // holds a value that is no number.
@@ -104,7 +104,7 @@ TEST(BarLayout, ValuesAtTheEdgesOfTheNumbersGiveDistinctIdsAndPlacesOnTheScreen)
 {
     QTemporaryDir data;
     DataFolderScope scope(data.path());
-    const platform::DispatchRef<CXMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
+    const std::shared_ptr<CMapFile> map = GetMapFile(false, u"RestoreState.map"_s, true);
     ASSERT_TRUE(map);
     map->SetValue(u"NextChildWindowID"_s, platform::Variant(qint32(2147483647)));
     std::map<QString, int> session;

@@ -19,9 +19,9 @@
 #include "scripting/objects/markup/DtdTokenLists.h"
 #include "scripting/objects/markup/XmlDom.h"
 #include "scripting/objects/settings/Preferences.h"
+#include "scripting/objects/stores/IndexFileStore.h"
 #include "scripting/objects/stores/Map.h"
 #include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
@@ -31,6 +31,7 @@
 #include "scripting/objects/values/Token.h"
 #include "scripting/objects/web/Browser.h"
 #include "scripting/objects/web/HtmlUtilities.h"
+#include "stores/MapFileStore.h"
 
 using namespace platform;
 
@@ -66,6 +67,7 @@ void FreeScriptObjectTables()
     FreeScriptEditorCache();
     FreePreferenceMaps();
     FreeMapFileStore();
+    FreeIndexFileStore();
     FreeScriptGlobalTable();
     FreeDtdCache();
 }

@@ -2,10 +2,9 @@
 // name, or in a private map.
 
 #include "base/ScriptArguments.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/ScriptUiMembers.h"
+#include "stores/MapFileStore.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -28,7 +27,7 @@ QString PropertyTreeFileName(QString name)
 Variant CScriptUiMembers::GetPropertyTree(const Variant& mapName)
 {
     const QString name = VariantToString(mapName);
-    DispatchRef<CXMapFile> mapFile;
+    std::shared_ptr<CMapFile> mapFile;
     if (!name.isEmpty()) {
         mapFile = GetMapFile(false, PropertyTreeFileName(name), true);
         if (!mapFile)

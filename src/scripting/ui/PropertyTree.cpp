@@ -3,7 +3,7 @@
 #include "base/ScriptArguments.h"
 #include "base/ValueTable.h"
 #include "platform/Archive.h"
-#include "scripting/objects/stores/MapFile.h"
+#include "stores/MapFile.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -175,7 +175,7 @@ CXPropertyTree::CXPropertyTree()
 
 CXPropertyTree::~CXPropertyTree() = default;
 
-void CXPropertyTree::AttachValues(DispatchRef<CXMapFile> mapFile)
+void CXPropertyTree::AttachValues(std::shared_ptr<CMapFile> mapFile)
 {
     m_mapFile = std::move(mapFile);
     if (m_mapFile) {

@@ -9,7 +9,7 @@
 #include <mutex>
 
 class CValueTable;
-class CXMapFile;
+class CMapFile;
 
 // One item of a property tree: a label, a radio group, a radio button or a
 // check box, with its own keypath and the keypaths of its next sibling and
@@ -83,7 +83,7 @@ public:
     CXPropertyTree();
     ~CXPropertyTree() override;
     // With a map file the tree keeps it and uses its map; without, a new private map.
-    void AttachValues(platform::DispatchRef<CXMapFile> mapFile);
+    void AttachValues(std::shared_ptr<CMapFile> mapFile);
 
     // Script members.
     platform::Variant GetValue(QString keypath);
@@ -112,7 +112,7 @@ private:
     void RemoveChain(const QString& keypath);
     void Changed();
 
-    platform::DispatchRef<CXMapFile> m_mapFile; // null with a private map
+    std::shared_ptr<CMapFile> m_mapFile; // null with a private map
     std::shared_ptr<CValueTable> m_ownValues; // the private map, or null
     CValueTable* m_values; // never null: the map file's map or the private one
 };

@@ -15,8 +15,8 @@
 #include "mainframe/ScriptCommands.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/application/Command.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -236,7 +236,7 @@ TEST_F(ApplicationCommands, SmartKeyHandlersRunWhenTheirTextIsTypedInTheirKind)
             + u"!!/script\n"_s)
             .toUtf8());
     {
-        const DispatchRef<CXMapFile> states = GetMapFile(false, u"SmartKeysActiveState.map"_s, true);
+        const std::shared_ptr<CMapFile> states = GetMapFile(false, u"SmartKeysActiveState.map"_s, true);
         ASSERT_TRUE(states);
         states->SetBool(u"java@@ "_s, false);
     }

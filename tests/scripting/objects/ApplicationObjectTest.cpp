@@ -10,8 +10,8 @@
 #include "languages/TextEdit.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/settings/DocumentTemplate.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -113,17 +113,15 @@ log(attempt(function() { return Application.createDocumentType("No filter", "N",
     EXPECT_TRUE(recipes->EventFolder().endsWith(u"EventHandlers/Recipe file"_s));
     EXPECT_EQ(Find(u"dl"_s), nullptr);
     // The kind is switched on in the map file for the file-type preferences.
-    const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, false);
+    const std::shared_ptr<CMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, false);
     ASSERT_TRUE(switches);
-    bool enabled = false;
-    EXPECT_TRUE(switches->LookupBool(u"Recipe file"_s, enabled));
-    EXPECT_TRUE(enabled);
+    EXPECT_EQ(switches->LookupBool(u"Recipe file"_s), true);
 }
 
 TEST_F(ApplicationObject, AKindSwitchedOffGivesAnObjectButNoTemplate)
 {
     {
-        const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+        const std::shared_ptr<CMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
         ASSERT_TRUE(switches);
         switches->SetBool(u"Sketch file"_s, false);
     }
@@ -337,7 +335,7 @@ log([e.getSyntaxColorStyle(0, 2), e.getSyntaxColorStyle(0, 8), e.getSyntaxColorS
 TEST_F(ApplicationObject, ACustomTypeIsOfferedByFileNewAndStartsSwitchedOn)
 {
     {
-        const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+        const std::shared_ptr<CMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
         ASSERT_TRUE(switches);
         switches->SetBool(u"Letter"_s, false);
     }
@@ -351,10 +349,7 @@ Application.addNewMenuDialogItem("Letter", "letter.script");
     EXPECT_EQ(custom[0]->CreateScript(), u"@Tools\\Memo\\create.script"_s);
     EXPECT_EQ(custom[1]->KindName(), u"Letter"_s);
     EXPECT_EQ(Find(u"Memo"_s), nullptr); // not among the kinds that open files
-    const DispatchRef<CXMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
-    bool memo = false, letter = true;
-    EXPECT_TRUE(switches->LookupBool(u"Memo"_s, memo));
-    EXPECT_TRUE(memo);
-    EXPECT_TRUE(switches->LookupBool(u"Letter"_s, letter));
-    EXPECT_FALSE(letter);
+    const std::shared_ptr<CMapFile> switches = GetMapFile(false, u"ActiveFileTypes.map"_s, true);
+    EXPECT_EQ(switches->LookupBool(u"Memo"_s), true);
+    EXPECT_EQ(switches->LookupBool(u"Letter"_s), false);
 }

@@ -8,7 +8,7 @@
 #include "platform/Archive.h"
 #include "scripting/objects/documents/Document.h"
 #include "scripting/objects/settings/Preferences.h"
-#include "scripting/objects/stores/MapFile.h"
+#include "stores/MapFile.h"
 #include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "tools/OutputEdit.h"
@@ -107,11 +107,9 @@ key.title = "Curly";
 log(key.active + " " + key.title);
 )"_s));
     EXPECT_EQ(log, u"registered true\n1 { Brace true txt\nfalse Curly\n"_s);
-    Variant stored;
-    const DispatchRef<CXMapFile> states = GetSmartKeysActiveStateMap();
+    const std::shared_ptr<CMapFile> states = GetSmartKeysActiveStateMap();
     ASSERT_TRUE(states);
-    ASSERT_TRUE(states->LookupValue(u"txt{"_s, stored));
-    EXPECT_FALSE(stored.BoolValue());
+    EXPECT_EQ(states->LookupBool(u"txt{"_s), false);
     FreePreferenceMaps();
 }
 

@@ -7,8 +7,8 @@
 
 #include "ObjectsTestSupport.h"
 #include "base/FolderLayout.h"
+#include "scripting/objects/stores/IndexFileStore.h"
 #include "scripting/objects/stores/IndexValues.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/List.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
@@ -260,12 +260,12 @@ TEST_F(IndexFiles, ScriptMembersFromJScriptAndVBScript)
 {
     for (const QString script : { u"IndexFiles"_s, u"IndexFilesVb"_s }) {
         SCOPED_TRACE(script.toStdString());
-        FreeMapFileStore();
+        FreeIndexFileStore();
         QFile::remove(PathOf(u"Notes.index"_s));
         auto site = RunScript(ObjectsTestEnvironment::Fixture(script + u".script"_s));
         EXPECT_EQ(TakeLog(),
             QString::fromUtf8(
                 testsupport::ReadFile(ObjectsTestEnvironment::Fixture(script + u".expected"_s))));
     }
-    FreeMapFileStore();
+    FreeIndexFileStore();
 }

@@ -12,11 +12,12 @@
 #include "platform/Archive.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/stores/Map.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -55,11 +56,11 @@ TEST_F(MapFiles, AHandMadeFileReadsAndWritesBackByteForByte)
 {
     Write(u"Small.map"_s, SmallMap);
     {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"Small"_s, false);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"Small"_s, false);
         ASSERT_TRUE(map);
         EXPECT_EQ(map->GetName(), u"N"_s);
-        EXPECT_EQ(map->Lookup(u"a"_s, Variant::Missing()).IntValue(), 1);
-        EXPECT_EQ(map->Lookup(u"b"_s, Variant::Missing()).StringValue(), u"x"_s);
+        EXPECT_EQ(map->Lookup(u"a"_s).value_or(Variant()).IntValue(), 1);
+        EXPECT_EQ(map->Lookup(u"b"_s).value_or(Variant()).StringValue(), u"x"_s);
         EXPECT_FALSE(map->IsModified());
         map->ForceUpdate();
         EXPECT_TRUE(map->Save());
@@ -72,7 +73,7 @@ TEST_F(MapFiles, ANewNameIsWrittenBackLikeAnyOtherChange)
     Write(u"Renamed.map"_s, SmallMap);
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"RenameMap.script"_s));
     EXPECT_EQ(TakeLog(), u"M\n"_s);
-    const DispatchRef<CXMapFile> map = FindStoredMapFile(u"Renamed"_s);
+    const std::shared_ptr<CMapFile> map = FindStoredMapFile(u"Renamed"_s);
     ASSERT_TRUE(map);
     EXPECT_TRUE(map->Save());
     QByteArray expected = SmallMap;
@@ -83,7 +84,7 @@ TEST_F(MapFiles, ANewNameIsWrittenBackLikeAnyOtherChange)
 TEST_F(MapFiles, EveryValueKindAndNestedObjectsRoundTrip)
 {
     {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"Kinds"_s, true);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"Kinds"_s, true);
         ASSERT_TRUE(map);
         DispatchRef<CXList> list(new CXList);
         list->SetName(u"inner"_s);
@@ -101,20 +102,20 @@ TEST_F(MapFiles, EveryValueKindAndNestedObjectsRoundTrip)
     FreeMapFileStore(); // the last release saves the file
     const QByteArray first = Read(u"Kinds.map"_s);
     ASSERT_FALSE(first.isEmpty());
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Kinds"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Kinds"_s, false);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetCount(), 9);
-    const Variant list = map->Lookup(u"list"_s, Variant::Missing());
-    const Variant again = map->Lookup(u"again"_s, Variant::Missing());
+    const Variant list = map->Lookup(u"list"_s).value_or(Variant());
+    const Variant again = map->Lookup(u"again"_s).value_or(Variant());
     ASSERT_EQ(list.Type(), VT_DISPATCH);
     EXPECT_EQ(list.DispatchValue(), again.DispatchValue()) << "an object stored twice comes back as one";
     auto* loaded = static_cast<CXList*>(AutomationObject::FromDispatch(list.DispatchValue()));
     EXPECT_EQ(loaded->GetName(), u"inner"_s);
     EXPECT_EQ(loaded->GetHead().StringValue(), u"é and 日本"_s);
-    EXPECT_EQ(map->Lookup(u"short"_s, Variant::Missing()).Type(), VT_I2);
-    EXPECT_EQ(map->Lookup(u"money"_s, Variant::Missing()).CurrencyValue(), 125000);
-    EXPECT_EQ(map->Lookup(u"date"_s, Variant::Missing()).Type(), VT_DATE);
-    EXPECT_EQ(map->Lookup(u"null"_s, Variant::Missing()).Type(), VT_NULL);
+    EXPECT_EQ(map->Lookup(u"short"_s).value_or(Variant()).Type(), VT_I2);
+    EXPECT_EQ(map->Lookup(u"money"_s).value_or(Variant()).CurrencyValue(), 125000);
+    EXPECT_EQ(map->Lookup(u"date"_s).value_or(Variant()).Type(), VT_DATE);
+    EXPECT_EQ(map->Lookup(u"null"_s).value_or(Variant()).Type(), VT_NULL);
     map->ForceUpdate();
     map->Save();
     EXPECT_EQ(testsupport::ReadFile(map->Path()), first) << "loading and saving again changes no byte";
@@ -162,13 +163,13 @@ TEST_F(MapFiles, ADamagedFileIsRefusedAndLeftAsItIs)
 TEST_F(MapFiles, ANameWithoutItsEndMarkIsWholeAndCreateReplacesTheContent)
 {
     Write(u"NameOnly.map"_s, Bytes({ 0x03, 0x61, 0x62, 0x63 }));
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"NameOnly"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"NameOnly"_s, false);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->GetName(), u"abc"_s);
     EXPECT_EQ(map->GetCount(), 0);
 
     Write(u"Replaced.map"_s, SmallMap);
-    DispatchRef<CXMapFile> fresh = GetMapFile(true, u"Replaced"_s, false);
+    std::shared_ptr<CMapFile> fresh = GetMapFile(true, u"Replaced"_s, false);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->GetCount(), 0);
     fresh->Save();
@@ -177,7 +178,7 @@ TEST_F(MapFiles, ANameWithoutItsEndMarkIsWholeAndCreateReplacesTheContent)
 
 TEST_F(MapFiles, OneObjectPerFileByShortNameAndFullPath)
 {
-    DispatchRef<CXMapFile> byName = GetMapFile(false, u"Prefs"_s, true);
+    std::shared_ptr<CMapFile> byName = GetMapFile(false, u"Prefs"_s, true);
     ASSERT_TRUE(byName);
     EXPECT_EQ(GetMapFile(false, u"prefs.MAP"_s, true), byName);
     EXPECT_EQ(GetMapFile(false, byName->Path(), true), byName);
@@ -186,10 +187,33 @@ TEST_F(MapFiles, OneObjectPerFileByShortNameAndFullPath)
     EXPECT_FALSE(QFile::exists(PathOf(u"NotThere.map"_s)));
 }
 
+TEST_F(MapFiles, OneScriptObjectStandsForAFileAndNeitherOutlivesItsLastHolder)
+{
+    std::shared_ptr<CMapFile> file = GetMapFile(false, u"Same"_s, true);
+    ASSERT_TRUE(file);
+    DispatchRef<CXMapFile> object = CXMapFile::Of(file);
+    EXPECT_EQ(CXMapFile::Of(GetMapFile(false, u"same.MAP"_s, true)), object);
+    object->Add(u"k"_s, Variant(1));
+    const std::weak_ptr<CMapFile> watched = file;
+    file.reset();
+    object.Reset();
+    FreeMapFileStore();
+    EXPECT_TRUE(watched.expired()) << "the script objects kept their file";
+    EXPECT_FALSE(Read(u"Same.map"_s).isEmpty()) << "the last release saves the file";
+
+    // A script that still holds the object keeps the file until it lets go.
+    DispatchRef<CXMapFile> held = CXMapFile::Of(GetMapFile(false, u"Held"_s, true));
+    held->Add(u"k"_s, Variant(2));
+    FreeMapFileStore();
+    EXPECT_TRUE(Read(u"Held.map"_s).isEmpty());
+    held.Reset();
+    EXPECT_FALSE(Read(u"Held.map"_s).isEmpty());
+}
+
 TEST_F(MapFiles, DeleteEmptiesTheFileInPlaceAndTheSharedObject)
 {
     Write(u"Gone.map"_s, SmallMap + QByteArray(279, 'x'));
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Gone"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Gone"_s, false);
     ASSERT_TRUE(map);
     auto site = RunScript(ObjectsTestEnvironment::Fixture(u"DeleteMap.script"_s));
     EXPECT_EQ(TakeLog(), u"true\n"_s);
@@ -197,7 +221,7 @@ TEST_F(MapFiles, DeleteEmptiesTheFileInPlaceAndTheSharedObject)
     EXPECT_EQ(bytes.size(), 300);
     EXPECT_EQ(bytes.left(2), Bytes({ 0x00, 0x00 }));
     EXPECT_EQ(map->GetCount(), 0) << "the shared object does not write the old entries back";
-    map.Reset();
+    map.reset();
     FreeMapFileStore();
     EXPECT_EQ(Read(u"Gone.map"_s).size(), 300);
 }
@@ -205,7 +229,7 @@ TEST_F(MapFiles, DeleteEmptiesTheFileInPlaceAndTheSharedObject)
 TEST_F(MapFiles, ADeleteThatCannotWriteLeavesTheSharedObjectWhole)
 {
     Write(u"Kept.map"_s, SmallMap);
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Kept"_s, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Kept"_s, false);
     ASSERT_TRUE(map);
     // A folder where the file was: the name exists but cannot be written.
     ASSERT_TRUE(QFile::remove(PathOf(u"Kept.map"_s)));
@@ -230,7 +254,7 @@ TEST_F(MapFiles, AChangeMadeByANotifyScriptDoesNotRunItAgain)
 
 TEST_F(MapFiles, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
 {
-    DispatchRef<CXMapFile> map = GetMapFile(false, u"Locked"_s, true);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, u"Locked"_s, true);
     ASSERT_TRUE(map);
     map->Add(u"a"_s, Variant(1));
     ASSERT_TRUE(map->Save());
@@ -257,7 +281,7 @@ TEST_F(MapFiles, ASaveOnAFullDiskKeepsTheOldFileWhole)
         GTEST_SKIP() << disk.SkipReason().toStdString();
     const QString path = disk.FilePath(u"Full.map"_s);
     testsupport::WriteFile(path, SmallMap);
-    DispatchRef<CXMapFile> map = GetMapFile(false, path, false);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, path, false);
     ASSERT_TRUE(map);
     map->Add(u"c"_s, Variant(u"more"_s));
     disk.Fill();
@@ -282,9 +306,9 @@ TEST_F(MapFiles, WithoutADataFolderAShortNameIsRefusedNotWrittenInTheCurrentFold
     EXPECT_FALSE(GetMapFile(false, u"Stray"_s, true));
     EXPECT_TRUE(environment.OutputText().contains(u"Error: The map file \"Stray.map\" cannot be opened"_s));
     // A full path needs no data folder.
-    DispatchRef<CXMapFile> full = GetMapFile(false, current.filePath(u"Full.map"_s), true);
+    std::shared_ptr<CMapFile> full = GetMapFile(false, current.filePath(u"Full.map"_s), true);
     EXPECT_TRUE(full);
-    full.Reset();
+    full.reset();
     FreeMapFileStore();
     EXPECT_EQ(QDir(current.path()).entryList(QDir::Files), QStringList { u"Full.map"_s });
     layout.data = data;
@@ -306,7 +330,7 @@ TEST_F(MapFiles, TwoScriptsOnTwoThreadsShareAMapFileAndAGlobal)
         [&] { return first->WorkerFinished().IsSet() && second->WorkerFinished().IsSet(); }, WaitTime(60000));
     ASSERT_TRUE(first->WorkerFinished().IsSet() && second->WorkerFinished().IsSet());
     EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
-    DispatchRef<CXMapFile> shared = GetMapFile(false, u"Shared"_s, false);
+    std::shared_ptr<CMapFile> shared = GetMapFile(false, u"Shared"_s, false);
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->GetCount(), 400);
     const DispatchPtr list = GetGlobalDispatch(u"sharedList"_s);
@@ -318,7 +342,7 @@ TEST_F(MapFiles, RandomDamageIsEitherReadOrRefusedNeverACrash)
 {
     // A file with every kind of record, then thousands of damaged copies.
     {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"Seed"_s, true);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"Seed"_s, true);
         DispatchRef<CXList> list(new CXList);
         list->AddTailString(u"x"_s);
         list->AddTailVariant(Variant(2.5));
@@ -355,7 +379,7 @@ TEST_F(MapFiles, RandomDamageIsEitherReadOrRefusedNeverACrash)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
-        DispatchRef<CXMapFile> map(new CXMapFile);
+        auto map = std::make_shared<CMapFile>();
         if (!map->OpenExisting(u"Fuzzed.map"_s))
             ++refused;
         map->SetModified(false);
@@ -370,22 +394,22 @@ TEST_F(MapFiles, AHandMadeFileOfObjectsReadsAndWritesBackByteForByte)
     ASSERT_FALSE(bytes.isEmpty());
     Write(u"Objects.map"_s, bytes);
     {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"Objects"_s, false);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"Objects"_s, false);
         ASSERT_TRUE(map) << environment.OutputText().toStdString();
         EXPECT_EQ(map->GetCount(), 5);
-        const Variant list = map->Lookup(u"list"_s, Variant::Missing());
-        EXPECT_EQ(list.DispatchValue(), map->Lookup(u"same"_s, Variant::Missing()).DispatchValue());
+        const Variant list = map->Lookup(u"list"_s).value_or(Variant());
+        EXPECT_EQ(list.DispatchValue(), map->Lookup(u"same"_s).value_or(Variant()).DispatchValue());
         auto* items = VariantToInterface<CXList>(list);
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(items->GetCount(), 2);
         EXPECT_EQ(items->Item(1).DoubleValue(), 2.5);
-        auto* pair = VariantToInterface<CXAssociation>(map->Lookup(u"assoc"_s, Variant::Missing()));
+        auto* pair = VariantToInterface<CXAssociation>(map->Lookup(u"assoc"_s).value_or(Variant()));
         ASSERT_NE(pair, nullptr);
         EXPECT_EQ(pair->GetName() + pair->GetKey().StringValue(), u"nk"_s);
-        auto* inner = VariantToInterface<CXMap>(map->Lookup(u"map"_s, Variant::Missing()));
+        auto* inner = VariantToInterface<CXMap>(map->Lookup(u"map"_s).value_or(Variant()));
         ASSERT_NE(inner, nullptr);
         EXPECT_TRUE(inner->Lookup(u"a"_s, Variant::Missing()).BoolValue());
-        auto* array = VariantToInterface<CXArray>(map->Lookup(u"array"_s, Variant::Missing()));
+        auto* array = VariantToInterface<CXArray>(map->Lookup(u"array"_s).value_or(Variant()));
         ASSERT_NE(array, nullptr);
         EXPECT_EQ(array->GetAt(0).Type(), VT_NULL);
         map->ForceUpdate();
@@ -396,8 +420,8 @@ TEST_F(MapFiles, AHandMadeFileOfObjectsReadsAndWritesBackByteForByte)
 
 TEST_F(MapFiles, ReferencesThatGoRoundInACircleEndEmpty)
 {
-    DispatchRef<CXMapFile> a = GetMapFile(false, u"CircleA"_s, true);
-    DispatchRef<CXMapFile> b = GetMapFile(false, u"CircleB"_s, true);
+    std::shared_ptr<CMapFile> a = GetMapFile(false, u"CircleA"_s, true);
+    std::shared_ptr<CMapFile> b = GetMapFile(false, u"CircleB"_s, true);
     a->Add(u"p"_s, Variant(u"$$CircleB:x"_s));
     b->Add(u"x"_s, Variant(u"$$CircleA:p"_s));
     DispatchRef<CXMap> map(new CXMap);

@@ -14,8 +14,8 @@
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/links/ObjectFactories.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -96,7 +96,7 @@ Dispatch* ObjectsTestEnvironment::CFrame::ChooseFile(const CChooseFileRequest& r
     return ChooseScriptFile(&m_window, request);
 }
 
-CXMapFile* ObjectsTestEnvironment::CFrame::OpenMapFile(const COpenMapFileRequest& request)
+bool ObjectsTestEnvironment::CFrame::OpenMapFile(COpenMapFileRequest& request)
 {
     return OpenMapFileObject(request);
 }

@@ -50,7 +50,7 @@ private:
         bool Confirm(const QString& text) override;
         bool Prompt(CPromptRequest& request) override;
         platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
-        CXMapFile* OpenMapFile(const COpenMapFileRequest& request) override;
+        bool OpenMapFile(COpenMapFileRequest& request) override;
         void ShowWaitCursor(bool on) override;
         void OpenProject(const QString* path) override;
         void SaveProject() override;

@@ -11,6 +11,7 @@
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
 #include "scripting/objects/stores/MapFile.h"
+#include "stores/MapFile.h"
 
 namespace {
 
@@ -34,17 +35,16 @@ protected:
         ViewSettings() = m_views;
     }
 
-    static DispatchRef<CXMapFile> Map()
+    static std::shared_ptr<CMapFile> Map()
     {
         const DispatchPtr object = GetGlobalDispatch(u"Preferences"_s);
-        return DispatchRef<CXMapFile>(dynamic_cast<CXMapFile*>(AutomationObject::FromDispatch(object.get())));
+        const auto* published = dynamic_cast<CXMapFile*>(AutomationObject::FromDispatch(object.get()));
+        return published ? published->File().shared_from_this() : nullptr;
     }
     static std::optional<bool> Stored(const QString& label)
     {
-        Variant value;
-        if (!Map() || !Map()->LookupValue(label, value) || value.Type() != VT_BOOL)
-            return std::nullopt;
-        return value.BoolValue();
+        const std::shared_ptr<CMapFile> map = Map();
+        return map ? map->LookupBool(label) : std::nullopt;
     }
 
 private:
@@ -93,15 +93,14 @@ states.setValue("html:onKeyDown", false);
 log(states.fileName.replace(/.*[\/]/, "") + " " + states.lookup("html:onKeyDown"));
 )"_s));
     EXPECT_EQ(log, u"SmartKeysActiveState.map false\n"_s);
-    Variant stored;
     ASSERT_TRUE(GetSmartKeysActiveStateMap());
-    EXPECT_TRUE(GetSmartKeysActiveStateMap()->LookupValue(u"html:onKeyDown"_s, stored));
+    EXPECT_TRUE(GetSmartKeysActiveStateMap()->Lookup(u"html:onKeyDown"_s));
 }
 
 TEST_F(NamedPreferences, LabelsOfOlderVersionsMoveToTheirPresentNames)
 {
     LoadPreferences();
-    DispatchRef<CXMapFile> map = Map();
+    std::shared_ptr<CMapFile> map = Map();
     ASSERT_TRUE(map);
     map->Remove(u"Reload last project at startup"_s);
     map->Remove(u"Save All when IDE loses focus"_s);

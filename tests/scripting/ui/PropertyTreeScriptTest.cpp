@@ -2,12 +2,12 @@
 
 #include "ScriptUiTestSupport.h"
 #include "base/ScriptArguments.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/PropertyTree.h"
 #include "scripting/ui/PropertyTreeDialog.h"
 #include "scripting/ui/ScriptUiMembers.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -43,9 +43,9 @@ TEST_F(ScriptPropertyTree, ASavedTreeComesBackWithItsLinksKindsAndExpansionButNo
 {
     auto site = Run(u"PropertyTree.script"_s);
     TakeLog();
-    const QString path = CXMapFile::FullPathForName(u"settings.map.prop"_s);
+    const QString path = CMapFile::FullPathForName(u"settings.map.prop"_s);
     {
-        DispatchRef<CXMapFile> map = GetMapFile(false, u"settings.map.prop"_s, false);
+        std::shared_ptr<CMapFile> map = GetMapFile(false, u"settings.map.prop"_s, false);
         ASSERT_TRUE(map);
         CXPropertyTree tree;
         tree.AttachValues(map);
@@ -54,7 +54,7 @@ TEST_F(ScriptPropertyTree, ASavedTreeComesBackWithItsLinksKindsAndExpansionButNo
     }
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 
-    DispatchRef<CXMapFile> reread(new CXMapFile);
+    auto reread = std::make_shared<CMapFile>();
     ASSERT_TRUE(reread->OpenExisting(path)) << reread->LoadError().toStdString();
     CXPropertyTree tree;
     tree.AttachValues(reread);
@@ -85,7 +85,7 @@ TEST_F(ScriptPropertyTree, TheNameChoosesTheMapFile)
     for (const auto& [name, file] : { std::pair { u"options"_s, u"options.map.prop"_s },
              std::pair { u"x.map"_s, u"x.map"_s }, std::pair { u"x.txt"_s, u"x.txt.map"_s } }) {
         EXPECT_FALSE(members.GetPropertyTree(platform::Variant(name)).IsEmpty());
-        EXPECT_TRUE(QFileInfo::exists(CXMapFile::FullPathForName(file))) << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(CMapFile::FullPathForName(file))) << file.toStdString();
     }
 }
 

@@ -12,9 +12,9 @@
 #include "platform/automation/AutomationObject.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/settings/DocumentTemplate.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/List.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 
 #include <mutex>
 
@@ -43,9 +43,8 @@ void CXApplication::AddCreateCustomType(QString name, QString createScript)
 {
     SendMainFrameMessage(WM_IDE_ADD_CUSTOM_FILE_TYPE, WParam(&name), LParam(&createScript));
     // A new kind starts switched on; one the user switched off stays off.
-    const DispatchRef<CXMapFile> switches = GetMapFile(false, ActiveFileTypesMap.toString(), true);
-    Variant state;
-    if (switches && !name.isEmpty() && !switches->LookupValue(name, state))
+    const std::shared_ptr<CMapFile> switches = GetMapFile(false, ActiveFileTypesMap.toString(), true);
+    if (switches && !name.isEmpty() && !switches->Lookup(name))
         switches->SetBool(name, true);
 }
 
@@ -74,7 +73,7 @@ Variant CXApplication::CreateDocumentType(QString typeName, QString documentName
     if (CXDocumentTemplate::FindTemplate(filter))
         ThrowScriptError(u"A document template for of "_s + filter + u" type has already been defined.\n"_s
             + u"You must choose another type for this file type when calling Application.createDocumentType()."_s);
-    const DispatchRef<CXMapFile> switches = GetMapFile(false, ActiveFileTypesMap.toString(), true);
+    const std::shared_ptr<CMapFile> switches = GetMapFile(false, ActiveFileTypesMap.toString(), true);
     if (!filter.isEmpty() && !filter.startsWith(u'.'))
         ThrowScriptError(u"Invalid filter parameter in call to "_s + u"Application.createDocumentType()."_s
             + u" A filter must start with a '.'"_s);
@@ -89,11 +88,10 @@ Variant CXApplication::CreateDocumentType(QString typeName, QString documentName
     definition.offerInFileNew = VariantToBool(flag, true) ? 1 : 0;
     definition.folderName = VariantToString(eventFolder, typeName);
 
-    Variant state;
-    const bool listed = switches && switches->LookupValue(typeName, state);
-    if (!listed && switches && !typeName.isEmpty())
+    const std::optional<Variant> state = switches ? switches->Lookup(typeName) : std::nullopt;
+    if (!state && switches && !typeName.isEmpty())
         switches->SetBool(typeName, true);
-    if (listed && !VariantToBool(state, true)) {
+    if (state && !VariantToBool(*state, true)) {
         // Switched off: the extension still names the kind, so that opening
         // such a file can offer to switch it on; nothing is defined.
         if (!filter.isEmpty())

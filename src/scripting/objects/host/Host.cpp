@@ -14,9 +14,9 @@
 #include "scripting/objects/links/ObjectFactories.h"
 #include "scripting/objects/settings/Preferences.h"
 #include "scripting/objects/stores/IndexFile.h"
+#include "scripting/objects/stores/IndexFileStore.h"
 #include "scripting/objects/stores/Map.h"
 #include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Array.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
@@ -25,6 +25,9 @@
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/objects/values/ScriptValues.h"
 #include "scripting/objects/values/Token.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
+#include "stores/MapReference.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -236,9 +239,7 @@ Variant CXHost::GetGlobal(QString name, Variant defaultValue)
 {
     if (name.isEmpty())
         return {};
-    if (std::optional<Variant> value = GetScriptGlobal(name))
-        return std::move(*value);
-    return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
+    return GetScriptGlobal(name).value_or(ScriptDefaultValue(defaultValue));
 }
 
 Variant CXHost::GetGlobalMap()
@@ -351,30 +352,28 @@ Variant CXHost::GetMapFile(QString name, Variant createIfMissing, Variant create
     if (const std::optional<CMapReference> reference = ParseMapReference(name);
         reference && reference->hasKeyPath) {
         QStringList keys = reference->keys;
-        if (DispatchRef<CXMapFile> map = GetMapFileChain(reference->mapName, keys))
-            return Variant(DispatchPtr(map));
+        if (const std::shared_ptr<CMapFile> map = GetMapFileChain(reference->mapName, keys))
+            return Variant(DispatchPtr(CXMapFile::Of(map)));
     }
     const QString fileName = RequireMapExtension(name, u"getMapFile()"_s);
-    const DispatchRef<CXMapFile> map
-        = ::GetMapFile(VariantToBool(create, false), fileName, VariantToBool(createIfMissing, true));
+    const DispatchRef<CXMapFile> map = CXMapFile::Of(
+        ::GetMapFile(VariantToBool(create, false), fileName, VariantToBool(createIfMissing, true)));
     return map ? Variant(DispatchPtr(map)) : Variant();
 }
 
 Variant CXHost::GetMapFileValue(QString mapName, QString key, Variant defaultValue)
 {
     const QString fileName = RequireMapExtension(mapName, u"getMapFileValue()"_s);
-    const DispatchRef<CXMapFile> map = ::GetMapFile(false, fileName, true);
+    const std::shared_ptr<CMapFile> map = ::GetMapFile(false, fileName, true);
     if (!map)
         return {};
-    if (std::optional<Variant> value = map->Table().Lookup(key))
-        return std::move(*value);
-    return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
+    return map->Lookup(key).value_or(ScriptDefaultValue(defaultValue));
 }
 
 bool CXHost::DeleteMapFile(QString name)
 {
     const QString fileName = RequireMapExtension(name, u"deleteMapFile()"_s);
-    const QString path = CXMapFile::FullPathForName(fileName);
+    const QString path = CMapFile::FullPathForName(fileName);
     if (path.isEmpty())
         return false; // no data folder to find it in
     if (QFileInfo::exists(path)) {
@@ -387,7 +386,7 @@ bool CXHost::DeleteMapFile(QString name)
     }
     // The shared object forgets its entries too, or its next save would bring
     // them back.
-    if (const DispatchRef<CXMapFile> stored = FindStoredMapFile(fileName))
+    if (const std::shared_ptr<CMapFile> stored = FindStoredMapFile(fileName))
         stored->ClearUnchanged();
     return true;
 }

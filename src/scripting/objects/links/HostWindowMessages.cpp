@@ -6,7 +6,6 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "scripting/objects/links/ObjectFactories.h"
-#include "scripting/objects/stores/MapFileStore.h"
 
 #include <QApplication>
 #include <QDialog>

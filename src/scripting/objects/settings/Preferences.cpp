@@ -17,8 +17,9 @@
 #include "platform/Sync.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "text/LineFoldStream.h"
 #include "tools/OutputEdit.h"
 
@@ -182,8 +183,8 @@ constexpr std::array<QStringView, 4> LayoutLabels { u"Show Line Numbers", u"Show
 
 struct PreferenceMaps {
     std::mutex mutex;
-    DispatchRef<CXMapFile> preferences; // guarded by mutex
-    DispatchRef<CXMapFile> smartKeys; // guarded by mutex
+    std::shared_ptr<CMapFile> preferences; // guarded by mutex
+    std::shared_ptr<CMapFile> smartKeys; // guarded by mutex
     QHash<QString, bool> kept; // guarded by mutex: the program values of preferences without a setting
 };
 
@@ -221,7 +222,7 @@ void SetCurrentValue(const PreferenceEntry& entry, bool value)
 }
 
 // A map file of the store, got once, kept and published as a script global.
-DispatchRef<CXMapFile> KeptMap(DispatchRef<CXMapFile> PreferenceMaps::*slot, const QString& fileName,
+std::shared_ptr<CMapFile> KeptMap(std::shared_ptr<CMapFile> PreferenceMaps::*slot, const QString& fileName,
     const QString& globalName, bool* first = nullptr)
 {
     {
@@ -229,7 +230,7 @@ DispatchRef<CXMapFile> KeptMap(DispatchRef<CXMapFile> PreferenceMaps::*slot, con
         if (Maps().*slot)
             return Maps().*slot;
     }
-    DispatchRef<CXMapFile> map = GetMapFile(false, fileName, true);
+    std::shared_ptr<CMapFile> map = GetMapFile(false, fileName, true);
     if (!map)
         return nullptr;
     {
@@ -238,35 +239,35 @@ DispatchRef<CXMapFile> KeptMap(DispatchRef<CXMapFile> PreferenceMaps::*slot, con
             return Maps().*slot; // another thread was first
         Maps().*slot = map;
     }
-    SetScriptGlobal(globalName, Variant(DispatchPtr(map)));
+    SetScriptGlobal(globalName, Variant(DispatchPtr(CXMapFile::Of(map))));
     if (first)
         *first = true;
     return map;
 }
 
-DispatchRef<CXMapFile> PreferencesMap()
+std::shared_ptr<CMapFile> PreferencesMap()
 {
     bool first = false;
-    DispatchRef<CXMapFile> map
+    std::shared_ptr<CMapFile> map
         = KeptMap(&PreferenceMaps::preferences, u"Preferences.map"_s, u"Preferences"_s, &first);
     if (first) {
         // From now on every reader by label reads the map.
         SetNamedPreferenceStore({
             [](const QString& name) -> std::optional<bool> {
-                DispatchRef<CXMapFile> kept;
+                std::shared_ptr<CMapFile> kept;
                 {
                     std::lock_guard lock(Maps().mutex);
                     kept = Maps().preferences;
                 }
-                Variant value;
-                if (!kept || !kept->LookupValue(name, value))
+                const std::optional<Variant> value = kept ? kept->Lookup(name) : std::nullopt;
+                if (!value)
                     return std::nullopt;
-                const bool converted = VariantToBool(value, false);
-                return converted == VariantToBool(value, true) ? std::optional<bool>(converted)
-                                                               : std::nullopt;
+                const bool converted = VariantToBool(*value, false);
+                return converted == VariantToBool(*value, true) ? std::optional<bool>(converted)
+                                                                : std::nullopt;
             },
             [](const QString& name, bool value) {
-                DispatchRef<CXMapFile> kept;
+                std::shared_ptr<CMapFile> kept;
                 {
                     std::lock_guard lock(Maps().mutex);
                     kept = Maps().preferences;
@@ -286,21 +287,21 @@ void ReadInto(const PreferenceEntry& entry, const Variant& value)
     SetCurrentValue(entry, VariantToBool(value, current));
 }
 
-void ReadMap(CXMapFile& map)
+void ReadMap(CMapFile& map)
 {
     for (QStringView removed : RemovedLabels)
         map.Remove(removed.toString());
     for (const PreferenceEntry& entry : PreferenceTable()) {
         for (const ReplacedLabel& replaced : ReplacedLabels) {
-            Variant old;
-            if (replaced.present == entry.label && map.LookupValue(replaced.old.toString(), old)) {
-                ReadInto(entry, old);
+            if (replaced.present != entry.label)
+                continue;
+            if (const std::optional<Variant> old = map.Lookup(replaced.old.toString())) {
+                ReadInto(entry, *old);
                 map.Remove(replaced.old.toString());
             }
         }
-        Variant value;
-        if (map.LookupValue(entry.label.toString(), value))
-            ReadInto(entry, value);
+        if (const std::optional<Variant> value = map.Lookup(entry.label.toString()))
+            ReadInto(entry, *value);
         else
             map.SetBool(entry.label.toString(), CurrentValue(entry));
     }
@@ -351,7 +352,7 @@ void LoadOnUiThread()
         before[i] = PreferenceSetting(LayoutLabels[i].toString());
     const bool highlightBefore = PreferenceSetting(u"Highlight current line"_s);
 
-    if (const DispatchRef<CXMapFile> map = PreferencesMap())
+    if (const std::shared_ptr<CMapFile> map = PreferencesMap())
         ReadMap(*map);
     // Scripts find the smart keys' states under their global from the first
     // load on, before any smart key was registered.
@@ -384,14 +385,14 @@ void LoadPreferences()
         RunOnUiThread(&LoadOnUiThread);
 }
 
-DispatchRef<CXMapFile> GetSmartKeysActiveStateMap()
+std::shared_ptr<CMapFile> GetSmartKeysActiveStateMap()
 {
     return KeptMap(&PreferenceMaps::smartKeys, u"SmartKeysActiveState.map"_s, u"SmartKeysActiveState"_s);
 }
 
 void FreePreferenceMaps()
 {
-    DispatchRef<CXMapFile> preferences, smartKeys;
+    std::shared_ptr<CMapFile> preferences, smartKeys;
     {
         std::lock_guard lock(Maps().mutex);
         preferences = std::move(Maps().preferences);

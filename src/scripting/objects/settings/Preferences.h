@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/automation/DispatchRef.h"
-
 #include <QString>
 #include <QStringList>
+#include <memory>
 
-class CXMapFile;
+class CMapFile;
 
 // The program's yes/no preferences, kept in the map file "Preferences.map"
 // under the labels the user reads ("Use safe save", "Show Line Numbers") and
@@ -28,7 +27,7 @@ class CXMapFile;
 void LoadPreferences();
 // The smart keys' state map: the kept one, or on the first call the one got
 // from the store (then kept and published); null when the store gives none.
-platform::DispatchRef<CXMapFile> GetSmartKeysActiveStateMap();
+std::shared_ptr<CMapFile> GetSmartKeysActiveStateMap();
 // Lets go of both maps; the store saves them.
 void FreePreferenceMaps();
 

@@ -4,7 +4,7 @@
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/settings/DocumentTemplate.h"
 #include "scripting/objects/settings/Preferences.h"
-#include "scripting/objects/stores/MapFile.h"
+#include "stores/MapFile.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -96,7 +96,7 @@ void CXSmartKey::SetActive(bool active)
     });
     if (!found)
         return;
-    if (const DispatchRef<CXMapFile> states = GetSmartKeysActiveStateMap())
+    if (const std::shared_ptr<CMapFile> states = GetSmartKeysActiveStateMap())
         states->Add(m_fileType + m_eventString, Variant(active));
 }
 

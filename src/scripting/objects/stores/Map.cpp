@@ -5,11 +5,11 @@
 #include "base/ValueTable.h"
 #include "platform/Archive.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/stores/MapFileStore.h"
 #include "scripting/objects/values/Association.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/objects/values/ScriptValues.h"
+#include "stores/MapFile.h"
+#include "stores/MapReference.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -17,38 +17,6 @@ using namespace platform;
 const RuntimeClass CXMap::classCXMap { "CXMap", 1, &AutomationObject::classAutomationObject,
     &CreateRuntimeObject<CXMap> };
 static const RegisterRuntimeClass registerMap(CXMap::classCXMap);
-
-namespace {
-
-QString WithMapExtension(const QString& name)
-{
-    return name.endsWith(u".map"_s) ? name : name + u".map"_s;
-}
-
-DispatchRef<CXMapFile> GetMapFileChainAt(const QString& mapName, QStringList& keys, int depth)
-{
-    if (depth > MaxMapChainDepth)
-        return nullptr;
-    DispatchRef<CXMapFile> map = GetMapFile(false, WithMapExtension(mapName), true);
-    if (!map || keys.isEmpty())
-        return map;
-    const QString key = keys.takeFirst();
-    const std::optional<Variant> value = map->Table().Lookup(key);
-    if (!value)
-        return map;
-    const std::optional<CMapReference> reference = ParseMapReference(VariantToString(*value));
-    if (!reference) {
-        keys.prepend(key);
-        return map;
-    }
-    if (reference->hasKeyPath) {
-        QStringList innerKeys = reference->keys;
-        return GetMapFileChainAt(reference->mapName, innerKeys, depth + 1);
-    }
-    return GetMapFile(false, WithMapExtension(reference->mapName), true);
-}
-
-} // namespace
 
 CXMap::CXMap()
     : m_borrowed(false)
@@ -141,14 +109,12 @@ bool CXMap::Define(QString key, Variant value)
 
 Variant CXMap::Lookup(QString key, Variant defaultValue)
 {
-    if (std::optional<Variant> value = m_table->Lookup(key))
-        return std::move(*value);
-    return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
+    return m_table->Lookup(key).value_or(ScriptDefaultValue(defaultValue));
 }
 
 Variant CXMap::Resolve(QString key, Variant defaultValue)
 {
-    return ResolveTableValue(*m_table, key, defaultValue);
+    return ResolveTableValue(*m_table, key).value_or(ScriptDefaultValue(defaultValue));
 }
 
 void CXMap::Serialize(Archive& archive)
@@ -160,44 +126,9 @@ void CXMap::Serialize(Archive& archive)
     SetName(ReadMapBody(archive, *m_table, false));
 }
 
-std::optional<CMapReference> ParseMapReference(const QString& text)
+Variant ScriptDefaultValue(const Variant& defaultValue)
 {
-    if (!text.startsWith(u"$$"_s))
-        return std::nullopt;
-    CMapReference reference;
-    const qsizetype colon = text.indexOf(u':', 2);
-    if (colon < 0) {
-        reference.mapName = text.mid(2);
-        return reference;
-    }
-    reference.mapName = text.mid(2, colon - 2);
-    reference.keys = text.mid(colon + 1).split(u':');
-    reference.hasKeyPath = true;
-    return reference;
-}
-
-Variant ResolveTableValue(const CValueTable& table, const QString& key, const Variant& defaultValue)
-{
-    const std::optional<Variant> stored = table.Lookup(key);
-    if (!stored)
-        return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
-    const std::optional<CMapReference> reference = ParseMapReference(VariantToString(*stored));
-    if (!reference)
-        return *stored;
-    if (reference->hasKeyPath) {
-        QStringList keys = reference->keys;
-        const DispatchRef<CXMapFile> map = GetMapFileChain(reference->mapName, keys);
-        if (!map || keys.isEmpty())
-            return {};
-        return map->Table().Lookup(keys.takeFirst()).value_or(Variant());
-    }
-    const DispatchRef<CXMapFile> map = GetMapFile(false, WithMapExtension(reference->mapName), true);
-    return map ? map->Table().Lookup(key).value_or(Variant()) : Variant();
-}
-
-DispatchRef<CXMapFile> GetMapFileChain(const QString& mapName, QStringList& keys)
-{
-    return GetMapFileChainAt(mapName, keys, 0);
+    return defaultValue.Resolved().Type() == VT_ERROR ? Variant() : StoredCopy(defaultValue);
 }
 
 DispatchPtr NewMapPosition(const void* owner, const CValueTable& table)
@@ -219,36 +150,6 @@ Variant NextMapEntry(
     }
     token->SetNode(entry->second);
     return Variant(DispatchPtr(new CXAssociation(Variant(entry->first.key), std::move(entry->first.value))));
-}
-
-void WriteMapBody(Archive& archive, const QString& name, const CValueTable& table)
-{
-    archive.WriteString(name);
-    for (const CValueTable::Entry& entry : table.Snapshot()) {
-        // An empty key would read back as the end mark.
-        if (entry.key.isEmpty())
-            continue;
-        archive.WriteString(entry.key);
-        StoreVariant(archive, entry.value);
-    }
-    archive.WriteString(QString());
-}
-
-QString ReadMapBody(Archive& archive, CValueTable& table, bool endMarkOptional)
-{
-    const QString name = archive.ReadString();
-    LoadedObjectMap objects;
-    for (;;) {
-        if (endMarkOptional && archive.AtEnd())
-            break;
-        const QString key = archive.ReadString();
-        if (key.isEmpty())
-            break;
-        Variant value;
-        LoadVariant(archive, value, objects);
-        table.SetInPlace(key, std::move(value));
-    }
-    return name;
 }
 
 void TraceScriptValue(const QString& text)

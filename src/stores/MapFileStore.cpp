@@ -1,24 +1,23 @@
-#include "scripting/objects/stores/MapFileStore.h"
+#include "stores/MapFileStore.h"
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
-#include "scripting/objects/stores/IndexFile.h"
-#include "scripting/objects/stores/MapFile.h"
+#include "stores/MapFile.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 namespace {
 
 struct Store {
     std::mutex mutex;
-    std::unordered_map<QString, DispatchRef<CXMapFile>> objects; // guarded by mutex; key: MapFileKey
+    std::unordered_map<QString, std::shared_ptr<CMapFile>> maps; // guarded by mutex; key: MapFileKey
     std::unordered_map<QString, QString> aliases; // guarded by mutex; lower-cased full path -> key
-    std::unordered_map<QString, DispatchRef<CXIndexFile>> indexFiles; // guarded by mutex; the name as asked
 };
 
 Store& TheStore()
@@ -27,30 +26,30 @@ Store& TheStore()
     return store;
 }
 
-DispatchRef<CXMapFile> FindLocked(Store& store, const QString& key)
+std::shared_ptr<CMapFile> FindLocked(Store& store, const QString& key)
 {
-    if (const auto found = store.objects.find(key); found != store.objects.end())
+    if (const auto found = store.maps.find(key); found != store.maps.end())
         return found->second;
     if (const auto alias = store.aliases.find(key); alias != store.aliases.end()) {
-        if (const auto found = store.objects.find(alias->second); found != store.objects.end())
+        if (const auto found = store.maps.find(alias->second); found != store.maps.end())
             return found->second;
     }
     return nullptr;
 }
 
-// The handler's steps, on whichever thread makes the object.
-DispatchRef<CXMapFile> MakeMapFile(const COpenMapFileRequest& request)
+// The handler's steps, on whichever thread makes the map.
+std::shared_ptr<CMapFile> MakeMapFile(const COpenMapFileRequest& request)
 {
-    if (CXMapFile::FullPathForName(request.name).isEmpty()) {
+    if (CMapFile::FullPathForName(request.name).isEmpty()) {
         WriteOutputText(
             u"Error: The map file \"%1\" cannot be opened: the program has no data folder to keep it in\r\n"_s
                 .arg(request.name),
             OUTPUT_APPEND_TEXT);
         return nullptr;
     }
-    DispatchRef<CXMapFile> map(new CXMapFile);
+    auto map = std::make_shared<CMapFile>();
     if (request.create && map->CreateNew(request.name)) {
-        ForceMapFileUpdate(*map);
+        map->ForceUpdate();
         return map;
     }
     if (map->OpenExisting(request.name))
@@ -60,7 +59,7 @@ DispatchRef<CXMapFile> MakeMapFile(const COpenMapFileRequest& request)
         // over what the user still has there.
         map->SetModified(false);
         WriteOutputText(u"Error: The map file \"%1\" cannot be read and was left as it is: %2\r\n"_s.arg(
-                            CXMapFile::FullPathForName(request.name), damage),
+                            CMapFile::FullPathForName(request.name), damage),
             OUTPUT_APPEND_TEXT);
         return nullptr;
     }
@@ -80,19 +79,28 @@ QString MapFileKey(const QString& name)
     return key;
 }
 
-CXMapFile* OpenMapFileObject(const COpenMapFileRequest& request)
+bool OpenMapFileObject(COpenMapFileRequest& request)
 {
-    return MakeMapFile(request).Detach();
+    request.made = MakeMapFile(request);
+    return request.made != nullptr;
 }
 
-DispatchRef<CXMapFile> FindStoredMapFile(const QString& name)
+std::shared_ptr<CMapFile> FindStoredMapFile(const QString& name)
 {
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     return FindLocked(store, MapFileKey(name));
 }
 
-DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bool createIfMissing)
+bool IsStoredMapFile(const CMapFile& map)
+{
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    return std::any_of(
+        store.maps.begin(), store.maps.end(), [&](const auto& entry) { return entry.second.get() == &map; });
+}
+
+std::shared_ptr<CMapFile> GetMapFile(bool create, const QString& name, bool createIfMissing)
 {
     const QString key = MapFileKey(name);
     if (key.isEmpty())
@@ -100,7 +108,7 @@ DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bool createI
     Store& store = TheStore();
     {
         std::lock_guard lock(store.mutex);
-        if (DispatchRef<CXMapFile> found = FindLocked(store, key))
+        if (std::shared_ptr<CMapFile> found = FindLocked(store, key))
             return found;
     }
     // The file is looked for by the name as asked (its case matters on disk);
@@ -108,64 +116,47 @@ DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bool createI
     QString fileName = name;
     if (!name.toLower().contains(u".map"_s))
         fileName += u".map"_s;
-    COpenMapFileRequest request { create, createIfMissing, fileName };
-    DispatchRef<CXMapFile> made;
+    COpenMapFileRequest request { create, createIfMissing, fileName, nullptr };
     if (HasMainFrame())
-        made = DispatchRef<CXMapFile>::Adopt(reinterpret_cast<CXMapFile*>(
-            SendMainFrameMessage(WM_IDE_OPEN_MAP_FILE, 0, reinterpret_cast<LParam>(&request))));
-    if (!made && !HasMainFrame())
-        made = MakeMapFile(request);
+        SendMainFrameMessage(WM_IDE_OPEN_MAP_FILE, 0, reinterpret_cast<platform::LParam>(&request));
+    if (!request.made && !HasMainFrame())
+        request.made = MakeMapFile(request);
+    std::shared_ptr<CMapFile> made = std::move(request.made);
     if (!made)
         return nullptr;
     std::lock_guard lock(store.mutex);
-    if (DispatchRef<CXMapFile> winner = FindLocked(store, key)) {
+    if (std::shared_ptr<CMapFile> winner = FindLocked(store, key)) {
         made->SetModified(false); // another thread stored this file first
         return winner;
     }
-    store.objects.emplace(key, made);
+    store.maps.emplace(key, made);
     store.aliases.insert_or_assign(made->LowerCasePath(), key);
     return made;
 }
 
 void SaveAllMapFiles()
 {
-    std::vector<DispatchRef<CXMapFile>> maps;
+    std::vector<std::shared_ptr<CMapFile>> maps;
     {
         Store& store = TheStore();
         std::lock_guard lock(store.mutex);
-        for (const auto& entry : store.objects)
+        for (const auto& entry : store.maps)
             maps.push_back(entry.second);
     }
-    for (const DispatchRef<CXMapFile>& map : maps)
+    for (const std::shared_ptr<CMapFile>& map : maps)
         map->Save();
-}
-
-DispatchRef<CXIndexFile> GetIndexFile(const QString& name, bool create)
-{
-    Store& store = TheStore();
-    {
-        std::lock_guard lock(store.mutex);
-        if (const auto found = store.indexFiles.find(name); found != store.indexFiles.end())
-            return found->second;
-    }
-    DispatchRef<CXIndexFile> made(new CXIndexFile);
-    if (!made->File().OpenExisting(name) && !(create && made->File().CreateNew(name)))
-        return nullptr;
-    std::lock_guard lock(store.mutex);
-    return store.indexFiles.try_emplace(name, made)
-        .first->second; // a file stored first by another thread wins
 }
 
 void FreeMapFileStore()
 {
-    std::unordered_map<QString, DispatchRef<CXMapFile>> objects;
-    std::unordered_map<QString, DispatchRef<CXIndexFile>> indexFiles;
+    std::unordered_map<QString, std::shared_ptr<CMapFile>> maps;
     {
         Store& store = TheStore();
         std::lock_guard lock(store.mutex);
-        objects.swap(store.objects);
-        indexFiles.swap(store.indexFiles);
+        maps.swap(store.maps);
         store.aliases.clear();
     }
-    // Released here, outside the lock: the last release saves the file.
+    if (const CMapFileScriptLink* link = MapFileScriptLink())
+        link->storeEmptied();
+    // Let go of here, outside the lock: the last owner's release saves the file.
 }

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "platform/MessageHub.h"
-#include "platform/automation/DispatchRef.h"
-
 #include <QString>
+#include <memory>
 
-class CXIndexFile;
-class CXMapFile;
+class CMapFile;
 
 // The store of shared map files: every caller that asks for the same file
-// gets the same CXMapFile, so a change made by one script or panel is seen by
+// gets the same CMapFile, so a change made by one script or panel is seen by
 // all and written back once. Files are known by the name as asked for
-// (lower-cased, with ".map") and by their full path. A new object is made on
+// (lower-cased, with ".map") and by their full path. A new map is made on
 // the user-interface thread (WM_IDE_OPEN_MAP_FILE) while the main window
-// exists, on the calling thread otherwise. Objects stay until FreeMapFileStore,
+// exists, on the calling thread otherwise. Maps stay until FreeMapFileStore,
 // which saves the modified ones. Any thread: one lock guards the tables, and
 // no file is read or written while it is held; when two threads make the same
 // file at once, the first one stored wins and the other is dropped unsaved.
@@ -23,31 +20,29 @@ class CXMapFile;
 // reason is written to the output panel and the file is left alone). With
 // `create` the map starts empty even when the file exists, and replaces the
 // file's content when saved.
-platform::DispatchRef<CXMapFile> GetMapFile(bool create, const QString& name, bool createIfMissing);
+std::shared_ptr<CMapFile> GetMapFile(bool create, const QString& name, bool createIfMissing);
 
 // The store's key of a name: lower-cased, ".map" appended unless it holds
 // ".map" already; empty for an empty name.
 QString MapFileKey(const QString& name);
 
 // The record of WM_IDE_OPEN_MAP_FILE, sent by address in lParam. The main
-// window answers OpenMapFileObject: a new CXMapFile with one reference for the
-// sender, or null.
+// window answers with OpenMapFileObject, which puts the new map (or null)
+// into `made`.
 struct COpenMapFileRequest {
     bool create = false;
     bool createIfMissing = false;
     QString name; // the file name as asked, with ".map"
+    std::shared_ptr<CMapFile> made;
 };
-CXMapFile* OpenMapFileObject(const COpenMapFileRequest& request);
+bool OpenMapFileObject(COpenMapFileRequest& request);
 
-// The object already stored under a name, without making one.
-platform::DispatchRef<CXMapFile> FindStoredMapFile(const QString& name);
+// The map already stored under a name, without making one.
+std::shared_ptr<CMapFile> FindStoredMapFile(const QString& name);
+// Whether the store holds this very map.
+bool IsStoredMapFile(const CMapFile& map);
 // Saves every modified map file of the store.
 void SaveAllMapFiles();
-// Empties the store: each map and index file is released, and saved when
-// modified and no script holds it any more.
+// Empties the store: each map is let go, and saved when modified and no one
+// else holds it any more.
 void FreeMapFileStore();
-
-// The shared index file of a name as asked (case kept, ".index" included):
-// the object already stored under it, else one bound to the existing file or,
-// with `create`, to a new empty one; null when neither can be had.
-platform::DispatchRef<CXIndexFile> GetIndexFile(const QString& name, bool create);

@@ -1,6 +1,13 @@
-/* The C# grammar: the language as it stood at version 1 (no generics,
-   lambdas or later forms). Statements and expressions are followed for their
-   structure only; declarations are reported to the listener as they
+/* The C# grammar: the language as it stood at version 1, with the later
+   forms that decide whether a member or type is seen at all: expression
+   bodies ("=>"), lambdas, accessor modifiers, property initializers,
+   optional parameters, record and primary-constructor parameters, file-scoped
+   namespaces, interface members with modifiers and bodies, "??", "default",
+   object initializers, out variables and type patterns. The scanner hands
+   over type argument lists, tuple types and lambda parameter lists joined to
+   one name, and passes over nullable marks and contextual words (see
+   CSharpScannerLaterForms.cpp). Statements and expressions are followed for
+   their structure only; declarations are reported to the listener as they
    complete. Error productions among statements, members, namespace members,
    declarators, parameter lists and enum members let a construct the grammar
    does not know cost only the statement or member around it; a '{' group
@@ -130,7 +137,13 @@ void EndBaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
     } while (0)
 }
 
-%expect 6
+/* Every conflict is resolved by shifting. Besides version 1's six: "default"
+   before '(' is default(T) (twice), and a '?' after a lambda's body belongs
+   to that body. A "default" after a switch section's statement starts the
+   next label, by precedence. */
+%expect 9
+%precedence t_default
+%precedence SECTION_END
 %define api.prefix {cs}
 %define api.pure full
 %define api.value.type {CSharpParseValue}
@@ -151,11 +164,12 @@ void EndBaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
 %token t_this 333 t_true 334 t_throw 335 t_try 336 t_typeof 337 t_unchecked 338 t_unsafe 339 t_using 340
 %token t_virtual 341 t_while 342 t_identifier 343 t_character_literal 344 t_integer_literal 345
 %token t_real_literal 346 t_string_literal 347
+%token t_op_lambda 348 t_op_coalesce 349 t_op_assigncoalesce 350
 
 /* The recovery's view of a dropped '{'. Actions name the '{' they do not
    otherwise use, since a value with a destructor must be used. */
 %destructor { parse.OpenBraceDropped($$, yymsg); } '{'
-%destructor { parse.ReleaseChain($$.record.next); } formal_parameters_opt formal_parameters fixed_parameters fixed_parameter parameter_array
+%destructor { parse.ReleaseChain($$.record.next); } formal_parameters_opt formal_parameters fixed_parameters fixed_parameter parameter_array type_parameters_opt
 
 %%
 
@@ -185,6 +199,7 @@ using_directive
             NOTE(parse.Listener().AddUsingNamespace(RecordText($2.record)));
             parse.Scanner().ResetStatementKeyword();
         }
+    | t_using t_static qualified_name ';' { parse.Scanner().ResetStatementKeyword(); }
     ;
 
 namespace_members_opt
@@ -204,6 +219,8 @@ namespace_declaration
             (void)$2;
             NOTE(parse.Listener().EndNamespace());
         }
+    /* A file-scoped namespace stays open to the end of the text. */
+    | namespace_header ';' using_directives_opt
     ;
 
 namespace_header
@@ -347,13 +364,15 @@ class_declaration
             (void)$2;
             NOTE(parse.Listener().EndClass($4.record));
         }
+    | class_header ';' { NOTE(parse.Listener().EndClass($2.record)); }
     ;
 
 class_header
-    : modifiers_opt t_class t_identifier base_list_opt
+    : modifiers_opt t_class t_identifier type_parameters_opt base_list_opt
         {
-            CALL(parse.Listener().BeginClass(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
-            EndBaseNames(parse, $4);
+            parse.ReleaseChain($4.record.next);
+            CALL(parse.Listener().BeginClass(Named($3).record, $1.record.modifiers, BaseNames(parse, $5)));
+            EndBaseNames(parse, $5);
         }
     ;
 
@@ -363,13 +382,15 @@ struct_declaration
             (void)$2;
             NOTE(parse.Listener().EndStruct($4.record));
         }
+    | struct_header ';' { NOTE(parse.Listener().EndStruct($2.record)); }
     ;
 
 struct_header
-    : modifiers_opt t_struct t_identifier base_list_opt
+    : modifiers_opt t_struct t_identifier type_parameters_opt base_list_opt
         {
-            CALL(parse.Listener().BeginStruct(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
-            EndBaseNames(parse, $4);
+            parse.ReleaseChain($4.record.next);
+            CALL(parse.Listener().BeginStruct(Named($3).record, $1.record.modifiers, BaseNames(parse, $5)));
+            EndBaseNames(parse, $5);
         }
     ;
 
@@ -395,12 +416,24 @@ base_list_opt
     ;
 
 base_list
-    : qualified_name
+    : base_name
         {
             $$.listStart = ListStart(parse.BaseNames());
             parse.BaseNames().push_back($1.record);
         }
-    | base_list ',' qualified_name { parse.BaseNames().push_back($3.record); }
+    | base_list ',' base_name { parse.BaseNames().push_back($3.record); }
+    ;
+
+/* A record's or primary constructor's parameters, and the arguments its
+   base takes from them. */
+type_parameters_opt
+    : %empty { $$ = CSharpParseValue(); }
+    | '(' formal_parameters_opt ')' { $$ = $2; }
+    ;
+
+base_name
+    : qualified_name
+    | qualified_name '(' arguments_opt ')'
     ;
 
 class_members_opt
@@ -427,31 +460,27 @@ interface_members_opt
     | interface_members_opt interface_member
     ;
 
+/* Later versions let interface members have modifiers and bodies. */
 interface_member
-    : attributes_opt new_opt type t_identifier '(' formal_parameters_opt ')' ';' semicolons_opt
-        { parse.ReleaseChain($6.record.next); }
-    | attributes_opt new_opt type t_identifier '{' interface_accessors '}' { (void)$5; }
-    | attributes_opt new_opt t_event type t_identifier ';'
-    | attributes_opt new_opt type t_this '[' formal_parameters ']' '{' interface_accessors '}'
+    : modifiers_opt type qualified_name '(' formal_parameters_opt ')' interface_method_body
+        { parse.ReleaseChain($5.record.next); }
+    | modifiers_opt type qualified_name '{' accessor_declarations '}' { (void)$4; }
+    | modifiers_opt type qualified_name arrow_body
+    | modifiers_opt t_event type qualified_name ';'
+    | modifiers_opt type t_this '[' formal_parameters ']' '{' accessor_declarations '}'
         {
-            (void)$8;
-            parse.ReleaseChain($6.record.next);
+            (void)$7;
+            parse.ReleaseChain($5.record.next);
         }
+    | modifiers_opt type t_operator overloadable_operator '(' operands ')' method_body
+    | type_declaration
     | error { ABSORBED(); }
     ;
 
-new_opt
-    : %empty
-    | t_new
-    ;
-
-interface_accessors
-    : interface_accessor
-    | interface_accessors interface_accessor
-    ;
-
-interface_accessor
-    : attributes_opt t_identifier ';'
+interface_method_body
+    : ';' semicolons_opt
+    | block
+    | arrow_body
     ;
 
 /* Enums and delegates. */
@@ -461,7 +490,7 @@ enum_declaration
 
 enum_base_opt
     : %empty
-    | ':' t_identifier
+    | ':' qualified_name
     ;
 
 enum_body
@@ -558,6 +587,18 @@ method_header
 method_body
     : block
     | ';'
+    | arrow_body
+    ;
+
+/* An expression body; its value is the closing ';'. */
+arrow_body
+    : t_op_lambda expression ';' { $$ = $3; }
+    | t_op_lambda t_throw expression ';' { $$ = $4; }
+    | t_op_lambda error ';'
+        {
+            ABSORBED();
+            $$ = $3;
+        }
     ;
 
 formal_parameters_opt
@@ -599,7 +640,7 @@ fixed_parameters
     ;
 
 fixed_parameter
-    : attributes_opt parameter_modifier_opt type t_identifier
+    : attributes_opt parameter_modifier_opt type t_identifier default_value_opt
         {
             $$ = CSharpParseValue();
             const char* prefix = $2.record.modifiers == 1 ? "ref " : $2.record.modifiers == 2 ? "out " : "";
@@ -607,10 +648,20 @@ fixed_parameter
         }
     ;
 
+/* "this" marks an extension method's first parameter, "in" a read-only
+   reference; the type's text stays as written. */
 parameter_modifier_opt
     : %empty { $$ = CSharpParseValue(); }
     | t_ref { $$.record.modifiers = 1; }
     | t_out { $$.record.modifiers = 2; }
+    | t_this { $$ = CSharpParseValue(); }
+    | t_in { $$ = CSharpParseValue(); }
+    | t_ref t_readonly { $$ = CSharpParseValue(); $$.record.modifiers = 1; }
+    ;
+
+default_value_opt
+    : %empty
+    | '=' expression
     ;
 
 parameter_array
@@ -622,11 +673,18 @@ parameter_array
     ;
 
 property_declaration
-    : modifiers_opt type qualified_name '{' accessor_declarations '}'
+    : modifiers_opt type qualified_name '{' accessor_declarations '}' property_initializer_opt
         {
             (void)$4;
             CALL(parse.Listener().AddField($3.record, $2.record, $1.record.modifiers));
         }
+    | modifiers_opt type qualified_name arrow_body
+        { CALL(parse.Listener().AddField($3.record, $2.record, $1.record.modifiers)); }
+    ;
+
+property_initializer_opt
+    : %empty
+    | '=' variable_initializer ';'
     ;
 
 accessor_declarations
@@ -634,10 +692,9 @@ accessor_declarations
     | accessor_declarations accessor_declaration
     ;
 
-/* An abstract or extern accessor has no body. */
+/* An abstract, extern or automatic accessor has no body. */
 accessor_declaration
-    : attributes_opt t_identifier block
-    | attributes_opt t_identifier ';'
+    : modifiers_opt t_identifier method_body
     ;
 
 event_declaration
@@ -652,6 +709,7 @@ indexer_declaration
             (void)$7;
             parse.ReleaseChain($5.record.next);
         }
+    | modifiers_opt type t_this '[' formal_parameters ']' arrow_body { parse.ReleaseChain($5.record.next); }
     | modifiers_opt type qualified_name '.' t_this '[' formal_parameters ']' '{' accessor_declarations '}'
         {
             (void)$9;
@@ -660,9 +718,17 @@ indexer_declaration
     ;
 
 operator_declaration
-    : modifiers_opt type t_operator overloadable_operator '(' type t_identifier ')' block
-    | modifiers_opt type t_operator overloadable_operator '(' type t_identifier ',' type t_identifier ')' block
-    | modifiers_opt conversion_kind t_operator type '(' type t_identifier ')' block
+    : modifiers_opt type t_operator overloadable_operator '(' operands ')' method_body
+    | modifiers_opt conversion_kind t_operator type '(' operands ')' method_body
+    ;
+
+operands
+    : operand
+    | operand ',' operand
+    ;
+
+operand
+    : attributes_opt parameter_modifier_opt type t_identifier
     ;
 
 conversion_kind
@@ -701,7 +767,7 @@ constructor_initializer_opt
     ;
 
 destructor_declaration
-    : modifiers_opt '~' t_identifier '(' ')' block
+    : modifiers_opt '~' t_identifier '(' ')' method_body
     ;
 
 /* Statements. A block's value is its closing '}'. */
@@ -722,8 +788,15 @@ statement
     : t_identifier ':' statement
     | local_variable_declaration ';'
     | local_constant_declaration ';'
+    | local_function
+    | t_using local_variable_declaration ';'
     | embedded_statement
     | error { ABSORBED(); }
+    ;
+
+/* Its locals are reported as the enclosing member's. */
+local_function
+    : type t_identifier '(' formal_parameters_opt ')' method_body { parse.ReleaseChain($4.record.next); }
     ;
 
 local_variable_declaration
@@ -770,7 +843,7 @@ switch_sections_opt
     ;
 
 switch_section
-    : switch_labels statements
+    : switch_labels statements %prec SECTION_END
     ;
 
 switch_labels
@@ -821,8 +894,14 @@ specific_catch_clauses
     ;
 
 specific_catch_clause
-    : t_catch '(' qualified_name ')' block
-    | t_catch '(' qualified_name t_identifier ')' block
+    : t_catch '(' qualified_name ')' catch_filter_opt block
+    | t_catch '(' qualified_name t_identifier ')' catch_filter_opt block
+    ;
+
+/* when (condition) */
+catch_filter_opt
+    : %empty
+    | t_identifier '(' expression ')'
     ;
 
 general_catch_clause
@@ -843,16 +922,30 @@ fixed_declarators
 expression
     : unary assignment_operator expression
     | conditional
+    | lambda
+    ;
+
+/* The scanner joins a parenthesised parameter list into one name. */
+lambda
+    : t_identifier t_op_lambda expression
+    | t_identifier t_op_lambda block
     ;
 
 assignment_operator
     : '=' | t_op_assignplus | t_op_assignminus | t_op_assignstar | t_op_assigndivide | t_op_assignmod
     | t_op_assignand | t_op_assignor | t_op_assignoreor | t_op_assignshiftleft | t_op_assignshiftright
+    | t_op_assigncoalesce
     ;
 
 conditional
+    : coalescing
+    | coalescing '?' expression ':' expression
+    ;
+
+coalescing
     : or_expression
-    | or_expression '?' expression ':' expression
+    | or_expression t_op_coalesce coalescing
+    | or_expression t_op_coalesce t_throw expression
     ;
 
 or_expression
@@ -893,6 +986,8 @@ relational_expression
     | relational_expression t_op_le shift_expression
     | relational_expression t_op_ge shift_expression
     | relational_expression t_is type
+    | relational_expression t_is type t_identifier
+    | relational_expression t_is t_null
     | relational_expression t_as type
     ;
 
@@ -949,6 +1044,11 @@ primary
     | primary t_op_ptr t_identifier
     | t_sizeof '(' type ')'
     | t_arglist
+    | t_default '(' type ')'
+    | t_default
+    | '(' expression ',' expressions ')'
+    | t_delegate '(' formal_parameters_opt ')' block { parse.ReleaseChain($3.record.next); }
+    | t_delegate block
     ;
 
 literal
@@ -957,6 +1057,12 @@ literal
 
 object_creation
     : t_new qualified_name '(' arguments_opt ')'
+    | t_new qualified_name '(' arguments_opt ')' array_initializer
+    | t_new qualified_name array_initializer
+    | t_new '(' arguments_opt ')'
+    | t_new '(' arguments_opt ')' array_initializer
+    | t_new array_initializer
+    | t_new t_rank_specifier array_initializer
     | t_new qualified_name '[' expressions ']' rank_specifiers_opt
     | t_new qualified_name '[' expressions ']' rank_specifiers_opt array_initializer
     | t_new qualified_name rank_specifiers array_initializer
@@ -976,6 +1082,8 @@ argument
     : expression
     | t_ref expression
     | t_out expression
+    | t_out type t_identifier
+    | t_identifier ':' expression
     ;
 
 %%

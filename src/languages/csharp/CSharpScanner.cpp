@@ -1,10 +1,12 @@
 #include "languages/csharp/CSharpScanner.h"
 
 #include "languages/csharp/CSharpKeywordTable.h"
+#include "languages/csharp/CSharpLookahead.h"
 #include "languages/csharp/CSharpParseListener.h"
 #include "languages/csharp/CSharpTokens.h"
 #include "platform/grammar/ParseToken.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -55,6 +57,12 @@ bool IsStatementKeyword(int kind) noexcept
     }
 }
 
+// A byte order mark that opens a file is not part of its text.
+const char* AfterByteOrderMark(const char* text) noexcept
+{
+    return std::strncmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
 bool IsNumberSuffix(char c) noexcept
 {
     return std::string_view("dDfFlLuUmM").find(c) != std::string_view::npos;
@@ -63,10 +71,11 @@ bool IsNumberSuffix(char c) noexcept
 } // namespace
 
 CCSharpScanner::CCSharpScanner(const char* text, CCSharpParseListener& listener)
-    : m_position(text)
-    , m_tokenStart(text)
-    , m_lineStart(text)
-    , m_tokenLineStart(text)
+    : m_textStart(AfterByteOrderMark(text))
+    , m_position(m_textStart)
+    , m_tokenStart(m_textStart)
+    , m_lineStart(m_textStart)
+    , m_tokenLineStart(m_textStart)
     , m_listener(listener)
 {
 }
@@ -86,6 +95,8 @@ int CCSharpScanner::NextToken(CParseToken& token)
     token.next = nullptr;
     token.line = m_tokenLine;
     token.column = int32_t(m_tokenStart - m_tokenLineStart);
+    m_kindBeforeLast = m_lastKind;
+    m_lastKind = kind;
     return kind == t_end_of_text ? m_listener.TokenAtEnd() : kind;
 }
 
@@ -140,19 +151,26 @@ bool CCSharpScanner::Accept(char second) noexcept
 
 int CCSharpScanner::ScanByFirstByte(unsigned char first)
 {
+    if (first == '$'
+        && (*m_position == '"' || *m_position == '$' || (*m_position == '@' && m_position[1] == '"')))
+        return ScanDollar();
     if (IsAsciiLetter(first) || first == '_' || first == '$' || first >= 0x80)
         return ScanWord();
     if (IsDigit(first) || (first == '.' && IsDigit(static_cast<unsigned char>(*m_position))))
         return ScanNumber();
     switch (first) {
     case '"':
-        return ScanString();
+        return !m_verbatim && m_position[0] == '"' && m_position[1] == '"' ? ScanRawString() : ScanString();
     case '\'':
         return ScanCharacter();
     case '@':
         if (*m_position == '"') {
             m_verbatim = true;
             return Skip;
+        }
+        if (m_position[0] == '$' && m_position[1] == '"') {
+            ++m_position;
+            return ScanInterpolatedString(true);
         }
         return ScanEscapedName();
     case '#':
@@ -169,9 +187,9 @@ int CCSharpScanner::ScanByFirstByte(unsigned char first)
         }
         return Accept('=') ? t_op_assigndivide : '/';
     case '(':
-        m_parenthesisKeywords.push_back(m_statementKeyword);
-        m_statementKeyword = 0;
-        return '(';
+        return ScanOpenParenthesis();
+    case '?':
+        return ScanQuestion();
     case ')':
         return ScanCloseParenthesis();
     case '*':
@@ -199,9 +217,9 @@ int CCSharpScanner::ScanByFirstByte(unsigned char first)
             return Accept('=') ? t_op_assignshiftright : t_op_shiftright;
         return '>';
     case '=':
-        return Accept('=') ? t_op_eq : '=';
+        return Accept('=') ? t_op_eq : Accept('>') ? t_op_lambda : '=';
     case '!':
-        return Accept('=') ? t_op_ne : '!';
+        return ScanExclamation();
     case '%':
         return Accept('=') ? t_op_assignmod : '%';
     case '^':
@@ -209,7 +227,7 @@ int CCSharpScanner::ScanByFirstByte(unsigned char first)
     case '\\':
         return ScanBackslash();
     default:
-        // ',' ':' ';' '?' ']' '{' '}' '~', the back quote and any other
+        // ',' ':' ';' ']' '{' '}' '~', the back quote and any other
         // character stand for themselves; the parser rejects what it cannot use.
         return first;
     }
@@ -239,7 +257,7 @@ int CCSharpScanner::ScanWord()
     const std::string_view word(m_tokenStart, std::size_t(m_position - m_tokenStart));
     const int keyword = CSharpKeywordTable::Lookup(word);
     if (keyword == 0)
-        return t_identifier;
+        return ScanName();
     if (IsStatementKeyword(keyword))
         m_statementKeyword = keyword;
     return keyword;
@@ -357,7 +375,7 @@ int CCSharpScanner::ScanCloseParenthesis()
     while (IsBlank(static_cast<unsigned char>(*ahead)))
         ++ahead;
     const auto next = static_cast<unsigned char>(*ahead);
-    if (!IsAsciiLetter(next) && !IsDigit(next) && next < 0x80)
+    if ((!IsAsciiLetter(next) && !IsDigit(next) && next < 0x80) || csharplookahead::ClauseFollows(ahead))
         return ')';
     const std::string_view word(ahead, 2);
     const bool operatorFollows = (next == 'a' || next == 'i') && ahead[1] != '\0'

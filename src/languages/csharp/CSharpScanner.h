@@ -53,6 +53,21 @@ private:
     // Takes `second` when it is the next byte.
     bool Accept(char second) noexcept;
 
+    // Later forms (CSharpScannerLaterForms.cpp).
+    int ScanName();
+    int ScanQuestion();
+    int ScanExclamation();
+    int ScanOpenParenthesis();
+    int ScanDollar();
+    int ScanInterpolatedString(bool verbatim);
+    void SkipInterpolationHole();
+    int ScanRawString();
+    // Moves the position to `end`, counting the line breaks passed.
+    void AdvanceTo(const char* end);
+    // Whether the token begins right after a name, '>', ']' or ')'.
+    bool AttachedToOperand() const noexcept;
+
+    const char* const m_textStart;
     const char* m_position;
     const char* m_tokenStart;
     const char* m_lineStart;
@@ -62,6 +77,8 @@ private:
     int m_statementKeyword = 0; // the last statement keyword since the last '(', or 0
     std::vector<int> m_parenthesisKeywords; // per open '(': the statement keyword then current
     bool m_verbatim = false; // '@' came before the string being read
+    int m_lastKind = 0; // the kinds of the last two tokens delivered
+    int m_kindBeforeLast = 0;
     bool m_stopped = false;
     CCSharpParseListener& m_listener;
 };

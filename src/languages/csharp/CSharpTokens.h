@@ -96,6 +96,10 @@ inline constexpr int t_character_literal = 344;
 inline constexpr int t_integer_literal = 345;
 inline constexpr int t_real_literal = 346;
 inline constexpr int t_string_literal = 347; // 347
+// Operators of later C# versions.
+inline constexpr int t_op_lambda = 348; // "=>"
+inline constexpr int t_op_coalesce = 349; // "??"
+inline constexpr int t_op_assigncoalesce = 350; // "??="
 
 static_assert(t_lock == 288 && t_op_inc == 309 && t_paren_no_operator == 317 && t_rank_specifier == 321);
 static_assert(t_starparen == 328 && t_while == 342 && t_string_literal == 347);

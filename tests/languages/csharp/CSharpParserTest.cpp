@@ -152,11 +152,85 @@ TEST(CSharpParser, LaterLanguageFormsCostOnlyTheirMemberOrStatement)
         EXPECT_TRUE(calls.contains(u"AddField(field, int, 0x0)"_s)) << statement;
         EXPECT_EQ(calls.last(), u"result 0"_s) << statement;
     }
-    // A generic type and a file-scoped namespace cost their own declaration.
-    const QStringList calls
-        = Declarations("namespace N;\npublic class G<T> { int lost; }\nclass K { int kept; }");
-    EXPECT_TRUE(calls.contains(u"AddField(kept, int, 0x0)"_s)) << calls.join(u'\n').toStdString();
-    EXPECT_FALSE(calls.contains(u"AddField(lost, int, 0x0)"_s));
+}
+
+// Declarations written with the forms of later language versions are
+// reported whole, with the same texts as version 1 declarations.
+TEST(CSharpParser, LaterLanguageFormsYieldTheirMembers)
+{
+    const std::vector<ParseCase> cases = {
+        { "\xEF\xBB\xBFusing System;\nclass C { int a; }",
+            { u"AddUsingNamespace(System)"_s, u"BeginClass(C, 0x0, [])"_s, u"AddField(a, int, 0x0)"_s } },
+        { "public class Box<T> : List<T>, IComparable<Box<T>> where T : class, new() { public T Value; }",
+            { u"BeginClass(Box<T>, 0x2, [List<T>, IComparable<Box<T>>])"_s, u"AddField(Value, T, 0x2)"_s } },
+        { "class C { public static IList<T> Make<T>(Dictionary<string, T> map, int? n) where T : struct { "
+          "return null; } }",
+            { u"BeginClass(C, 0x0, [])"_s,
+                u"BeginMethod(0x22, IList<T>, Make<T>, [Dictionary<string, T>, map, int, n])"_s } },
+        { "public partial class P { private async Task<int> RunAsync() { var r = await Get(); return r; } }",
+            { u"BeginClass(P, 0x2, [])"_s, u"BeginMethod(0x10, Task<int>, RunAsync, [])"_s,
+                u"AddLocal(r, var, 0x0)"_s } },
+        { "class C { public int Count => items.Count; public override string ToString() => "
+          "$\"{Name} ({Count})\"; public C(int x) => X = x; void Fail() => throw new E(); }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(Count, int, 0x2)"_s,
+                u"BeginMethod(0x102, string, ToString, [])"_s, u"BeginConstructor(0x2, C, [int, x])"_s,
+                u"BeginMethod(0x0, void, Fail, [])"_s } },
+        { "class C { public string Name { get; private set; } = \"\"; public int Id { get => id; init => id "
+          "= value; } protected internal virtual bool Flag { get; set; } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(Name, string, 0x2)"_s, u"AddField(Id, int, 0x2)"_s,
+                u"AddField(Flag, bool, 0x4c)"_s } },
+        { "class C { string? name; int?[] ids; List<int?>? all; (int Id, string Name) Pair() { return (1, "
+          "\"\"); } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(name, string, 0x0)"_s, u"AddField(ids, int, 0x0)"_s,
+                u"AddField(all, List<int?>, 0x0)"_s,
+                u"BeginMethod(0x0, (int Id, string Name), Pair, [])"_s } },
+        { "static class E { public static bool Has(this string s, in int n, [CallerMemberName] string caller "
+          "= null, params object[] rest) { return s != null; } }",
+            { u"BeginClass(E, 0x20, [])"_s,
+                u"BeginMethod(0x22, bool, Has, [string, s, int, n, string, caller, params object, rest])"_s } },
+        { "namespace N;\nusing System;\npublic record Point(int X, int Y) : Shape(X);\npublic record struct "
+          "Size(int W);\nrecord Named { public string Name { get; init; } }",
+            { u"BeginNamespace(N)"_s, u"AddUsingNamespace(System)"_s, u"BeginClass(Point, 0x2, [Shape])"_s,
+                u"BeginStruct(Size, 0x2, [])"_s, u"BeginClass(Named, 0x0, [])"_s,
+                u"AddField(Name, string, 0x2)"_s } },
+        { "interface I { int Count { get; } void Reset() { } static abstract I Create(); string Name => "
+          "\"\"; } class After { int kept; }",
+            { u"BeginInterface(I, 0x0, [])"_s, u"BeginClass(After, 0x0, [])"_s,
+                u"AddField(kept, int, 0x0)"_s } },
+        { "class C { void F() { Func<int, int> f = x => x + 1; Action a = () => { int inner; }; var s = "
+          "items?.Count ?? 0; var o = new Foo { A = 1 }; Foo t = new(); if (o is Foo foo && TryGet(out var "
+          "v)) { } Use(name: nameof(F)); var d = default(int); yield return d!; } int after; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s,
+                u"AddLocal(f, Func<int, int>, 0x0)"_s, u"AddLocal(inner, int, 0x0)"_s,
+                u"AddLocal(a, Action, 0x0)"_s, u"AddLocal(s, var, 0x0)"_s, u"AddLocal(o, var, 0x0)"_s,
+                u"AddLocal(t, Foo, 0x0)"_s, u"AddLocal(d, var, 0x0)"_s, u"AddField(after, int, 0x0)"_s } },
+        { "class C { string a = $\"x{d[\"k\"]}y{{z}}\"; string b = \"\"\"raw \" text\"\"\"; string c = "
+          "$@\"{a}\"\"q\"; int after; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(a, string, 0x0)"_s, u"AddField(b, string, 0x0)"_s,
+                u"AddField(c, string, 0x0)"_s, u"AddField(after, int, 0x0)"_s } },
+        { "struct V { public static V operator +(V a, V b) => a; public static implicit operator V(int i) => "
+          "new V(); public int this[int i] => i; public int Len; }",
+            { u"BeginStruct(V, 0x0, [])"_s, u"AddField(Len, int, 0x2)"_s } },
+        { "class C { void F() { try { } catch (Exception e) when (e != null) { int c; } using var s = "
+          "Open(); int Local(int v) => v; int after; } }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(c, int, 0x0)"_s,
+                u"AddLocal(s, var, 0x0)"_s, u"AddLocal(after, int, 0x0)"_s } },
+        { "class C { private static T? Min<T>(IList<T?> a) where T : struct { var g = (Group<K, E>) a; } "
+          "public JToken? this[object key] { get => null; } string? Name() => null; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x30, T, Min<T>, [IList<T?>, a])"_s,
+                u"AddLocal(g, var, 0x0)"_s, u"BeginMethod(0x0, string, Name, [])"_s } },
+        { "class C { void F() { switch (x) { case 1: break; default: int d; break; } var v = default(int); "
+          "} }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(d, int, 0x0)"_s,
+                u"AddLocal(v, var, 0x0)"_s } },
+        { "class C : global::System.Object { global::System.String s; }",
+            { u"BeginClass(C, 0x0, [System.Object])"_s, u"AddField(s, System.String, 0x0)"_s } },
+    };
+    for (const ParseCase& parseCase : cases) {
+        QStringList expected = parseCase.calls;
+        expected.append(u"result 0"_s);
+        EXPECT_EQ(Declarations(parseCase.text), expected) << parseCase.text;
+    }
 }
 
 TEST(CSharpParser, AListenerThatAnswersFalseStopsTheParseAtOnce)

@@ -106,14 +106,14 @@ std::vector<CWindowListEntry> DocumentWindowList()
             entry.title = document->GetTitle();
             entry.path = document->GetPathName();
             entry.modified = document->IsModified();
-            int number = 0;
             for (CDocumentView* view : document->Views()) {
                 QWidget* widget = view->ViewWidget();
                 if (!widget)
                     break;
                 if (!widget->isVisible())
                     continue;
-                entry.viewNumber = ++number;
+                const CDocumentFrame* host = FindHostFrameOrBar(widget);
+                entry.viewNumber = host ? host->WindowNumber() : 0;
                 entry.active = view == activeView;
                 entry.key = view;
                 entry.activate = [view] { ActivateDocumentView(view); };
@@ -126,7 +126,7 @@ std::vector<CWindowListEntry> DocumentWindowList()
                 for (CDocumentFrame* frame : document->Frames()) {
                     if (!frame->IsFrameVisible())
                         continue;
-                    entry.viewNumber = ++number;
+                    entry.viewNumber = frame->WindowNumber();
                     entry.active = frame == activeFrame;
                     entry.key = frame;
                     entry.activate = [frame] { frame->BringForward(true); };

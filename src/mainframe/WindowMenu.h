@@ -17,7 +17,9 @@ struct CWindowListEntry {
     QString title; // the document's title
     QString path; // the document's path, empty when it has none
     bool modified = false;
-    int viewNumber = 1; // counts the listed views of one document from 1
+    // The number its window's title shows (CDocumentFrame::WindowNumber):
+    // the panes of one window share it; below 2 no number shows.
+    int viewNumber = 0;
     bool active = false; // the active child window's active view
     const void* key = nullptr; // the view (or frame) the entry stands for
     std::function<void()> activate; // brings the view forward

@@ -4,6 +4,8 @@
 #include "base/SettingsProfile.h"
 #include "controls/TypeAheadListCtrl.h"
 #include "documents/DocManager.h"
+#include "documents/DynamicSplitter.h"
+#include "documents/SlateFrame.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
@@ -95,6 +97,30 @@ TEST_F(WindowListDialogTest, ListsEveryWindowByNameWithItsNumberAndMarkAndSelect
     Settle();
     EXPECT_EQ(Selected(*dialog), QStringList { u"b.txt*"_s });
     b->SetModifiedFlag(false);
+}
+
+// A row carries the number its window's title shows: the panes of one split
+// window share their window's number, and a window's number counts windows.
+TEST_F(WindowListDialogTest, RowsNumberWindowsAsTheirTitlesDo)
+{
+    CSourceDoc* a = OpenFile(u"a.txt"_s);
+    ASSERT_TRUE(a);
+    auto* first = dynamic_cast<CSlateFrame*>(a->FirstFrame());
+    ASSERT_TRUE(first && first->Splitter());
+    ASSERT_TRUE(first->Splitter()->SplitRow(-1));
+    Settle();
+    ASSERT_EQ(a->Views().size(), 2u);
+    {
+        auto dialog = Dialog();
+        EXPECT_EQ(Rows(*dialog), QStringList({ u"a.txt"_s, u"a.txt"_s }));
+        EXPECT_EQ(first->WindowNumber(), 0);
+    }
+    dynamic_cast<CSourceEdit*>(a->Views().front())->OnCommand(editorcmd::NewWindow);
+    Settle();
+    ASSERT_EQ(a->Frames().size(), 2u);
+    auto dialog = Dialog();
+    EXPECT_EQ(Rows(*dialog), QStringList({ u"a.txt"_s, u"a.txt"_s, u"a.txt(2)"_s }));
+    EXPECT_EQ(a->Frames().back()->WindowNumber(), 2);
 }
 
 TEST_F(WindowListDialogTest, ActivateBringsTheChosenWindowForwardAfterTheDialogHasGone)

@@ -30,7 +30,8 @@ bool IsTypeArgumentByte(char c) noexcept
 
 bool IsNameByte(unsigned char c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+        || c >= 0x80;
 }
 
 const char* SkipBlanksAndComments(const char* at) noexcept
@@ -143,7 +144,8 @@ bool IsNullableMark(const char* question) noexcept
     const char* name = next;
     next = SkipBlanksAndComments(NameEnd(next + 1));
     const std::size_t length = std::size_t(next - name);
-    if ((length >= 4 && std::strncmp(name, "this", 4) == 0 && !IsNameByte(static_cast<unsigned char>(name[4])))
+    if ((length >= 4 && std::strncmp(name, "this", 4) == 0
+            && !IsNameByte(static_cast<unsigned char>(name[4])))
         || (length >= 8 && std::strncmp(name, "operator", 8) == 0
             && !IsNameByte(static_cast<unsigned char>(name[8]))))
         return true; // an indexer's or operator's type

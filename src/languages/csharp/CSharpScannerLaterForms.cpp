@@ -10,9 +10,8 @@
 //   and so are "where" constraint clauses; "record" reads as "class";
 // - interpolated and raw string literals are one string token each.
 
-#include "languages/csharp/CSharpScanner.h"
-
 #include "languages/csharp/CSharpLookahead.h"
+#include "languages/csharp/CSharpScanner.h"
 #include "languages/csharp/CSharpTokens.h"
 
 #include <string_view>
@@ -29,11 +28,13 @@ LaterWord LaterWordOf(std::string_view word) noexcept
     switch (word.size()) {
     case 5:
         return word == "async"sv || word == "await"sv ? LaterWord::Qualifier
-            : word == "yield"sv                      ? LaterWord::Yield
-            : word == "where"sv                      ? LaterWord::Where
-                                                     : LaterWord::None;
+            : word == "yield"sv                       ? LaterWord::Yield
+            : word == "where"sv                       ? LaterWord::Where
+                                                      : LaterWord::None;
     case 6:
-        return word == "record"sv ? LaterWord::Record : word == "global"sv ? LaterWord::Global : LaterWord::None;
+        return word == "record"sv ? LaterWord::Record
+            : word == "global"sv  ? LaterWord::Global
+                                  : LaterWord::None;
     case 7:
         return word == "partial"sv ? LaterWord::Qualifier : LaterWord::None;
     case 8:
@@ -45,7 +46,8 @@ LaterWord LaterWordOf(std::string_view word) noexcept
 
 bool StartsWord(const char* at, std::string_view word) noexcept
 {
-    return std::string_view(at, word.size()) == word && !IsNameByte(static_cast<unsigned char>(at[word.size()]));
+    return std::string_view(at, word.size()) == word
+        && !IsNameByte(static_cast<unsigned char>(at[word.size()]));
 }
 
 bool StartsName(const char* at) noexcept

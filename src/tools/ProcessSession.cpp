@@ -723,6 +723,12 @@ void CProcessSession::ReadQueuedLines()
                 m_lineStart = std::chrono::steady_clock::now();
             }
             if (LineBreaks::IsBreak(c)) {
+                // A prompt that an event follows in the same read (jdb reports
+                // a breakpoint right after its "> ") still answers the command.
+                if (!line.isEmpty() && promptTest && promptTest(line)) {
+                    HandleQueuedLine(line, true);
+                    line.clear();
+                }
                 HandleQueuedLine(line + u"\r\n"_s, false);
                 line.clear();
                 breaks.Noted(c);

@@ -121,6 +121,28 @@ TEST_F(SessionScriptsTest, TheOutputHandlerTakesEveryLineAndAnswersCommands)
     ASSERT_TRUE(PumpUntilEnded(session));
 }
 
+// A prompt that more output follows in the same read (jdb reports a
+// breakpoint right after its prompt) still answers the command before it, so
+// the event's line reaches the handler patterns instead of that answer.
+TEST_F(SessionScriptsTest, APromptFollowedAtOnceByAnEventStillAnswersItsCommand)
+{
+    const auto session = CProcessSession::StartQueuedCommandSession(nullptr, {},
+        u"sh -c \"read line; printf '> \\nhit: the event\\nmain[1] '; read line\""_s,
+        CProcessSession::EchoAll, { .promptTest = &CProcessSession::IsPromptLine });
+    ASSERT_TRUE(session);
+    session->AddHandler(u"hit:"_s, m_script);
+    session->QueueCommand({ u"run\n"_s, false, {} });
+    QString seen;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen += Seen();
+        return !seen.isEmpty();
+    })) << m_frame.Output().toStdString();
+    EXPECT_EQ(seen, u"[hit: the event\r\n]"_s);
+    EXPECT_TRUE(m_frame.Output().contains(u"> \r\nhit: the event\r\n"_s)) << m_frame.Output().toStdString();
+    session->Stop();
+    ASSERT_TRUE(PumpUntilEnded(session));
+}
+
 // A command's script callback gets the answer up to the next prompt and the
 // value it was queued with.
 TEST_F(SessionScriptsTest, ACommandCallbackGetsTheAnswerAndItsValue)

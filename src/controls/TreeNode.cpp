@@ -437,6 +437,10 @@ void CXTreeNode::CallTextHandler(int column, const QString& text)
 bool CXTreeNode::DefineOnExpand()
 {
     m_needsDefining = false;
+    if (m_definer) {
+        std::exchange(m_definer, {})(*this);
+        return true;
+    }
     if (!m_functionHandler) {
         // The placeholder and its later siblings say that nothing came.
         for (CTreeItem* item = IsLive() ? m_item : nullptr; item; item = item->NextSibling()) {

@@ -108,11 +108,15 @@ public:
     using TextHandler = std::function<void(int column, const QString& text)>;
     void SetTextHandler(TextHandler handler) { m_textHandler = std::move(handler); }
 
-    // The lazy definition, run when the row is about to be drawn: without a
+    // The lazy definition, run when the row is about to be drawn: a definer
+    // the program set is called at once with this node; else without a
     // function handler the placeholder and its later siblings read "Data not
     // available"; with one the handler is called later, with this node, on
-    // the user-interface thread. False when there was no handler.
+    // the user-interface thread. False when there was neither.
     bool DefineOnExpand();
+    // The program's own definition of a placeholder (user-interface thread).
+    using Definer = std::function<void(CXTreeNode& placeholder)>;
+    void SetDefiner(Definer definer) { m_definer = std::move(definer); }
 
     // The node of a linked item, or null (the Find… operations).
     CXTreeNode* FindParentNode() const;
@@ -139,6 +143,7 @@ private:
     platform::DispatchPtr m_functionHandler;
     std::unique_ptr<INodePropertyTable> m_properties; // made on first use
     TextHandler m_textHandler;
+    Definer m_definer;
     bool m_deleted = false;
     bool m_hasChildren = false;
     bool m_needsDefining = false;

@@ -41,7 +41,7 @@ void CRecordingDebugger::FireBreakpointHit(const QString& className, int line)
     m_hits << u"%1:%2"_s.arg(className).arg(line);
 }
 
-void CRecordingDebugger::FireContext(const QStringList& frames)
+void CRecordingDebugger::FireContext(const QStringList& frames, CXRootTreeNode*)
 {
     std::lock_guard lock(m_lock);
     m_contexts << frames;

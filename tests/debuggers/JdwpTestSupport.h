@@ -27,7 +27,7 @@ public:
     void NotifyHandler(const QString& name, const QString& text) override;
     void FireResume(bool step) override;
     void FireBreakpointHit(const QString& className, int line) override;
-    void FireContext(const QStringList& frames) override;
+    void FireContext(const QStringList& frames, CXRootTreeNode* variables) override;
 
     QStringList Versions() const;
     QStringList Resumes() const;

@@ -3,6 +3,7 @@
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDASessionCommands.h"
 #include "debuggers/jdwp/JPDATransport.h"
+#include "debuggers/jdwp/JPDAVariableTree.h"
 
 #include <array>
 #include <cerrno>
@@ -44,6 +45,13 @@ CJPDADebuggerLink* CJPDASession::Debugger() const noexcept
 void CJPDASession::WriteMessage(const QString& text) const
 {
     m_connection.WriteMessage(text);
+}
+
+CJPDAVariableTree& CJPDASession::VariableTree()
+{
+    if (!m_variableTree)
+        m_variableTree = std::make_unique<CJPDAVariableTree>(m_connection);
+    return *m_variableTree;
 }
 
 void CJPDASession::AddToSent(CJPDACommand* command)

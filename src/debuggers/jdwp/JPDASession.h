@@ -15,6 +15,7 @@
 #include <vector>
 
 class CJPDAConnection;
+class CJPDAVariableTree;
 class CJPDADebuggerLink;
 class CJPDAResumeVMCommand;
 class CJPDATransport;
@@ -47,6 +48,8 @@ public:
     CJPDAConnection& Connection() const noexcept { return m_connection; }
     CJPDADebuggerLink* Debugger() const noexcept;
     void WriteMessage(const QString& text) const;
+    // The variables tree the scripts show at a stop, made on first use.
+    CJPDAVariableTree& VariableTree();
 
     void AddToSent(CJPDACommand* command);
     void RemoveFromSent(int id);
@@ -147,6 +150,7 @@ private:
     std::map<QByteArray, CJPDAFrameList> m_framesByThread;
     std::unique_ptr<CJPDATransport> m_mainTransport;
     std::vector<std::unique_ptr<CJPDATransport>> m_transportPool; // spare ones, most recent last
+    std::unique_ptr<CJPDAVariableTree> m_variableTree;
     bool m_ended = false;
     bool m_peerClosed = false;
 };

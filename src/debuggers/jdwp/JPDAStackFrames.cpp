@@ -6,6 +6,7 @@
 #include "debuggers/jdwp/JPDADebuggerLink.h"
 #include "debuggers/jdwp/JPDASession.h"
 #include "debuggers/jdwp/JPDATransport.h"
+#include "debuggers/jdwp/JPDAVariableTree.h"
 #include "debuggers/jdwp/JdwpPacket.h"
 #include "debuggers/jdwp/JdwpSignatureText.h"
 
@@ -110,8 +111,13 @@ int CJPDAStackFrameCommand::HandleReply(
     const qsizetype selected = m_frameIndex < 0 ? 0 : m_frameIndex;
     if (selected >= qsizetype(frames.frames.size()))
         return JdwpDisposition::Sent;
-    if (CJPDADebuggerLink* debugger = session.Debugger())
-        debugger->FireContext(BuildFrameList(session, frames));
+    CJPDADebuggerLink* debugger = session.Debugger();
+    if (!debugger)
+        return JdwpDisposition::Sent;
+    CXRootTreeNode* variables = debugger->ShowsVariables()
+        ? session.VariableTree().BuildFrameVariables(session, m_thread, *frames.frames[size_t(selected)])
+        : nullptr;
+    debugger->FireContext(BuildFrameList(session, frames), variables);
     return JdwpDisposition::Sent;
 }
 

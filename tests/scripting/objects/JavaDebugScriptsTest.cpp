@@ -6,6 +6,10 @@
 
 #include "DebuggeeJobs.h"
 #include "EditorObjectsFixture.h"
+#include "controls/TreeItem.h"
+#include "controls/TreeNode.h"
+#include "controls/TreeTableModel.h"
+#include "controls/TreeTableView.h"
 #include "editor/EditorCommandIds.h"
 #include "java/JavaTestSupport.h"
 #include "java/scripting/JavaDebugStart.h"
@@ -94,8 +98,47 @@ protected:
         Run(u"JScript"_s, JScript(u"getActiveEditor().select(%1, 0, %1, 0);"_s.arg(line)));
     }
 
+    // The rows of the "Java Debugger" panel's variables tree under the node
+    // the expression gives (name=value:type, one a line).
+    QString VariableRows(const QString& parent)
+    {
+        return Run(u"JScript"_s, JScript(uR"js(
+var node = %1.getFirstChild();
+for (; node; node = node.getNextNode())
+    log(node.getText(0) + "=" + node.getText(1) + ":" + node.getText(2));
+)js"_s.arg(parent)));
+    }
+    // Expands the variables tree's row of that name, as drawing the
+    // expanded row's placeholder does.
+    bool ExpandVariable(const QString& name)
+    {
+        for (CTreeTableView* view : m_frame->findChildren<CTreeTableView*>()) {
+            for (CTreeItem* item = view->TableModel().Root()->FirstChild(); item;
+                 item = item->NextSibling()) {
+                CXTreeNode* placeholder = CTreeItem::NodeOf(item->FirstChild());
+                if (item->Text(0) == name && placeholder && placeholder->GetNeedsDefining())
+                    return placeholder->DefineOnExpand();
+            }
+        }
+        return false;
+    }
+
     IScriptUiMembers* m_uiMembers = nullptr;
 };
+
+// A class whose objects have instance and static fields and a toString().
+const QByteArray ShapesDebuggeeSource = "public class Shapes {\n"
+                                        "    int width = 3;\n"
+                                        "    String name = \"box\";\n"
+                                        "    static int made = 1;\n"
+                                        "    public String toString() { return \"Shapes \" + width; }\n"
+                                        "    public static void main(String[] args) {\n"
+                                        "        Shapes shape = new Shapes();\n"
+                                        "        int[] sizes = { 4, 5, 6 };\n"
+                                        "        String none = null;\n"
+                                        "        System.out.println(shape + \" \" + sizes.length + none);\n"
+                                        "    }\n"
+                                        "}\n";
 
 } // namespace
 
@@ -189,4 +232,76 @@ log(breakpoint.count);
         << DefaultOutput().toStdString();
     EXPECT_TRUE(DefaultOutput().contains(u"total 6"_s)) << DefaultOutput().toStdString();
     EXPECT_EQ(log + TakeLog(), u"handler ran at hit 2\n"_s);
+}
+
+// At a stop the "Java Debugger" panel shows the frame's variables: objects
+// and arrays fill in when expanded, and a node's "tostring" command writes
+// its object's toString() to the output it names.
+TEST_F(JavaDebugScripts, TheVariablesTreeShowsTheFrameAndExpandsObjectsAndArraysOnDemand)
+{
+    CSourceDoc* document = OpenFile(u"src/Shapes.java"_s, ShapesDebuggeeSource);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    PutCaretOn(9);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    ASSERT_TRUE(WaitForMark(*document, { 9 })) << DefaultOutput().toStdString();
+    const QString root = u"getGlobal(\"JavaDebugger.variables\")"_s;
+    const QString frameRows = u"args=[...]:java.lang.String[]\n"
+                              "shape={...}:Shapes\n"
+                              "sizes=[...]:int[]\n"
+                              "none={...} - null value:java.lang.String\n"_s;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return VariableRows(root) == frameRows; }, SessionWait))
+        << VariableRows(root).toStdString() << DefaultOutput().toStdString();
+    EXPECT_EQ(Run(u"JScript"_s,
+                  JScript(u"log(Application.getInfoPanel(\"Java Debugger\", false)"
+                          ".getTab(\"Stack\") != null);"_s)),
+        u"true\n"_s);
+
+    // Nothing below an object or array is asked of the VM before it is expanded.
+    const QString shape = root + u".getFirstChild().getNextNode()"_s;
+    const QString sizes = shape + u".getNextNode()"_s;
+    EXPECT_EQ(VariableRows(shape), u"Processing ...=:\n"_s);
+    ASSERT_TRUE(ExpandVariable(u"shape"_s));
+    const QString fieldRows = u"width=3:int\nname=box:java.lang.String\nmade=1:int\n"_s;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return VariableRows(shape) == fieldRows; }, SessionWait))
+        << VariableRows(shape).toStdString();
+    ASSERT_TRUE(ExpandVariable(u"sizes"_s));
+    const QString elementRows = u"sizes[0]=0x       4 - 4:int\n"
+                                "sizes[1]=0x       5 - 5:int\n"
+                                "sizes[2]=0x       6 - 6:int\n"_s;
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return VariableRows(sizes) == elementRows; }, SessionWait))
+        << VariableRows(sizes).toStdString();
+    EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(%1.getText(1));"_s.arg(sizes))), u"[...] - length: 3\n"_s);
+
+    // "tostring" on each kind of node: an object, a null one, a primitive.
+    const struct {
+        QString node;
+        QString written;
+    } dumps[] = {
+        { shape, u"Result of shape.toString() type Shapes"_s },
+        { sizes + u".getNextNode()"_s, u"Object is null"_s },
+        { sizes + u".getFirstChild()"_s, u"Operation toString() not supported"_s },
+    };
+    const auto debugTab = [&] { return m_frame->OutputPanel()->FindOrCreateTab(u"Debug"_s)->Text(); };
+    for (const auto& dump : dumps) {
+        EXPECT_EQ(
+            Run(u"JScript"_s,
+                JScript(
+                    u"log(getGlobal(\"Debugger\").sendNodeCommand(\"tostring\", %1, getOutput(\"Debug\")));"_s
+                        .arg(dump.node))),
+            u"true\n"_s);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return debugTab().contains(dump.written); }, SessionWait))
+            << debugTab().toStdString();
+    }
+    EXPECT_TRUE(debugTab().contains(u"Shapes 3"_s)) << debugTab().toStdString();
+    EXPECT_EQ(
+        Run(u"JScript"_s,
+            JScript(u"log(getGlobal(\"Debugger\").sendNodeCommand(\"toString\", %1, null));"_s.arg(shape))),
+        u"false\n"_s);
+
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+    EXPECT_TRUE(DefaultOutput().contains(u"Shapes 3 3null"_s)) << DefaultOutput().toStdString();
 }

@@ -3,12 +3,16 @@
 #include "base/ScriptArguments.h"
 #include "controls/TreeNode.h"
 #include "debuggers/jdwp/JPDAConnection.h"
+#include "debuggers/jdwp/JPDAQuery.h"
+#include "debuggers/jdwp/JPDASession.h"
 #include "debuggers/jdwp/JPDAStackFrames.h"
+#include "debuggers/jdwp/JPDAVariableTree.h"
 #include "debuggers/jdwp/JdbCommandText.h"
 #include "platform/MessageHub.h"
 #include "platform/automation/MemberTable.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
+#include "scripting/objects/links/ScriptUiLink.h"
 #include "scripting/objects/values/List.h"
 #include "tools/ProcessSession.h"
 #include "tools/SessionScripts.h"
@@ -209,14 +213,19 @@ void CXJDKDebugger::PostStackFrameRequest(std::int32_t frame)
         QueueStackFrameRequest(*connection, frame);
 }
 
-bool CXJDKDebugger::SendNodeCommand(QString command, Variant node, Variant)
+bool CXJDKDebugger::SendNodeCommand(QString command, Variant node, Variant output)
 {
     const std::shared_ptr<CJPDAConnection> connection = Connection();
-    if (command != u"tostring"_s || !VariantToObjectOf<CXTreeNode>(node, CXTreeNode::classCXTreeNode)
-        || !connection)
+    auto* treeNode = VariantToObjectOf<CXTreeNode>(node, CXTreeNode::classCXTreeNode);
+    if (command != u"tostring"_s || !treeNode || !connection)
         return false;
-    // Only nodes the session made for a value know their object.
-    connection->WriteMessage(u"Operation toString() not supported\r\n"_s);
+    IScriptUiMembers* members = ScriptUiMembers();
+    COutputEdit* target = members ? members->OutputEditOf(output) : nullptr;
+    // The VM is asked on the connection thread; the text arrives later.
+    RunOnConnectionThread(
+        *connection, [keep = DispatchRef<CXTreeNode>(treeNode), target](CJPDASession& session) {
+            session.VariableTree().DumpValue(session, *keep, target);
+        });
     return true;
 }
 
@@ -247,7 +256,7 @@ void CXJDKDebugger::FireBreakpointHit(const QString& className, int line)
     });
 }
 
-void CXJDKDebugger::FireContext(const QStringList& frames)
+void CXJDKDebugger::FireContext(const QStringList& frames, CXRootTreeNode* variables)
 {
     const QString script = HandlerPath(Handler::Context);
     if (script.isEmpty())
@@ -257,7 +266,8 @@ void CXJDKDebugger::FireContext(const QStringList& frames)
         for (const QString& frame : frames)
             list->AddTail(Variant(frame));
         const Variant first { DispatchPtr(list.get()) };
+        const Variant second = variables ? Variant(DispatchPtr(variables)) : Variant();
         const Variant none;
-        NotifyScriptFileArgs(script, &first, &none, &none);
+        NotifyScriptFileArgs(script, &first, &second, &none);
     });
 }

@@ -95,7 +95,8 @@ public:
     void NotifyHandler(const QString& name, const QString& text) override;
     void FireResume(bool step) override;
     void FireBreakpointHit(const QString& className, int line) override;
-    void FireContext(const QStringList& frames) override;
+    bool ShowsVariables() const override { return !HandlerPath(Handler::Context).isEmpty(); }
+    void FireContext(const QStringList& frames, CXRootTreeNode* variables) override;
 
 private:
     void StoreHandler(Handler handler, const QString& path);

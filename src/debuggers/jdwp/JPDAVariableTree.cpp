@@ -1,0 +1,261 @@
+#include "debuggers/jdwp/JPDAVariableTree.h"
+
+#include "base/OutputWriter.h"
+#include "controls/TreeItem.h"
+#include "controls/TreeNode.h"
+#include "controls/TreeTable.h"
+#include "debuggers/jdwp/JPDAClassReference.h"
+#include "debuggers/jdwp/JPDAQuery.h"
+#include "debuggers/jdwp/JPDASession.h"
+#include "debuggers/jdwp/JPDAStackFrames.h"
+#include "debuggers/jdwp/JPDATypeLoaders.h"
+#include "debuggers/jdwp/JPDAValues.h"
+#include "debuggers/jdwp/JdwpDumpText.h"
+#include "debuggers/jdwp/JdwpSignatureText.h"
+#include "debuggers/jdwp/JdwpVariable.h"
+#include "platform/MessageHub.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+// The elements an array node shows when expanded.
+constexpr int ArrayPage = 10;
+
+const QString Placeholder = u"Processing ..."_s;
+const QString NoVariables
+    = u"No local variables available. You may need to recompile this class using debug mode."_s;
+
+QString TypeName(const QString& signature)
+{
+    QString name;
+    TypeNameOfSignature(signature, name);
+    return name;
+}
+
+// A new node appended under the parent (user-interface thread).
+DispatchRef<CXTreeNode> AppendNode(CXTreeNode& parent, const QString& name)
+{
+    auto item = std::make_unique<CTreeItem>(name);
+    DispatchRef<CXTreeNode> node(new CXTreeNode(item.get(), nullptr));
+    node->AdoptRootItem(std::move(item));
+    parent.AddChild(*node, nullptr);
+    return node;
+}
+
+void RunOnUi(const std::function<void()>& work)
+{
+    MessageHub::Instance().RunOnUiThread(work);
+}
+
+} // namespace
+
+CJPDAVariableTree::CJPDAVariableTree(CJPDAConnection& connection)
+    : m_link(std::make_shared<Link>())
+{
+    m_link->connection = &connection;
+}
+
+CJPDAVariableTree::~CJPDAVariableTree()
+{
+    std::lock_guard lock(m_link->lock);
+    m_link->connection = nullptr;
+}
+
+CJPDAVariableTree::Shown CJPDAVariableTree::Describe(
+    CJPDASession& session, const QString& name, const QString& signature, const CJPDAValue& value)
+{
+    Shown shown { name, {}, TypeName(signature), signature, value };
+    if (value.IsNullReference())
+        shown.text = value.IsArray() ? u"[...] - null value"_s : u"{...} - null value"_s;
+    else if (value.IsString())
+        shown.text = StringValue(session, value.objectID).value_or(QString());
+    else if (IsJdwpReferenceTag(value.tag))
+        shown.expandable = true;
+    if (shown.text.isEmpty())
+        shown.text = ValueText(value);
+    return shown;
+}
+
+DispatchRef<CXTreeNode> CJPDAVariableTree::Present(CXTreeNode& node, const Shown& shown) const
+{
+    node.SetColumnText(shown.name, 0);
+    node.SetColumnText(shown.text, 1);
+    node.SetColumnText(shown.typeName, 2);
+    node.SetEnabled(shown.enabled, true);
+    if (!shown.expandable)
+        return {};
+    DispatchRef<CXTreeNode> placeholder = AppendNode(node, Placeholder);
+    placeholder->SetNeedsDefining(true);
+    const DispatchRef<CXTreeNode> parent(&node);
+    placeholder->SetDefiner([link = std::weak_ptr(m_link), parent](CXTreeNode& definedNode) {
+        const std::shared_ptr<Link> alive = link.lock();
+        if (!alive)
+            return;
+        std::lock_guard lock(alive->lock);
+        if (!alive->connection)
+            return;
+        const DispatchRef<CXTreeNode> placeholder(&definedNode);
+        RunOnConnectionThread(*alive->connection, [parent, placeholder](CJPDASession& session) {
+            session.VariableTree().DefineChildren(session, parent, placeholder);
+        });
+    });
+    return placeholder;
+}
+
+CXRootTreeNode* CJPDAVariableTree::BuildFrameVariables(
+    CJPDASession& session, const CJPDAObjectID& thread, CJPDAFrame& frame)
+{
+    if (FrameText(session, frame).isEmpty())
+        return nullptr;
+    CJPDAMethod& method = *frame.method;
+    LoadVariableTable(session, method);
+    const qint64 index = qint64(frame.location.index);
+    std::vector<const CJPDAVariable*> inScope;
+    for (const CJPDAVariable& variable : method.variables) {
+        if (IsVariableInScope(variable, index))
+            inScope.push_back(&variable);
+    }
+    const std::vector<CJPDAValue> values
+        = FrameValues(session, thread, frame.frameID, inScope).value_or(std::vector<CJPDAValue> {});
+    std::vector<Shown> children;
+    size_t next = 0;
+    for (const CJPDAVariable& variable : method.variables) {
+        const bool shownInScope = next < inScope.size() && inScope[next] == &variable;
+        CJPDAValue value;
+        if (shownInScope && next < values.size())
+            value = values[next];
+        next += shownInScope ? 1 : 0;
+        Shown shown = Describe(session, variable.name, variable.signature, value);
+        shown.enabled = shownInScope;
+        shown.expandable = shown.expandable && shownInScope;
+        children.push_back(std::move(shown));
+    }
+    if (children.empty())
+        children.push_back({ NoVariables });
+
+    m_nodes.clear();
+    m_values.clear();
+    RunOnUi([&] { m_root = CXTreeTable::NewDetachedRootNode(); });
+    ShowChildren(*m_root, nullptr, {}, children);
+    return m_root.get();
+}
+
+std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ObjectChildren(
+    CJPDASession& session, const ValueNode& object)
+{
+    std::vector<Shown> children;
+    CJPDAClassReference* classReference = ObjectClass(session, object.value.objectID);
+    if (!classReference)
+        return children;
+    LoadFields(session, *classReference);
+    const std::vector<const CJPDAField*> fields
+        = classReference->Fields(CJPDAClassReference::FieldKind::Instance);
+    const std::vector<CJPDAValue> values
+        = ObjectValues(session, object.value.objectID, fields).value_or(std::vector<CJPDAValue> {});
+    for (size_t i = 0; i < fields.size(); ++i)
+        children.push_back(Describe(
+            session, fields[i]->name, fields[i]->signature, i < values.size() ? values[i] : CJPDAValue {}));
+    const std::vector<const CJPDAField*> statics
+        = classReference->Fields(CJPDAClassReference::FieldKind::Static);
+    const std::vector<CJPDAValue>& staticValues = StaticValues(session, *classReference);
+    for (size_t i = 0; i < statics.size(); ++i)
+        children.push_back(Describe(session, statics[i]->name, statics[i]->signature,
+            i < staticValues.size() ? staticValues[i] : CJPDAValue {}));
+    return children;
+}
+
+std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ArrayChildren(
+    CJPDASession& session, const ValueNode& array, QString& arrayText)
+{
+    std::vector<Shown> children;
+    const std::optional<int> length = ArrayLength(session, array.value.objectID);
+    if (!length)
+        return children;
+    arrayText = u"[...] - length: %1"_s.arg(*length);
+    const int count = std::min(*length, ArrayPage);
+    const std::vector<CJPDAValue> values
+        = ArrayValues(session, array.value.objectID, 0, count).value_or(std::vector<CJPDAValue> {});
+    const QString elementSignature = array.signature.startsWith(u'[') ? array.signature.mid(1) : QString();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QString name = u"%1[%2]"_s.arg(array.name).arg(i);
+        Shown shown = Describe(session, name, elementSignature, values[i]);
+        if (!IsJdwpReferenceTag(values[i].tag))
+            shown.text = ArrayElementText(values[i]);
+        children.push_back(std::move(shown));
+    }
+    return children;
+}
+
+void CJPDAVariableTree::DefineChildren(
+    CJPDASession& session, const DispatchRef<CXTreeNode>& parent, const DispatchRef<CXTreeNode>& placeholder)
+{
+    const auto found = m_values.find(parent.get());
+    if (found == m_values.end())
+        return;
+    const ValueNode& value = found->second;
+    QString parentText;
+    std::vector<Shown> children;
+    if (value.value.IsArray()) {
+        children = ArrayChildren(session, value, parentText);
+        if (children.empty())
+            children.push_back({ u"This array has no elements"_s });
+    } else {
+        children = ObjectChildren(session, value);
+        if (children.empty()) {
+            parentText = u"{...} - no fields"_s;
+            children.push_back({ u"This object has no fields"_s });
+        }
+    }
+    ShowChildren(*parent, placeholder.get(), parentText, children);
+}
+
+void CJPDAVariableTree::ShowChildren(CXTreeNode& parent, CXTreeNode* placeholder, const QString& parentText,
+    const std::vector<Shown>& children)
+{
+    std::vector<DispatchRef<CXTreeNode>> made;
+    std::vector<DispatchRef<CXTreeNode>> placeholders;
+    RunOnUi([&] {
+        if (!parentText.isEmpty())
+            parent.SetColumnText(parentText, 1);
+        for (const Shown& shown : children) {
+            DispatchRef<CXTreeNode> node = placeholder
+                ? DispatchRef<CXTreeNode>(std::exchange(placeholder, nullptr))
+                : AppendNode(parent, shown.name);
+            placeholders.push_back(Present(*node, shown));
+            node->UpdateRow();
+            made.push_back(std::move(node));
+        }
+    });
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Shown& shown = children[i];
+        if (IsJdwpReferenceTag(shown.value.tag))
+            m_values[made[i].get()] = { shown.value, shown.name, shown.typeName, shown.signature };
+        m_nodes.push_back(std::move(made[i]));
+        if (placeholders[i])
+            m_nodes.push_back(std::move(placeholders[i]));
+    }
+}
+
+void CJPDAVariableTree::DumpValue(CJPDASession& session, const CXTreeNode& node, COutputEdit* output)
+{
+    const auto write = [output](const QString& text) { PostOutputText(text, OUTPUT_APPEND_TEXT, output); };
+    const auto found = m_values.find(&node);
+    if (found == m_values.end()) {
+        write(u"Operation toString() not supported\r\n"_s);
+        return;
+    }
+    const ValueNode& value = found->second;
+    if (value.value.IsNullReference()) {
+        write(u"Object is null\r\n"_s);
+        return;
+    }
+    const std::optional<QString> text = InvokeToString(session, value.value.objectID, session.currentThread);
+    if (!text)
+        return;
+    const QString heading = u"Result of %1.toString() type %2"_s.arg(value.name, value.typeName);
+    write(ToStringDumpText(heading, *text));
+}

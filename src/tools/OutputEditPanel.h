@@ -43,6 +43,8 @@ public:
 
 protected:
     int BlankMarginWidth() const override { return LeftMargin; }
+    // A tab shows a tool's output, not a source's columns: "Show Ruler" leaves it alone.
+    void UpdateRulerBars() override { }
     // The panel keeps a position in view by a rule of its own: only a row
     // outside the whole rows moves the view (above: it becomes the second row;
     // below: the last whole row but one), and sideways the view moves by the

@@ -7,6 +7,8 @@
 #include "base/FolderLayout.h"
 #include "documents/DocumentLinks.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorRuler.h"
+#include "editor/EditorSettings.h"
 #include "platform/Profile.h"
 #include "scripthost/ScriptingStartup.h"
 #include "support/TestSupport.h"
@@ -182,6 +184,13 @@ TEST_F(OutputWindowTest, TabsHaveABlankBandInsteadOfTheMarginAndWindowsTheirMarg
     COutputEdit* window = WindowView(results);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Geometry().marginShown);
+
+    // "Show Ruler" puts a ruler over the window's text, not over the tab's.
+    EditorSettings().showRuler = true;
+    results->RelayoutView();
+    window->RelayoutView();
+    EXPECT_EQ(results->findChild<CEditorRuler*>(), nullptr);
+    EXPECT_NE(window->findChild<CEditorRuler*>(), nullptr);
 }
 
 TEST_F(OutputWindowTest, TheProcessLineScriptMayTakeEnterAndF1RunsTheHelpScript)

@@ -102,14 +102,14 @@ constexpr CommandException Exceptions[] = {
     { editorcmd::ToggleBreakpoint, Kind::Silent, u"java",
         u"the breakpoint's mark in the margin is not seen" },
     { editorcmd::ToggleBreakpoint, Kind::Greyed, u"", u"breakpoints are set in Java files only" },
-    { cmd::DebugContinue, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugStep, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugStepInto, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugStepOut, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugRunToCaret, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugStackUp, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugStackDown, Kind::Greyed, u"", u"not built yet: the debuggers" },
-    { cmd::DebugDumpState, Kind::Greyed, u"", u"not built yet: the debuggers" },
+    { cmd::DebugContinue, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugStep, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugStepInto, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugStepOut, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugRunToCaret, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugStackUp, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugStackDown, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::DebugDumpState, Kind::Greyed, u"", u"greyed until a debug session stops" },
 };
 
 } // namespace

@@ -275,7 +275,7 @@ bool CSourceDoc::LoadFile(const QString& path, LoadMode mode)
         // The view's script object is made on first use, which may be this one.
         if (view && view->IsSourceEditor() && view->ViewWidget() && settings.codeFolding
             && settings.autoFoldOnOpen)
-            RunFoldCodeScriptOnOpen(*this, view);
+            RunFoldCodeScriptAsNoEdit(*this, view);
         ShowLineEndMode(*this, false);
         CDocumentView* active = ActiveDocumentView();
         if (active && active->GetDocument() == this)

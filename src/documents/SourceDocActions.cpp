@@ -100,7 +100,7 @@ void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
         RunScriptFileWithArg(script, platform::Variant(editor));
 }
 
-void RunFoldCodeScriptOnOpen(CSourceDoc& document, CDocumentView* view)
+void RunFoldCodeScriptAsNoEdit(CSourceDoc& document, CDocumentView* view)
 {
     CUndoHistory& history = document.TextModel().History();
     const CUndoRecord* before = history.UndoTop();

@@ -19,8 +19,9 @@ void ShowRange(CSourceDoc& document, CTextPos from, CTextPos to, bool activate);
 // Only when the document shows in the active view, if `activeOnly`.
 void ShowLineEndMode(CSourceDoc& document, bool activeOnly);
 void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view);
-// Runs it on a file just opened: the folds it opens with are no step to undo.
-void RunFoldCodeScriptOnOpen(CSourceDoc& document, CDocumentView* view);
+// Runs it for a file just opened or a setting turned on: folds that no edit
+// asked for are no step to undo.
+void RunFoldCodeScriptAsNoEdit(CSourceDoc& document, CDocumentView* view);
 // Runs it so that the folds it sets belong to the edit made last: one Undo
 // takes back both, one Redo brings both back.
 void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view);

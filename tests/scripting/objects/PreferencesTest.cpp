@@ -8,6 +8,7 @@
 #include "EditorObjectsFixture.h"
 #include "base/HelperPreferences.h"
 #include "documents/DocumentSettings.h"
+#include "documents/UndoHistory.h"
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
 #include "scripting/objects/stores/MapFile.h"
@@ -157,4 +158,32 @@ updatePreferences();
     EXPECT_EQ(Run(u"JScript"_s,
                   u"getGlobal(\"Preferences\").add(\"Code Folding Active\", true); updatePreferences();"_s),
         u"fold script\n"_s);
+}
+
+// Turning code folding on or off is a setting, not an edit: the user's next
+// Undo still takes back the last thing typed, not the folds.
+TEST_F(NamedPreferences, TurningCodeFoldingOnOrOffLeavesNothingToUndo)
+{
+    CSourceDoc* document = OpenFile(u"folds.txt"_s, "0\n1 {\n2\n3 }\n4\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    KindScripts kind(*view, PathOf(u"TextKind"_s));
+    kind.Write(u"onFoldCode.script"_s, JScript(uR"(
+function OnNotify(editor) {
+    var lines = editor.getLines();
+    lines.demoteLines(1, 3, true);
+    lines.update("Fold Code");
+})"_s));
+    LoadPreferences();
+    const CUndoHistory& history = document->TextModel().History();
+    const CUndoRecord* typed = history.UndoTop();
+
+    for (bool on : { false, true, false }) {
+        Run(u"JScript"_s,
+            u"getGlobal(\"Preferences\").add(\"Code Folding Active\", %1); updatePreferences();"_s.arg(
+                on ? u"true"_s : u"false"_s));
+        EXPECT_EQ(document->TextModel().HasFolds(), on);
+        EXPECT_EQ(history.UndoTop(), typed)
+            << "folding turned " << (on ? "on" : "off") << " is no step to undo";
+    }
 }

@@ -327,7 +327,7 @@ void ApplyFolding(bool on)
     for (CSourceEdit* editor : OpenSourceEditors()) {
         if (on) {
             if (auto* document = dynamic_cast<CSourceDoc*>(editor->GetDocument()))
-                RunFoldCodeScript(*document, editor);
+                RunFoldCodeScriptAsNoEdit(*document, editor);
             continue;
         }
         // The editor hands back the shape it had; nobody keeps it.

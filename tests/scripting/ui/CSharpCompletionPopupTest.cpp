@@ -48,3 +48,25 @@ TEST_F(CSharpCompletionPopup, ADotAfterAClassListsItsPropertiesByNameAndTabPutsO
     Settle();
     EXPECT_EQ(Line(5), u"        Console.Out"_s);
 }
+
+// A variable's type gives its instance members; the type's statics stay out.
+TEST_F(CSharpCompletionPopup, ADotAfterAStringVariableListsTheInstanceMembersOfString)
+{
+    CSourceEdit* view = OpenSource(u"Variable.cs"_s,
+        "class Variable\n"
+        "{\n"
+        "    void F()\n"
+        "    {\n"
+        "        string name = \"x\";\n"
+        "        name\n"
+        "    }\n"
+        "}\n");
+    ASSERT_NE(view, nullptr);
+    CPopupListCtrl* list = TypeAndWaitForList(view, 5, u"."_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList rows = Rows(*list);
+    for (const QString& member : { u"Substring(Int32 startIndex) : String"_s, u"Length : Int32"_s })
+        EXPECT_TRUE(rows.contains(member))
+            << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+    EXPECT_FALSE(rows.contains(u"IsNullOrEmpty(String value) : Boolean"_s)) << "a static member";
+}

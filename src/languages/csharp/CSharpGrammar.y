@@ -17,6 +17,10 @@
 // The parse keeps up to 1000 states; deeper nesting abandons it.
 #define YYMAXDEPTH 1000
 #define YYINITDEPTH 64
+// Growing a stack moves its values as bytes: the value's copy only skips the
+// unused part of its text, so a byte move is a whole copy.
+#define YYCOPY(To, From, Count) std::memcpy(static_cast<void*>(To), From, std::size_t(Count) * sizeof(*(From)))
+#include <cstring>
 #include "platform/grammar/ParserLimits.h"
 }
 

@@ -5,10 +5,19 @@
 
 #include <cstring>
 
+namespace {
+
+// The record pool of the last parse that ended on this thread. A class view
+// parses hundreds of files in a row, and making a zeroed pool of a thousand
+// records for each cost more than parsing a small file.
+thread_local std::unique_ptr<CParseToken[]> t_sparePool;
+
+} // namespace
+
 CCSharpParse::CCSharpParse(CCSharpParseListener& listener)
     : m_listener(listener)
     , m_scanner(listener.Text(), listener)
-    , m_pool(new CParseToken[PoolSize])
+    , m_pool(t_sparePool ? std::move(t_sparePool) : std::make_unique<CParseToken[]>(PoolSize))
 {
     for (int i = PoolSize - 1; i >= 0; --i) {
         m_pool[i].next = m_free;
@@ -16,9 +25,18 @@ CCSharpParse::CCSharpParse(CCSharpParseListener& listener)
     }
 }
 
+CCSharpParse::~CCSharpParse()
+{
+    if (!t_sparePool)
+        t_sparePool = std::move(m_pool);
+}
+
 int CCSharpParse::Scan(CSharpParseValue& value)
 {
-    value = CSharpParseValue();
+    // The scanner sets every field of the record; the text buffer is left
+    // as it is, since the text is empty until an action copies it.
+    value.listStart = 0;
+    value.failed = false;
     int kind = m_scanner.NextToken(value.record);
     // A parse the listener cancelled ends as the text does; the recovery
     // then abandons it, with no report.
@@ -55,8 +73,15 @@ CParseToken* CCSharpParse::TakeRecord() noexcept
 {
     CParseToken* record = m_free;
     if (record) {
+        // Every field but the text buffer, which is empty from its first byte.
         m_free = record->next;
-        *record = CParseToken();
+        record->rawText = nullptr;
+        record->rawLength = 0;
+        record->ClearText();
+        record->line = 0;
+        record->column = 0;
+        record->modifiers = 0;
+        record->next = nullptr;
     }
     return record;
 }

@@ -11,9 +11,10 @@ class CCSharpParseListener;
 
 // One value of the C# parser's stack: a token or built record, the brace
 // depth its token stood at, where its list's later entries begin in a
-// queue, and whether an error production made it.
+// queue, and whether an error production made it. The parser copies values
+// at every shift and reduction, so the record copies only the text it uses.
 struct CSharpParseValue {
-    CParseToken record;
+    CParseStackValue record;
     int depth = 0; // '{' open before the token
     int listStart = 0; // declarator or base-name queue index of the list's second entry
     bool failed = false;
@@ -27,6 +28,9 @@ struct CSharpParseValue {
 class CCSharpParse {
 public:
     explicit CCSharpParse(CCSharpParseListener& listener);
+    ~CCSharpParse();
+    CCSharpParse(const CCSharpParse&) = delete;
+    CCSharpParse& operator=(const CCSharpParse&) = delete;
 
     // The generated parser's token source.
     int Lex(CSharpParseValue& value);

@@ -118,6 +118,17 @@ TEST(CSharpParser, LaterLanguageFormsCostOnlyTheirMemberOrStatement)
         "public string Name { get => name; init => name = value; }",
         "void Optional(int x = 5) { }",
         "public record Point(int X, int Y);",
+        "public int Sign(int x) => x switch { < 0 => -1, 0 => 0, _ => 1 };",
+        "public string Kind => this switch { { Id: 0 } => \"none\", C c when c.Id > 9 => \"big\", _ => \"\" "
+        "};",
+        "public bool Ready => state is not null and not { Id: 0 } or [1, ..];",
+        "public int[] All = [1, 2, ..rest];",
+        "public string Middle => text[1..^1];",
+        "public C Moved => this with { Id = 1 };",
+        "public ref int First() { return ref items[0]; }",
+        "public ref readonly int Peek => ref items[^1];",
+        "IEnumerable<int> Q => from c in list let d = c * 2 where d > 1 orderby d descending select d;",
+        "Dictionary<string, int> map = new() { [\"a\"] = 1, [\"b\"] = 2 };",
     };
     const char* statements[] = {
         "var q = from c in list where c > 1 select c;",
@@ -131,6 +142,20 @@ TEST(CSharpParser, LaterLanguageFormsCostOnlyTheirMemberOrStatement)
         "int Local(int v) { return v; }",
         "var d = new Dictionary<string, List<int>> { [\"a\"] = new() };",
         "switch (x) { case int i when i > 0: break; }",
+        "var g = from c in list group c by c.Id into k join o in others on k.Key equals o.Id select new { k, "
+        "o };",
+        "var sign = x switch { < 0 => -1, > 0 and < 10 => 1, _ => 0 };",
+        "if (o is not string and not null or int) { }",
+        "if (p is { Id: > 0, Name: var n }) { }",
+        "int[] all = [1, 2, ..rest];",
+        "var slice = items[1..^1];",
+        "var moved = point with { X = 1, Y = 2 };",
+        "foreach (var (key, value) in map) { Use(key); }",
+        "foreach ((int a, string b) in pairs) { }",
+        "var m = new Dictionary<string, int> { [\"a\"] = 1, [\"b\"] = 2 };",
+        "ref int slot = ref Find(items);",
+        "ref readonly var r = ref items[0];",
+        "(a, b) = (b, a);",
     };
     for (const char* member : members) {
         const std::string text

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,9 @@ TEST_F(JavaParse, GivesTheListenerTheTextsOfDeclarations)
             { u"OnNameReference list"_s, u"OnLocalVariable e : E flags=0x0"_s } },
         { "class C { static final transient volatile long[][] m = {{1}}; }",
             { u"OnField m : long[][] flags=0xe2"_s } },
+        { "abstract class S<T, K extends S<T, K>.Data> { Outer<String>.Inner<T> n; }",
+            { u"OnClassBegin S extends (null) implements [] flags=0x1"_s,
+                u"OnField n : Outer.Inner flags=0x0"_s } },
         { "@interface A { int v() default 1; String[] n() default {\"x\"}; } class C {}",
             { u"OnClassBegin C extends (null) implements [] flags=0x0"_s } },
     };
@@ -111,6 +115,130 @@ TEST_F(JavaParse, GivesTheListenerTheTextsOfDeclarations)
             from = at < 0 ? from : at + 1;
         }
         EXPECT_TRUE(calls.filter(u"OnSyntaxError"_s).isEmpty()) << c.source << "\n" << Joined(calls);
+        EXPECT_EQ(answer, 0) << c.source;
+    }
+}
+
+// The declarations a class view shows: type and member beginnings and ends.
+QStringList Declarations(const QStringList& calls)
+{
+    static const QStringList kinds { u"OnClass"_s, u"OnInterface"_s, u"OnMethod"_s, u"OnConstructor"_s,
+        u"OnField"_s };
+    QStringList declarations;
+    for (const QString& call : calls) {
+        if (std::any_of(
+                kinds.begin(), kinds.end(), [&](const QString& kind) { return call.startsWith(kind); }))
+            declarations << call;
+    }
+    return declarations;
+}
+
+struct NewerFormCase {
+    const char* source;
+    QStringList declarations; // every declaration the source must give, in order
+    bool readWhole; // read with no syntax error
+};
+
+// Newer sources read with the whole form where the declarations need it
+// (records, sealed types, default and static interface methods, patterns);
+// the rest (switch arrows and switch expressions, block lambdas, method
+// references, resources) cost the statement or initializer around them, and
+// never a declaration before or after it.
+TEST_F(JavaParse, ANewerFormCostsAtMostTheStatementAroundIt)
+{
+    const NewerFormCase cases[] = {
+        { "public record Point(int x, @Deprecated String... names) implements Comparable<Point>, Cloneable "
+          "{\n"
+          "  static int count;\n  public Point { count++; }\n  public int compareTo(Point o) { return 0; "
+          "}\n}\n"
+          "class After { int kept; }",
+            { u"OnClassBegin Point extends (null) implements [Comparable, Cloneable] flags=0x4"_s,
+                u"OnField x : int flags=0x12"_s, u"OnField names : String[] flags=0x12"_s,
+                u"OnField count : int flags=0x20"_s,
+                u"OnConstructorBegin Point(int, x, String..., names) throws (null) flags=0x4"_s,
+                u"OnConstructorEnd"_s, u"OnMethodBegin int compareTo(Point, o) throws (null) flags=0x4"_s,
+                u"OnMethodEnd"_s, u"OnClassEnd"_s,
+                u"OnClassBegin After extends (null) implements [] flags=0x0"_s,
+                u"OnField kept : int flags=0x0"_s, u"OnClassEnd"_s },
+            true },
+        { "class Outer { record Pair<A, B>(A first, B second) {} record Empty() {} void after() {} }",
+            { u"OnClassBegin Outer extends (null) implements [] flags=0x0"_s,
+                u"OnClassBegin Pair extends (null) implements [] flags=0x0"_s,
+                u"OnField first : A flags=0x12"_s, u"OnField second : B flags=0x12"_s, u"OnClassEnd"_s,
+                u"OnClassBegin Empty extends (null) implements [] flags=0x0"_s, u"OnClassEnd"_s,
+                u"OnMethodBegin void after() throws (null) flags=0x0"_s, u"OnMethodEnd"_s, u"OnClassEnd"_s },
+            true },
+        { "class C { int record; void f() { record = 1; int permits = record; boolean sealed = true; } int "
+          "g; }",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s, u"OnField record : int flags=0x0"_s,
+                u"OnMethodBegin void f() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnField g : int flags=0x0"_s, u"OnClassEnd"_s },
+            true },
+        { "public sealed interface Shape permits Circle, Square {\n"
+          "  default double area() { return 0; }\n  static Shape unit() { return null; }\n"
+          "  private int hidden() { return 1; }\n  double size();\n}\n"
+          "final class Circle implements Shape {}\nnon-sealed class Square implements Shape {}",
+            { u"OnInterfaceBegin Shape extends [] flags=0x4"_s,
+                u"OnMethodBegin double area() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin Shape unit() throws (null) flags=0x20"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin int hidden() throws (null) flags=0x10"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin double size() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnInterfaceEnd"_s, u"OnClassBegin Circle extends (null) implements [Shape] flags=0x2"_s,
+                u"OnClassEnd"_s, u"OnClassBegin Square extends (null) implements [Shape] flags=0x0"_s,
+                u"OnClassEnd"_s },
+            true },
+        { "class C { boolean f(Object o) { if (o instanceof String s && !s.isEmpty()) return true;\n"
+          "  return o instanceof final Integer i; } int after; }",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s,
+                u"OnMethodBegin boolean f(Object, o) throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s },
+            true },
+        { "class C {\n  @SuppressWarnings({\"unchecked\", \"rawtypes\"}) "
+          "@Retention(RetentionPolicy.RUNTIME)\n"
+          "  @Foo(a = 1, b = {@Bar(\"x\")}) public static <T extends Comparable<? super T>> T "
+          "max(java.util.List<? "
+          "extends T> l) { var it = l.iterator(); return it.next(); }\n  int after;\n}",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s,
+                u"OnMethodBegin T max(java.util.List, l) throws (null) flags=0x24"_s, u"OnMethodEnd"_s,
+                u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s },
+            true },
+        { "class C {\n  int before;\n  int f(Day d) {\n    return switch (d) {\n      case MONDAY, FRIDAY -> "
+          "6;\n"
+          "      case TUESDAY -> { int k = 7; yield k; }\n      default -> throw new "
+          "IllegalStateException();\n"
+          "    };\n  }\n  String g() { return \"\"; }\n  int after;\n}\nclass D {}",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s, u"OnField before : int flags=0x0"_s,
+                u"OnMethodBegin int f(Day, d) throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin String g() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s,
+                u"OnClassBegin D extends (null) implements [] flags=0x0"_s, u"OnClassEnd"_s },
+            false },
+        { "class C {\n  void f(int x) {\n    switch (x) {\n      case 1 -> { g(); }\n      default -> { }\n  "
+          "  }\n"
+          "  }\n  void after() {}\n}",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s,
+                u"OnMethodBegin void f(int, x) throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin void after() throws (null) flags=0x0"_s, u"OnMethodEnd"_s, u"OnClassEnd"_s },
+            false },
+        { "class C {\n  Runnable r = () -> { int y = 1; };\n  java.util.function.Function<String, Integer> p "
+          "= "
+          "Integer::parseInt;\n  int after;\n  void f() { list.forEach(x -> { use(x); }); try (var in = "
+          "open()) { "
+          "} catch (A | B e) { } }\n  void g() {}\n}",
+            { u"OnClassBegin C extends (null) implements [] flags=0x0"_s, u"OnField r : Runnable flags=0x0"_s,
+                u"OnField p : java.util.function.Function flags=0x0"_s, u"OnField after : int flags=0x0"_s,
+                u"OnMethodBegin void f() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
+                u"OnMethodBegin void g() throws (null) flags=0x0"_s, u"OnMethodEnd"_s, u"OnClassEnd"_s },
+            false },
+    };
+    for (const NewerFormCase& c : cases) {
+        int answer = -1;
+        const QStringList calls = Calls(c.source, &answer);
+        EXPECT_EQ(Joined(Declarations(calls)), Joined(c.declarations)) << c.source << "\nall calls:\n"
+                                                                       << Joined(calls);
+        if (c.readWhole) {
+            EXPECT_TRUE(calls.filter(u"OnSyntaxError"_s).isEmpty()) << c.source << "\n" << Joined(calls);
+        }
         EXPECT_EQ(answer, 0) << c.source;
     }
 }

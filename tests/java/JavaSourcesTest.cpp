@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,12 +51,12 @@ TEST_F(JavaSources, AFixtureJavacTakesGivesItsGoldenCalls)
     EXPECT_EQ(Joined(calls), golden.trimmed().toStdString());
 }
 
-// A Java 17 source: a lambda, a method reference, a switch expression,
-// patterns, `var` and resources each cost the statement around them, and
-// the declarations around them are found; a text block reads as one string
-// and a diamond as the raw type, so their statements are found too. A
-// record reads as a method and a sealed interface's header ends its outer
-// class early (the members after it are read at the top level).
+// A Java 17 source: a lambda, a switch expression and resources each cost
+// the statement around them, and the declarations around them are found; a
+// text block reads as one string and a diamond as the raw type, so their
+// statements are found too. A record is a class with its components as
+// fields and its compact constructor taking them; a sealed interface and its
+// permits stay inside their outer class.
 TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
 {
     const QString fixture = FixturePath(u"java/modern/fixtures/modern/Modern.java"_s);
@@ -75,13 +76,22 @@ TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
         u"OnMethodBegin int arrows(int, day)"_s,
         u"OnMethodBegin void patterns(Object, value)"_s,
         u"OnLocalVariable inferred : var "_s,
+        u"OnLocalVariable s : String "_s,
+        u"OnClassBegin Point "_s,
+        u"OnField x : int flags=0x12 "_s,
+        u"OnConstructorBegin Point(int, x, int, y) "_s,
+        u"OnInterfaceBegin Shape "_s,
         u"OnClassBegin Circle "_s,
         u"OnClassBegin Tail "_s,
         u"OnField last "_s,
     };
     for (const QString& call : wanted)
         EXPECT_EQ(calls.filter(call).size(), 1) << call.toStdString() << "\n" << Joined(calls);
-    EXPECT_EQ(calls.filter(u"OnMethodEnd"_s).size(), 5) << Joined(calls);
+    EXPECT_EQ(calls.filter(u"OnMethodEnd"_s).size(), 4) << Joined(calls);
+    // The outer class ends after its last field, not before.
+    EXPECT_LT(calls.indexOf(QRegularExpression(u"OnField after .*"_s)),
+        calls.indexOf(QRegularExpression(u"OnClassEnd @60:.*"_s)))
+        << Joined(calls);
 }
 
 // Text that is no Java, or that breaks off, ends every parse with an answer,

@@ -236,6 +236,36 @@ TEST(CJavaParser, DiamondsAndTextBlocksKeepTheDeclarationsAroundThem)
         }));
 }
 
+// A record is a class whose components are private final fields and whose
+// compact constructor takes them; a switch expression in a method costs no
+// member after it.
+TEST(CJavaParser, RecordsAndSwitchExpressionsKeepTheirClassesAndMembers)
+{
+    const QString source = uR"(public record Point(int x, int y) implements Shape {
+    public Point {
+    }
+    double length() {
+        return switch (x) {
+            case 0 -> y;
+            default -> { yield Math.hypot(x, y); }
+        };
+    }
+    static Point origin() { return new Point(0, 0); }
+}
+)"_s;
+    EXPECT_EQ(JavaOutline(source),
+        Lines({
+            u"Point [3] :1"_s,
+            u"Point > Fields [0] :-1"_s,
+            u"Point > Fields > x [10] :1"_s,
+            u"Point > Fields > y [10] :1"_s,
+            u"Point > Constructors [0] :-1"_s,
+            u"Point > Constructors > Point(int,int) [12] :2"_s,
+            u"Point > length(): double [14] :4"_s,
+            u"Point > origin(): Point [15] :10"_s,
+        }));
+}
+
 namespace {
 
 class ClassView : public ::testing::Test {

@@ -1,5 +1,8 @@
 /* The Java grammar: the language as of its fifth edition (generics, enums,
-   annotations, variable arity, the enhanced for, assert, static imports).
+   annotations, variable arity, the enhanced for, assert, static imports),
+   and of the later forms those a class view needs: records, sealed types
+   and their permits, interface methods with bodies, instanceof patterns and
+   method references.
    Each symbol's value is one token slot; the actions compose texts in the
    slots (type names, dotted names, declarators, parameter chains) and tell
    the listener where a declaration or a reference is complete. Optional
@@ -8,8 +11,9 @@
    productions at the level of type declarations, class members, declarators,
    formal parameters, interface types and block statements let a parse report
    a construct it cannot read and go on with the next one: a newer construct
-   (a lambda, a record, a switch arrow) costs the statement or member around
-   it. The conflicts are resolved as yacc resolves them, the shift before the
+   (a lambda, a switch arrow or expression) costs the statement or
+   initializer around it. A '{' group the recovery drops goes whole, so that
+   its '}' never closes the declaration around it. The conflicts are resolved as yacc resolves them, the shift before the
    reduction and the earlier production first; the count below pins them, so
    a change of the grammar that adds one is seen. */
 
@@ -33,23 +37,31 @@
 // An error production reduced while no token is pending follows a token
 // that recovery threw away: the parser took the error token again, for the
 // same error, which is reported once rather than once per token it costs.
-#define SYNTAX_ERROR() parse.SyntaxError(yychar != JT_JAVAEMPTY)
+// When the recovery popped a '{' whose group holds the pending token, the
+// token goes and the rest of the group is skipped, since the group's '}'
+// must not close the declaration around it.
+#define SYNTAX_ERROR() \
+    do { \
+        if (parse.ErrorAbsorbed(yychar != JT_JAVAEMPTY, yychar, yylval)) \
+            yyclearin; \
+    } while (0)
 
-int javalex(CParseToken* value, CJavaParse& parse);
+int javalex(CJavaParseValue* value, CJavaParse& parse);
 void javaerror(CJavaParse& parse, const char* message);
 }
 
 %define api.prefix {java}
 %define api.pure full
-%define api.value.type {CParseStackValue}
+%define api.value.type {CJavaParseValue}
 %define api.token.prefix {JT_}
 %param {CJavaParse& parse}
 // The shift wins each of these: a ';' after a class, enum, interface,
-// method, constructor or block body belongs to it (10); type arguments after
+// method, constructor or block body belongs to it (14); type arguments after
 // a name belong to its type (1); a '.' after a name goes on with the name
-// (Name.this, Name.class, Name.new) rather than ending a type (4); an
+// (Name.this, Name.class, Name.new) rather than ending a type (4), and one
+// after type arguments names a nested type (Outer<T>.Inner) (2); an
 // annotation type's body belongs to the declaration being read (2).
-%expect 17
+%expect 23
 %start CompilationUnit
 
 %token YYUNDEF 1000
@@ -137,6 +149,15 @@ void javaerror(CJavaParse& parse, const char* message);
 %token ELLIPSIS 338
 %token ENUM 339
 %token STRICTFP 340
+%token RECORD 341
+%token PERMITS 342
+%token SEALED 343
+%token COLONCOLON 344
+
+/* The recovery's view of a dropped '{': its group goes as one. Actions name
+   the '{' they do not otherwise use, since a value with a destructor must be
+   used. */
+%destructor { parse.OpenBraceDropped($$, yymsg); } '{'
 
 %%
 
@@ -189,6 +210,7 @@ ReferenceType
 
 ClassOrInterfaceType
     : Name TypeArguments
+    | Name TypeArguments '.' ClassOrInterfaceType { $$.AppendJoined(".", $4); }
     | Name
     ;
 
@@ -335,12 +357,17 @@ Modifier
     | NATIVE { $$.modifiers = JavaModifier::Native; }
     | SYNCHRONIZED { $$.modifiers = JavaModifier::Synchronized; }
     | STRICTFP { $$.modifiers = 0; }
+    | SEALED { $$.modifiers = 0; }
     | Annotation { $$.modifiers = 0; }
     ;
 
 ClassDeclaration
     : ClassHeader ClassBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
     | ClassHeader ClassBody { parse.m_listener.OnClassEnd(&$2); }
+    | ClassHeader Permits ClassBody Semicolons { parse.m_listener.OnClassEnd(&$3); }
+    | ClassHeader Permits ClassBody { parse.m_listener.OnClassEnd(&$3); }
+    | RecordHeader ClassBody Semicolons { parse.RecordEnd(); parse.m_listener.OnClassEnd(&$2); }
+    | RecordHeader ClassBody { parse.RecordEnd(); parse.m_listener.OnClassEnd(&$2); }
     | EnumHeader EnumBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
     | EnumHeader EnumBody { parse.m_listener.OnClassEnd(&$2); }
     ;
@@ -353,14 +380,14 @@ EnumHeader
     ;
 
 EnumBody
-    : '{' EnumConstants ',' EnumBodyDeclarations '}' { $$ = $5; }
-    | '{' EnumConstants ',' '}' { $$ = $4; }
-    | '{' EnumConstants EnumBodyDeclarations '}' { $$ = $4; }
-    | '{' EnumConstants '}' { $$ = $3; }
-    | '{' ',' EnumBodyDeclarations '}' { $$ = $4; }
-    | '{' ',' '}' { $$ = $3; }
-    | '{' EnumBodyDeclarations '}' { $$ = $3; }
-    | '{' '}' { $$ = $2; }
+    : '{' EnumConstants ',' EnumBodyDeclarations '}' { (void)$1; $$ = $5; }
+    | '{' EnumConstants ',' '}' { (void)$1; $$ = $4; }
+    | '{' EnumConstants EnumBodyDeclarations '}' { (void)$1; $$ = $4; }
+    | '{' EnumConstants '}' { (void)$1; $$ = $3; }
+    | '{' ',' EnumBodyDeclarations '}' { (void)$1; $$ = $4; }
+    | '{' ',' '}' { (void)$1; $$ = $3; }
+    | '{' EnumBodyDeclarations '}' { (void)$1; $$ = $3; }
+    | '{' '}' { (void)$1; $$ = $2; }
     ;
 
 EnumConstants
@@ -408,6 +435,28 @@ Super
     : EXTENDS ClassType { $$ = $2; }
     ;
 
+Permits
+    : PERMITS ClassTypeList
+    ;
+
+/* A record is a class whose components are its fields. */
+RecordHeader
+    : RecordName RecordComponents Interfaces { if (!parse.RecordBegin($1, $2)) YYACCEPT; }
+    | RecordName RecordComponents { if (!parse.RecordBegin($1, $2)) YYACCEPT; }
+    ;
+
+RecordName
+    : Modifiers RECORD IDENTIFIER TypeParameters { $$ = $3; $$.modifiers = $1.modifiers; }
+    | Modifiers RECORD IDENTIFIER { $$ = $3; $$.modifiers = $1.modifiers; }
+    | RECORD IDENTIFIER TypeParameters { $$ = $2; }
+    | RECORD IDENTIFIER { $$ = $2; }
+    ;
+
+RecordComponents
+    : '(' FormalParameterList ')' { $$ = $2; }
+    | '(' ')' { $$ = CParseToken(); }
+    ;
+
 Interfaces
     : IMPLEMENTS InterfaceTypeList
     ;
@@ -418,7 +467,7 @@ InterfaceTypeList
     ;
 
 AnonymousClassStart
-    : '{' { if (!parse.AnonymousClassBegin()) YYACCEPT; }
+    : '{' { (void)$1; if (!parse.AnonymousClassBegin()) YYACCEPT; }
     ;
 
 AnonymousClassBody
@@ -427,8 +476,8 @@ AnonymousClassBody
     ;
 
 ClassBody
-    : '{' ClassBodyDeclarations '}' { $$ = $3; }
-    | '{' '}' { $$ = $2; }
+    : '{' ClassBodyDeclarations '}' { (void)$1; $$ = $3; }
+    | '{' '}' { (void)$1; $$ = $2; }
     ;
 
 ClassBodyDeclarations
@@ -440,6 +489,7 @@ ClassBodyDeclaration
     : ClassMemberDeclaration
     | StaticInitializer
     | ConstructorDeclaration
+    | CompactConstructorDeclaration
     | Block
     ;
 
@@ -467,9 +517,12 @@ VariableDeclarators
     | VariableDeclarators ',' VariableDeclarator { parse.AddExtraDeclarator($3); }
     ;
 
+/* An initializer the grammar cannot read costs only itself: the variable
+   keeps its name. */
 VariableDeclarator
     : VariableDeclaratorId
     | VariableDeclaratorAssign VariableInitializer { parse.m_anonymousPrefix.clear(); }
+    | VariableDeclaratorAssign error { parse.m_anonymousPrefix.clear(); SYNTAX_ERROR(); }
     | error { SYNTAX_ERROR(); }
     ;
 
@@ -583,10 +636,20 @@ ConstructorHeader
     ;
 
 ConstructorBody
-    : '{' ExplicitConstructorInvocation BlockStatements '}' { $$ = $4; }
-    | '{' ExplicitConstructorInvocation '}' { $$ = $3; }
-    | '{' BlockStatements '}' { $$ = $3; }
-    | '{' '}' { $$ = $2; }
+    : '{' ExplicitConstructorInvocation BlockStatements '}' { (void)$1; $$ = $4; }
+    | '{' ExplicitConstructorInvocation '}' { (void)$1; $$ = $3; }
+    | '{' BlockStatements '}' { (void)$1; $$ = $3; }
+    | '{' '}' { (void)$1; $$ = $2; }
+    ;
+
+/* A record's constructor that takes its components without naming them. */
+CompactConstructorDeclaration
+    : CompactConstructorHeader ConstructorBody { parse.m_listener.OnConstructorEnd(&$2); }
+    ;
+
+CompactConstructorHeader
+    : Modifiers SimpleName { if (!parse.CompactConstructorBegin(&$1, $2)) YYACCEPT; }
+    | SimpleName { if (!parse.CompactConstructorBegin(nullptr, $1)) YYACCEPT; }
     ;
 
 ExplicitConstructorInvocation
@@ -606,6 +669,7 @@ ExplicitConstructorInvocation
 
 InterfaceDeclaration
     : InterfaceHeader InterfaceBody { parse.m_listener.OnInterfaceEnd(&$2); parse.m_interfaces.clear(); }
+    | InterfaceHeader Permits InterfaceBody { parse.m_listener.OnInterfaceEnd(&$3); parse.m_interfaces.clear(); }
     | AnnotationTypeHeader AnnotationTypeBody
     ;
 
@@ -626,10 +690,10 @@ ExtendsInterfaces
     ;
 
 InterfaceBody
-    : '{' InterfaceMemberDeclarations '}' ';' { $$ = $3; }
-    | '{' InterfaceMemberDeclarations '}' { $$ = $3; }
-    | '{' '}' ';' { $$ = $2; }
-    | '{' '}' { $$ = $2; }
+    : '{' InterfaceMemberDeclarations '}' ';' { (void)$1; $$ = $3; }
+    | '{' InterfaceMemberDeclarations '}' { (void)$1; $$ = $3; }
+    | '{' '}' ';' { (void)$1; $$ = $2; }
+    | '{' '}' { (void)$1; $$ = $2; }
     ;
 
 InterfaceMemberDeclarations
@@ -637,19 +701,20 @@ InterfaceMemberDeclarations
     | InterfaceMemberDeclarations InterfaceMemberDeclaration
     ;
 
+/* An interface's methods may have bodies (default, static and private ones).
+   `default` stands first or after the other modifiers: as a modifier
+   everywhere it would be read as one before a switch's next label. */
 InterfaceMemberDeclaration
     : ConstantDeclaration
-    | AbstractMethodDeclaration
+    | MethodDeclaration
+    | DEFAULT MethodDeclaration
+    | Modifiers DEFAULT MethodDeclaration
     | InterfaceDeclaration
     | ClassDeclaration
     ;
 
 ConstantDeclaration
     : FieldDeclarationStatement
-    ;
-
-AbstractMethodDeclaration
-    : MethodHeader ';' { parse.m_listener.OnMethodEnd(&$2); }
     ;
 
 ArrayInitializer
@@ -664,10 +729,10 @@ VariableInitializers
     ;
 
 Block
-    : '{' BlockStatements '}' ';' { $$ = $3; }
-    | '{' BlockStatements '}' { $$ = $3; }
-    | '{' '}' ';' { $$ = $2; }
-    | '{' '}' { $$ = $2; }
+    : '{' BlockStatements '}' ';' { (void)$1; $$ = $3; }
+    | '{' BlockStatements '}' { (void)$1; $$ = $3; }
+    | '{' '}' ';' { (void)$1; $$ = $2; }
+    | '{' '}' { (void)$1; $$ = $2; }
     ;
 
 BlockStatements
@@ -911,6 +976,15 @@ PrimaryNoNewArray
     | PrimitiveType Dims '.' CLASS { $$.AppendText("[].class"); }
     | VOID '.' CLASS { $$.Assign($1); $$.AppendText(".class"); }
     | THIS { $$.Assign($1); }
+    | MethodReference
+    ;
+
+MethodReference
+    : Name COLONCOLON IDENTIFIER
+    | Name COLONCOLON NEW
+    | ArrayType COLONCOLON NEW
+    | Primary COLONCOLON IDENTIFIER
+    | SUPER COLONCOLON IDENTIFIER
     ;
 
 ArrayCreationExpression
@@ -1077,6 +1151,8 @@ RelationalExpression
     | RelationalExpression LE ShiftExpression
     | RelationalExpression GE ShiftExpression
     | RelationalExpression INSTANCEOF ReferenceType
+    | RelationalExpression INSTANCEOF ReferenceType IDENTIFIER { if (!parse.PatternVariable($4, $3, nullptr)) YYACCEPT; }
+    | RelationalExpression INSTANCEOF Modifiers ReferenceType IDENTIFIER { if (!parse.PatternVariable($5, $4, &$3)) YYACCEPT; }
     ;
 
 EqualityExpression
@@ -1235,10 +1311,10 @@ SingleElementAnnotation
     ;
 %%
 
-static_assert(YYNSTATES == 969, "the Java automaton has 969 states");
-static_assert(YYNRULES == 555, "554 Java productions and the start production");
+static_assert(YYNSTATES == 1017, "the Java automaton has 1017 states");
+static_assert(YYNRULES == 585, "584 Java productions and the start production");
 
-int javalex(CParseToken* value, CJavaParse& parse)
+int javalex(CJavaParseValue* value, CJavaParse& parse)
 {
     return parse.NextToken(value);
 }

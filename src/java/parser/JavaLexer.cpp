@@ -36,6 +36,63 @@ bool IsIdentifierByte(unsigned char c) noexcept
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' || c >= 128;
 }
 
+// The first byte at or after p that is neither white space, a control
+// byte nor inside a comment: what a look ahead of the scan reads next. An
+// unterminated comment runs to the NUL.
+const char* SkipSpaceAndComments(const char* p) noexcept
+{
+    for (;;) {
+        while (*p != 0
+            && (IsWhiteSpace(static_cast<unsigned char>(*p)) || IsControl(static_cast<unsigned char>(*p))))
+            ++p;
+        if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else if (p[0] == '/' && p[1] == '/') {
+            while (*p != 0 && *p != '\r' && *p != '\n')
+                ++p;
+        } else {
+            return p;
+        }
+    }
+}
+
+bool StartsIdentifier(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return IsIdentifierByte(byte) && !IsDigit(byte);
+}
+
+// The first byte after the identifier that starts at p.
+const char* SkipIdentifier(const char* p) noexcept
+{
+    while (IsIdentifierByte(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+bool Is(QByteArrayView word, const char* keyword) noexcept
+{
+    return word == QByteArrayView(keyword);
+}
+
+// The newer contextual words are names everywhere but where a declaration
+// needs them, which the bytes after them show: `record` before a name and
+// its component list or type parameters, `sealed` and `permits` before a
+// name (no type may be called either), `non-sealed` as one word. Reading
+// them as keywords only there keeps every variable and method so named.
+int ContextualKeyword(QByteArrayView word, const char* after) noexcept
+{
+    const char* next = SkipSpaceAndComments(after);
+    if (Is(word, "record") && StartsIdentifier(*next)) {
+        const char* afterName = SkipSpaceAndComments(SkipIdentifier(next));
+        return *afterName == '(' || *afterName == '<' ? JavaToken::Record : 0;
+    }
+    if ((Is(word, "sealed") || Is(word, "permits")) && StartsIdentifier(*next))
+        return Is(word, "sealed") ? JavaToken::Sealed : JavaToken::Permits;
+    return 0;
+}
+
 // Whether only white space stands between a '<' and a '>'.
 bool IsDiamondClose(const char* afterOpen) noexcept
 {
@@ -105,6 +162,7 @@ private:
         s.lineStart = s.position;
     }
     int Word();
+    int ContextualWord(QByteArrayView word);
     int Number(unsigned char first);
     int Decimal(bool integerDigits);
     int Dot();
@@ -161,10 +219,12 @@ int Scanner::Token(unsigned char first)
         return DoubledOrEqual(first, JavaToken::PlusPlus, JavaToken::PlusAssign);
     case '-':
         return DoubledOrEqual(first, JavaToken::MinusMinus, JavaToken::MinusAssign);
+    case ':':
+        return Accept(':') ? JavaToken::ColonColon : ':';
     case '\\':
         return Backslash();
     default:
-        return first; // ( ) , : ; ? @ [ ] { } ~ and the backquote
+        return first; // ( ) , ; ? @ [ ] { } ~ and the backquote
     }
 }
 
@@ -174,11 +234,22 @@ int Scanner::Word()
     const QByteArrayView word(s.tokenStart, s.position - s.tokenStart);
     const int keyword = LookupJavaKeyword(word);
     if (keyword == 0)
-        return JavaToken::Identifier;
+        return ContextualWord(word);
     // A method named assert on a qualifier (a.assert(b)) stays a name.
     if (keyword == JavaToken::Assert && s.tokenStart > s.textStart && s.tokenStart[-1] == '.')
         return JavaToken::Identifier;
     return keyword;
+}
+
+int Scanner::ContextualWord(QByteArrayView word)
+{
+    if (Is(word, "non") && std::strncmp(s.position, "-sealed", 7) == 0
+        && !IsIdentifierByte(static_cast<unsigned char>(s.position[7]))) {
+        s.position += 7;
+        return JavaToken::Sealed;
+    }
+    const int keyword = ContextualKeyword(word, s.position);
+    return keyword ? keyword : JavaToken::Identifier;
 }
 
 int Scanner::Number(unsigned char first)
@@ -446,33 +517,11 @@ bool IsTypeArgumentList(const char* afterOpen) noexcept
     const char* p = afterOpen;
     int depth = 1;
     bool bound = false;
-    bool inComment = false;
     for (;;) {
-        while (*p != 0
-            && (IsWhiteSpace(static_cast<unsigned char>(*p)) || IsControl(static_cast<unsigned char>(*p))))
-            ++p;
+        p = SkipSpaceAndComments(p);
         const char c = *p;
         if (c == 0)
             return false;
-        if (inComment) {
-            if (c == '*' && p[1] == '/') {
-                inComment = false;
-                p += 2;
-            } else {
-                ++p;
-            }
-            continue;
-        }
-        if (c == '/' && p[1] == '*') {
-            inComment = true;
-            p += 2;
-            continue;
-        }
-        if (c == '/' && p[1] == '/') {
-            while (*p != 0 && *p != '\r' && *p != '\n')
-                ++p;
-            continue;
-        }
         if (std::strchr("()|+=-!~^*\"';", c))
             return false;
         if (c == '&') {

@@ -2,6 +2,7 @@
 
 #include "platform/grammar/ParserLimits.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -24,12 +25,36 @@ CJavaParse::CJavaParse(CJavaParserBase& listener)
 {
 }
 
-int CJavaParse::NextToken(CParseToken* value)
+int CJavaParse::NextToken(CJavaParseValue* value)
 {
-    m_lex.token = value;
+    if (m_skipToDepth >= 0)
+        return SkipGroup(*value);
+    return Scan(*value);
+}
+
+int CJavaParse::Scan(CJavaParseValue& value)
+{
+    m_lex.token = &value;
     const int code = JavaNextToken(&m_lex);
+    value.depth = m_depth;
+    if (code == '{')
+        ++m_depth;
+    else if (code == '}' && m_depth > 0)
+        --m_depth;
     // The listener's stop ends the input there.
     return code < 0 ? 0 : code;
+}
+
+int CJavaParse::SkipGroup(CJavaParseValue& value)
+{
+    const int target = m_skipToDepth;
+    m_skipToDepth = -1;
+    while (m_depth > target) {
+        const int code = Scan(value);
+        if (code <= 0)
+            return code;
+    }
+    return ';';
 }
 
 void CJavaParse::Error(const char* message)
@@ -45,10 +70,26 @@ void CJavaParse::Error(const char* message)
     ++m_errorCount;
 }
 
-void CJavaParse::SyntaxError(bool newError)
+bool CJavaParse::ErrorAbsorbed(bool newError, int lookahead, const CJavaParseValue& value)
 {
     if (newError)
         m_listener.OnSyntaxError(&m_lex, false);
+    const int popped = m_poppedDepth;
+    m_poppedDepth = INT_MAX;
+    if (popped == INT_MAX || lookahead <= 0 || value.depth <= popped)
+        return false;
+    // The lookahead is the group's own '}' or a token inside it: the rest of
+    // the group goes.
+    m_skipToDepth = lookahead == '}' && value.depth == popped + 1 ? -1 : popped;
+    return true;
+}
+
+void CJavaParse::OpenBraceDropped(const CJavaParseValue& brace, const char* why)
+{
+    if (std::strcmp(why, "Error: discarding") == 0)
+        m_skipToDepth = brace.depth;
+    else if (std::strcmp(why, "Error: popping") == 0 && brace.depth < m_poppedDepth)
+        m_poppedDepth = brace.depth;
 }
 
 void CJavaParse::ReportType(CParseToken& type)
@@ -172,6 +213,56 @@ bool CJavaParse::Field(CParseToken& declarators, CParseToken& type, const CParse
     const bool goOn = m_listener.OnField(&declarators, &type, FlagsOf(modifiers));
     m_extraDeclarators.clear();
     return goOn;
+}
+
+bool CJavaParse::PatternVariable(CParseToken& name, CParseToken& type, const CParseToken* modifiers)
+{
+    name.Assign(name);
+    name.next = nullptr;
+    return LocalVariable(name, type, modifiers);
+}
+
+bool CJavaParse::RecordBegin(CParseToken& name, CParseToken& components)
+{
+    if (!ClassBegin(name, nullptr, &name))
+        return false;
+    // The list runs type, name, type, name ... from its head.
+    for (const CParseToken* type = &components; type && type->next; type = type->next->next) {
+        if (!RecordComponent(*type, *type->next))
+            return false;
+    }
+    m_recordComponents.push_back(components);
+    return true;
+}
+
+bool CJavaParse::RecordComponent(const CParseToken& type, const CParseToken& name)
+{
+    CParseToken fieldType = type;
+    fieldType.next = nullptr;
+    // A variable-arity component is an array field.
+    if (fieldType.Text().ends_with("...")) {
+        fieldType.textLength -= 3;
+        fieldType.AppendText("[]");
+    }
+    CParseToken declarator = name;
+    declarator.next = nullptr;
+    return m_listener.OnField(&declarator, &fieldType, JavaModifier::Private | JavaModifier::Final);
+}
+
+void CJavaParse::RecordEnd()
+{
+    if (m_recordComponents.empty())
+        return;
+    m_listener.ReleaseChain(m_recordComponents.back());
+    m_recordComponents.pop_back();
+}
+
+bool CJavaParse::CompactConstructorBegin(const CParseToken* modifiers, CParseToken& name)
+{
+    CParseToken* components = m_recordComponents.empty() || !m_recordComponents.back().next
+        ? nullptr
+        : &m_recordComponents.back();
+    return ConstructorBegin(modifiers, name, components, nullptr);
 }
 
 bool CJavaParse::LocalVariable(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers)

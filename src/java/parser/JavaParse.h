@@ -6,6 +6,16 @@
 #include "platform/grammar/ParseToken.h"
 
 #include <QByteArray>
+#include <climits>
+#include <vector>
+
+// One value of the Java parser's stack: a token or composed text, and the
+// brace depth its token stood at ('{' open before it), which the recovery
+// reads to keep a '{' group whole.
+struct CJavaParseValue : CParseStackValue {
+    using CParseStackValue::operator=;
+    int depth = 0;
+};
 
 // The state of one Java parse beside the generated parser's own stacks: the
 // tokenizer, the lists of interface types and extra declarators, the
@@ -16,13 +26,19 @@ public:
     explicit CJavaParse(CJavaParserBase& listener);
 
     // The tokenizer's next code for the parser; its value is the pending slot.
-    int NextToken(CParseToken* value);
+    int NextToken(CJavaParseValue* value);
     // The parser met a token it cannot take (or its stack is full).
     void Error(const char* message);
 
-    // An error production was reduced; a repeat of one error (no token
-    // pending) is not reported again.
-    void SyntaxError(bool newError);
+    // An error production was reduced with `lookahead` (code and value)
+    // pending; a repeat of one error (no token pending) is not reported
+    // again. Answers whether the lookahead lies inside a '{' group that the
+    // recovery popped: then the parser drops it and the rest of the group is
+    // skipped, since the group's '}' must not close a declaration around it.
+    bool ErrorAbsorbed(bool newError, int lookahead, const CJavaParseValue& value);
+    // The recovery dropped a '{' from its stack (popped) or from the input
+    // (discarded): the group's tokens are skipped as one.
+    void OpenBraceDropped(const CJavaParseValue& brace, const char* why);
     void ReportType(CParseToken& type);
     void AddInterface(const CParseToken& type);
     void AddExtraDeclarator(const CParseToken& declarator);
@@ -48,6 +64,16 @@ public:
         const CParseToken* modifiers, CParseToken& name, CParseToken* parameters, CParseToken* throws);
     bool Field(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers);
     bool LocalVariable(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers);
+    // `x instanceof T name`: the name is a local variable of type T.
+    bool PatternVariable(CParseToken& name, CParseToken& type, const CParseToken* modifiers);
+    // A record: the class begins, then each component (the chain of type and
+    // name pairs of a parameter list) is a private final field. The
+    // components stay for the record's compact constructor until RecordEnd.
+    bool RecordBegin(CParseToken& name, CParseToken& components);
+    void RecordEnd();
+    // A compact constructor has the components of the record around it as
+    // its parameters.
+    bool CompactConstructorBegin(const CParseToken* modifiers, CParseToken& name);
 
     CJavaParserBase& m_listener;
     CParseToken m_firstToken; // the slot the tokenizer starts with, until the parser hands its own
@@ -59,4 +85,16 @@ public:
     CParseToken m_anonymousBase; // the class named by the last `new`
     int m_errorCount = 0;
     bool m_stackFull = false;
+
+private:
+    int Scan(CJavaParseValue& value);
+    // Reads to the '}' that closes depth m_skipToDepth and answers a ';' in
+    // the place of the whole group, so that the construct around it ends.
+    int SkipGroup(CJavaParseValue& value);
+    bool RecordComponent(const CParseToken& type, const CParseToken& name);
+
+    std::vector<CParseToken> m_recordComponents; // per record being read, innermost last
+    int m_depth = 0; // '{' open before the next token
+    int m_skipToDepth = -1; // a group to skip before the next token, or -1
+    int m_poppedDepth = INT_MAX; // the outermost '{' popped by the recovery
 };

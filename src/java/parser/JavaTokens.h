@@ -48,4 +48,10 @@ inline constexpr int Assert = 337;
 inline constexpr int Ellipsis = 338;
 inline constexpr int Enum = 339;
 inline constexpr int Strictfp = 340;
+// Contextual words the tokenizer reads as keywords where a declaration needs
+// them; elsewhere they are identifiers.
+inline constexpr int Record = 341;
+inline constexpr int Permits = 342;
+inline constexpr int Sealed = 343; // `sealed` and `non-sealed`
+inline constexpr int ColonColon = 344;
 } // namespace JavaToken

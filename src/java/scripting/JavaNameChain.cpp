@@ -39,7 +39,7 @@ bool IsChainBreak(int code)
     static const QByteArray Breaks = "*+-&%^!><,=:?"_ba;
     if (code > 0 && code < 128)
         return Breaks.contains(char(code));
-    return code == JavaToken::Assert || code == ImplementsKeyword
+    return code == JavaToken::Assert || code == ImplementsKeyword || code == JavaToken::ColonColon
         || (code >= JavaToken::PlusPlus && code <= JavaToken::OrAssign);
 }
 

@@ -5,6 +5,9 @@
 #include "CompletionPopupFixture.h"
 #include "languages/csharp/DotNetTypeInfo.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,6 +20,22 @@ const QByteArray CSharpSource = "using System;\n"
                                 "        Console\n"
                                 "    }\n"
                                 "}\n";
+
+// Line 5 ends with a variable of a class-library type.
+const QByteArray StringVariableSource = "class Variable\n"
+                                        "{\n"
+                                        "    void F()\n"
+                                        "    {\n"
+                                        "        string name = \"x\";\n"
+                                        "        name\n"
+                                        "    }\n"
+                                        "}\n";
+
+// A row's member name: its text up to its parameters or its type.
+QString MemberName(const QString& row)
+{
+    return row.left(row.indexOf(QRegularExpression(u"[ (]"_s)));
+}
 
 class CSharpCompletionPopup : public CompletionPopupFixture {
 protected:
@@ -52,15 +71,7 @@ TEST_F(CSharpCompletionPopup, ADotAfterAClassListsItsPropertiesByNameAndTabPutsO
 // A variable's type gives its instance members; the type's statics stay out.
 TEST_F(CSharpCompletionPopup, ADotAfterAStringVariableListsTheInstanceMembersOfString)
 {
-    CSourceEdit* view = OpenSource(u"Variable.cs"_s,
-        "class Variable\n"
-        "{\n"
-        "    void F()\n"
-        "    {\n"
-        "        string name = \"x\";\n"
-        "        name\n"
-        "    }\n"
-        "}\n");
+    CSourceEdit* view = OpenSource(u"Variable.cs"_s, StringVariableSource);
     ASSERT_NE(view, nullptr);
     CPopupListCtrl* list = TypeAndWaitForList(view, 5, u"."_s);
     ASSERT_NE(list, nullptr);
@@ -69,4 +80,32 @@ TEST_F(CSharpCompletionPopup, ADotAfterAStringVariableListsTheInstanceMembersOfS
         EXPECT_TRUE(rows.contains(member))
             << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
     EXPECT_FALSE(rows.contains(u"IsNullOrEmpty(String value) : Boolean"_s)) << "a static member";
+}
+
+// A library type lists what code outside the library may call, by name, so
+// that a user can find a member by reading or by typing its first letters.
+TEST_F(CSharpCompletionPopup, ALibraryTypeListsOnlyItsPublicMembersInNameOrder)
+{
+    std::vector<DotNetMember> hidden;
+    // The internal bit asks for non-public members too; the protected bit
+    // is what a private member lacks.
+    constexpr unsigned Private = 0x18, Protected = 0x04;
+    m_info->ListMembers(u"System.String"_s, Private, Protected, true, true, false, true, true, hidden);
+    std::erase_if(hidden, [](const DotNetMember& member) { return member.kind == u"super"_s; });
+    ASSERT_FALSE(hidden.empty()) << "the class library has private members of String to hide";
+    CSourceEdit* view = OpenSource(u"Variable.cs"_s, StringVariableSource);
+    ASSERT_NE(view, nullptr);
+    CPopupListCtrl* list = TypeAndWaitForList(view, 5, u"."_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList rows = Rows(*list);
+    for (const DotNetMember& member : hidden)
+        EXPECT_FALSE(rows.contains(member.text)) << member.text.toStdString();
+    QStringList names; // the base class's row aside
+    for (const QString& row : rows)
+        if (!row.startsWith(u" superclass"_s))
+            names << MemberName(row);
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
 }

@@ -109,3 +109,26 @@ TEST_F(CSharpCompletionPopup, ALibraryTypeListsOnlyItsPublicMembersInNameOrder)
         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(names, sorted);
 }
+
+// A parameter or local declared with a class of the file lists that class's
+// members, as a field of it does.
+TEST_F(CSharpCompletionPopup, ADotAfterAParameterOrLocalOfASourceClassListsItsMembers)
+{
+    for (const char* variable : { "other", "local" }) {
+        const QByteArray source = QByteArray("class Shape\n"
+                                             "{\n"
+                                             "    public int Size;\n"
+                                             "    void F(Shape other)\n"
+                                             "    {\n"
+                                             "        Shape local = null;\n"
+                                             "        ")
+            + variable + "\n    }\n}\n";
+        CSourceEdit* view = OpenSource(QString::fromLatin1(variable) + u".cs"_s, source);
+        ASSERT_NE(view, nullptr);
+        CPopupListCtrl* list = TypeAndWaitForList(view, 6, u"."_s);
+        ASSERT_NE(list, nullptr) << variable;
+        EXPECT_TRUE(Rows(*list).contains(u"Size : int"_s)) << variable;
+        QTest::keyClick(list, Qt::Key_Escape);
+        Settle();
+    }
+}

@@ -91,6 +91,42 @@ TEST(CClasspathsDialog, AddEditAndRemoveEntriesAndGiveTheTextBackOnOk)
     EXPECT_EQ(dialog.ClassPaths(), u"/opt/lib.jar;"_s);
 }
 
+// Add... and a double-click open the Edit Directory dialog, whose edit box
+// takes a typed path: an archive, which a folder chooser cannot pick, is
+// added so; Cancel there adds nothing.
+TEST(CClasspathsDialog, AnArchiveTypedInTheEditDirectoryDialogIsAdded)
+{
+    CClasspathsDialog dialog(u"/classes;"_s);
+    auto* list = Control<QListWidget>(dialog, 1023);
+    ASSERT_NE(list, nullptr);
+    QStringList titles;
+    const auto type = [&](const QString& text, int button) {
+        AnswerNextDialog([&titles, text, button](QDialog& edit) {
+            titles << edit.windowTitle();
+            auto* path = Control<QLineEdit>(edit, 1021);
+            ASSERT_NE(path, nullptr);
+            EXPECT_NE(Control<QPushButton>(edit, 1031), nullptr) << "Browse...";
+            path->setText(text);
+            Control<QPushButton>(edit, button)->click();
+        });
+    };
+    type(u"/opt/lib/dependency.jar"_s, 1);
+    Control<QPushButton>(dialog, 10)->click();
+    type(u"/opt/lib/other.zip"_s, 2);
+    Control<QPushButton>(dialog, 10)->click();
+    EXPECT_EQ(Entries(*list), (QStringList { u"/classes"_s, u"/opt/lib/dependency.jar"_s }));
+
+    type(u"/opt/lib/renamed.zip"_s, 1);
+    emit list->itemDoubleClicked(list->item(1));
+    EXPECT_EQ(Entries(*list), (QStringList { u"/classes"_s, u"/opt/lib/renamed.zip"_s }));
+    EXPECT_EQ(titles,
+        (QStringList {
+            u"Add a classpath directory"_s, u"Add a classpath directory"_s, u"Edit directory"_s }));
+
+    Control<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(dialog.ClassPaths(), u"/classes;/opt/lib/renamed.zip;"_s);
+}
+
 TEST(CClasspathsDialog, CancelLeavesTheTextAsItWas)
 {
     CClasspathsDialog dialog(u"a;b;"_s, nullptr, [](const QString&, const QString&) { return u"c"_s; });

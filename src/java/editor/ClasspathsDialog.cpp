@@ -1,7 +1,7 @@
 #include "java/editor/ClasspathsDialog.h"
 
-#include "base/FileChoosers.h"
 #include "java/classes/ExtraClassPaths.h"
+#include "java/editor/EditDirectoryDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The folder chooser the dialog uses unless it is given another.
-std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& text)
-{
-    QString chosen;
-    if (!BrowseForFolder(owner, title, chosen, text) || chosen.isEmpty())
-        return std::nullopt;
-    return chosen;
-}
 
 QPushButton* Button(QWidget* parent, int id, const QString& text)
 {
@@ -40,8 +31,9 @@ CClasspathsDialog::CClasspathsDialog(const QString& classPaths, QWidget* parent,
     setObjectName(u"176"_s);
     setWindowTitle(u"Classpaths"_s);
     if (!m_editDirectory)
-        m_editDirectory
-            = [this](const QString& title, const QString& text) { return ChooseFolder(this, title, text); };
+        m_editDirectory = [this](const QString& title, const QString& text) {
+            return RunEditDirectoryDialog(this, title, text);
+        };
     m_list->setObjectName(u"1023"_s);
     m_list->setSortingEnabled(true);
     m_list->addItems(SplitClassPaths(classPaths));

@@ -13,13 +13,13 @@ class QPushButton;
 // "Classpaths": the additional class paths as a sorted list the user adds
 // to, edits (double-click) and removes from; OK gives the list back as one
 // text (ClassPaths), Cancel leaves it as it was. Entries are folders or
-// archives chosen through the directory editor, which a test may replace.
-// UI thread only.
+// archives, typed or browsed for in the Edit Directory dialog, which a test
+// may replace. UI thread only.
 class CClasspathsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Asks for a folder: (title, initial text) -> the text, none when cancelled.
+    // Asks for an entry: (title, initial text) -> the text, none when cancelled.
     using EditDirectory = std::function<std::optional<QString>(const QString& title, const QString& text)>;
 
     CClasspathsDialog(const QString& classPaths, QWidget* parent = nullptr, EditDirectory editDirectory = {});

@@ -6,12 +6,9 @@
 #include "documents/TemplateKinds.h"
 #include "stores/MapFile.h"
 #include "stores/MapFileStore.h"
-
-using namespace Qt::StringLiterals;
+#include "stores/PreferenceMaps.h"
 
 namespace {
-
-constexpr QStringView ActiveStateMap = u"SmartKeysActiveState.map";
 
 void RegisterWith(CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CMapFile* states)
 {
@@ -30,7 +27,8 @@ int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
         return 0;
-    const std::shared_ptr<CMapFile> states = GetMapFile(false, ActiveStateMap.toString(), false);
+    const std::shared_ptr<CMapFile> states
+        = GetMapFile(false, CPreferenceMaps::SmartKeysActiveStateFileName.toString(), false);
     if (record.fileType.isEmpty() || record.fileType.contains(u'*')) {
         for (CMultiDocTemplate* each : manager->Templates()) {
             if (auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(each))

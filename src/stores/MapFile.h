@@ -121,12 +121,15 @@ private:
 };
 
 // What the script layer adds to map files, set by it once at start: running
-// a map's notify scripts with the map's script object as their argument, and
+// a map's notify scripts with the map's script object as their argument,
 // letting go of the script objects it keeps for shared maps when the store is
-// emptied. Until it is set, changes run no scripts.
+// emptied, and publishing a map the program keeps (the preference maps) as a
+// script global of the given name. Until it is set, changes run no scripts
+// and nothing is published.
 struct CMapFileScriptLink {
     void (*runNotify)(CMapFile& map, const QStringList& scriptPaths);
     void (*storeEmptied)();
+    void (*publish)(const QString& globalName, const std::shared_ptr<CMapFile>& map);
 };
 void SetMapFileScriptLink(const CMapFileScriptLink* link) noexcept;
 const CMapFileScriptLink* MapFileScriptLink() noexcept;

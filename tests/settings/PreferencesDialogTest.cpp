@@ -71,6 +71,6 @@ TEST_F(PreferencesDialog, ADamagedMapGivesTheDefaultsAndIsKeptForTheUser)
         nullptr, Playing([](QDialog& dialog) { Control<QCheckBox>(dialog, 1115)->setChecked(false); }));
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(EditorSettings().showLineNumbers) << "the program still follows the dialog";
-    FreePreferenceMaps();
+    CPreferenceMaps::Free();
     EXPECT_EQ(testsupport::ReadFile(MapPath()), damaged);
 }

@@ -12,6 +12,7 @@
 #include "editor/EditorSettings.h"
 #include "scripting/objects/settings/Preferences.h"
 #include "settings/DialogParts.h"
+#include "stores/PreferenceMaps.h"
 
 #include <QDialog>
 
@@ -28,7 +29,7 @@ protected:
     }
     ~SettingsTest() override
     {
-        FreePreferenceMaps();
+        CPreferenceMaps::Free();
         EditorSettings() = m_editorSettings;
         DocumentSettings() = m_documentSettings;
         ViewSettings() = m_viewSettings;

@@ -18,7 +18,6 @@
 #include "scripting/objects/markers/Breakpoint.h"
 #include "scripting/objects/markup/DtdTokenLists.h"
 #include "scripting/objects/markup/XmlDom.h"
-#include "scripting/objects/settings/Preferences.h"
 #include "scripting/objects/stores/IndexFileStore.h"
 #include "scripting/objects/stores/Map.h"
 #include "scripting/objects/stores/MapFile.h"
@@ -32,6 +31,7 @@
 #include "scripting/objects/web/Browser.h"
 #include "scripting/objects/web/HtmlUtilities.h"
 #include "stores/MapFileStore.h"
+#include "stores/PreferenceMaps.h"
 
 using namespace platform;
 
@@ -65,7 +65,7 @@ void FreeScriptObjectTables()
     SaveFindParameters();
     FreeScriptEventTables();
     FreeScriptEditorCache();
-    FreePreferenceMaps();
+    CPreferenceMaps::Free();
     FreeMapFileStore();
     FreeIndexFileStore();
     FreeScriptGlobalTable();

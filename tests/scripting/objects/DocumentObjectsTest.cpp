@@ -7,8 +7,8 @@
 #include "editor/EditorLinks.h"
 #include "platform/Archive.h"
 #include "scripting/objects/documents/Document.h"
-#include "scripting/objects/settings/Preferences.h"
 #include "stores/MapFile.h"
+#include "stores/PreferenceMaps.h"
 #include "text/LineTags.h"
 #include "text/SyntaxTag.h"
 #include "tools/OutputEdit.h"
@@ -107,10 +107,10 @@ key.title = "Curly";
 log(key.active + " " + key.title);
 )"_s));
     EXPECT_EQ(log, u"registered true\n1 { Brace true txt\nfalse Curly\n"_s);
-    const std::shared_ptr<CMapFile> states = GetSmartKeysActiveStateMap();
+    const std::shared_ptr<CMapFile> states = CPreferenceMaps::SmartKeysActiveState();
     ASSERT_TRUE(states);
     EXPECT_EQ(states->LookupBool(u"txt{"_s), false);
-    FreePreferenceMaps();
+    CPreferenceMaps::Free();
 }
 
 TEST_F(EditorObjects, TagObjectsNameTheirTagAndItsParentUntilTheTagGoes)

@@ -13,6 +13,7 @@
 #include "editor/EditorSettings.h"
 #include "scripting/objects/stores/MapFile.h"
 #include "stores/MapFile.h"
+#include "stores/PreferenceMaps.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     }
     ~NamedPreferences() override
     {
-        FreePreferenceMaps();
+        CPreferenceMaps::Free();
         EditorSettings() = m_editor;
         DocumentSettings() = m_documents;
         ViewSettings() = m_views;
@@ -84,6 +85,40 @@ TEST_F(NamedPreferences, AnEmptyMapGetsEveryLabelWithItsDefault)
     EXPECT_FALSE(GetNamedPreference(u"Smart Keys Active"_s, true));
 }
 
+TEST_F(NamedPreferences, TheMapServesReadersByLabelFromItsFirstUseWithoutALoad)
+{
+    // Code below the scripts asks for the map before anything loaded it.
+    RemoveScriptGlobal(u"Preferences"_s);
+    const std::shared_ptr<CMapFile> map = CPreferenceMaps::Preferences();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(Map(), map) << "published to scripts on first use";
+    EXPECT_EQ(CPreferenceMaps::Preferences(), map) << "kept, not got again";
+
+    const QString label = u"Show trailing path in file view"_s;
+    struct Case {
+        const char* stored;
+        std::optional<Variant> value;
+        std::optional<bool> read;
+    };
+    for (const Case& c : { Case { "true", Variant(true), true }, Case { "false", Variant(false), false },
+             Case { "a number", Variant(std::int32_t(0)), false },
+             Case { "no boolean", Variant(u"sometimes"_s), std::nullopt },
+             Case { "nothing", std::nullopt, std::nullopt } }) {
+        if (c.value)
+            map->Add(label, *c.value);
+        else
+            map->Remove(label);
+        EXPECT_EQ(CPreferenceMaps::StoredPreference(label), c.read) << c.stored;
+        for (const bool fallback : { false, true })
+            EXPECT_EQ(GetNamedPreference(label, fallback), c.read.value_or(fallback)) << c.stored;
+    }
+    SetNamedPreference(label, false);
+    EXPECT_EQ(map->LookupBool(label), false) << "writers by label write the map";
+
+    CPreferenceMaps::Free();
+    EXPECT_TRUE(GetNamedPreference(label, true)) << "the default once the map is let go";
+}
+
 TEST_F(NamedPreferences, ScriptsFindTheSmartKeyStatesFromTheFirstLoad)
 {
     RemoveScriptGlobal(u"SmartKeysActiveState"_s);
@@ -94,8 +129,8 @@ states.setValue("html:onKeyDown", false);
 log(states.fileName.replace(/.*[\/]/, "") + " " + states.lookup("html:onKeyDown"));
 )"_s));
     EXPECT_EQ(log, u"SmartKeysActiveState.map false\n"_s);
-    ASSERT_TRUE(GetSmartKeysActiveStateMap());
-    EXPECT_TRUE(GetSmartKeysActiveStateMap()->Lookup(u"html:onKeyDown"_s));
+    ASSERT_TRUE(CPreferenceMaps::SmartKeysActiveState());
+    EXPECT_TRUE(CPreferenceMaps::SmartKeysActiveState()->Lookup(u"html:onKeyDown"_s));
 }
 
 TEST_F(NamedPreferences, LabelsOfOlderVersionsMoveToTheirPresentNames)

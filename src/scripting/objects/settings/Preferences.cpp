@@ -1,7 +1,6 @@
 #include "scripting/objects/settings/Preferences.h"
 
 #include "base/HelperPreferences.h"
-#include "base/IdeMessages.h"
 #include "base/ScriptArguments.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorsDoc.h"
@@ -16,10 +15,8 @@
 #include "platform/MessageHub.h"
 #include "platform/Sync.h"
 #include "scripting/objects/links/HostWindowMessages.h"
-#include "scripting/objects/stores/MapFile.h"
-#include "scripting/objects/values/ScriptGlobals.h"
 #include "stores/MapFile.h"
-#include "stores/MapFileStore.h"
+#include "stores/PreferenceMaps.h"
 #include "text/LineFoldStream.h"
 #include "tools/OutputEdit.h"
 
@@ -27,7 +24,6 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <span>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -181,17 +177,16 @@ constexpr std::array<ReplacedLabel, 6> ReplacedLabels { {
 constexpr std::array<QStringView, 4> LayoutLabels { u"Show Line Numbers", u"Show Ruler",
     u"Code Folding Active", u"Show Overlay" };
 
-struct PreferenceMaps {
+// The program values of preferences without a setting of their own.
+struct KeptValues {
     std::mutex mutex;
-    std::shared_ptr<CMapFile> preferences; // guarded by mutex
-    std::shared_ptr<CMapFile> smartKeys; // guarded by mutex
-    QHash<QString, bool> kept; // guarded by mutex: the program values of preferences without a setting
+    QHash<QString, bool> values; // guarded by mutex
 };
 
-PreferenceMaps& Maps()
+KeptValues& Kept()
 {
-    static PreferenceMaps maps;
-    return maps;
+    static KeptValues kept;
+    return kept;
 }
 
 const PreferenceEntry* FindEntry(QStringView label)
@@ -207,8 +202,8 @@ bool CurrentValue(const PreferenceEntry& entry)
 {
     if (entry.get)
         return entry.get();
-    std::lock_guard lock(Maps().mutex);
-    return Maps().kept.value(entry.label.toString(), entry.builtIn);
+    std::lock_guard lock(Kept().mutex);
+    return Kept().values.value(entry.label.toString(), entry.builtIn);
 }
 
 void SetCurrentValue(const PreferenceEntry& entry, bool value)
@@ -217,67 +212,8 @@ void SetCurrentValue(const PreferenceEntry& entry, bool value)
         entry.set(value);
         return;
     }
-    std::lock_guard lock(Maps().mutex);
-    Maps().kept.insert(entry.label.toString(), value);
-}
-
-// A map file of the store, got once, kept and published as a script global.
-std::shared_ptr<CMapFile> KeptMap(std::shared_ptr<CMapFile> PreferenceMaps::*slot, const QString& fileName,
-    const QString& globalName, bool* first = nullptr)
-{
-    {
-        std::lock_guard lock(Maps().mutex);
-        if (Maps().*slot)
-            return Maps().*slot;
-    }
-    std::shared_ptr<CMapFile> map = GetMapFile(false, fileName, true);
-    if (!map)
-        return nullptr;
-    {
-        std::lock_guard lock(Maps().mutex);
-        if (Maps().*slot)
-            return Maps().*slot; // another thread was first
-        Maps().*slot = map;
-    }
-    SetScriptGlobal(globalName, Variant(DispatchPtr(CXMapFile::Of(map))));
-    if (first)
-        *first = true;
-    return map;
-}
-
-std::shared_ptr<CMapFile> PreferencesMap()
-{
-    bool first = false;
-    std::shared_ptr<CMapFile> map
-        = KeptMap(&PreferenceMaps::preferences, u"Preferences.map"_s, u"Preferences"_s, &first);
-    if (first) {
-        // From now on every reader by label reads the map.
-        SetNamedPreferenceStore({
-            [](const QString& name) -> std::optional<bool> {
-                std::shared_ptr<CMapFile> kept;
-                {
-                    std::lock_guard lock(Maps().mutex);
-                    kept = Maps().preferences;
-                }
-                const std::optional<Variant> value = kept ? kept->Lookup(name) : std::nullopt;
-                if (!value)
-                    return std::nullopt;
-                const bool converted = VariantToBool(*value, false);
-                return converted == VariantToBool(*value, true) ? std::optional<bool>(converted)
-                                                                : std::nullopt;
-            },
-            [](const QString& name, bool value) {
-                std::shared_ptr<CMapFile> kept;
-                {
-                    std::lock_guard lock(Maps().mutex);
-                    kept = Maps().preferences;
-                }
-                if (kept)
-                    kept->SetBool(name, value);
-            },
-        });
-    }
-    return map;
+    std::lock_guard lock(Kept().mutex);
+    Kept().values.insert(entry.label.toString(), value);
 }
 
 // Reads a stored value into the setting; a value that is no boolean leaves it.
@@ -352,11 +288,11 @@ void LoadOnUiThread()
         before[i] = PreferenceSetting(LayoutLabels[i].toString());
     const bool highlightBefore = PreferenceSetting(u"Highlight current line"_s);
 
-    if (const std::shared_ptr<CMapFile> map = PreferencesMap())
+    if (const std::shared_ptr<CMapFile> map = CPreferenceMaps::Preferences())
         ReadMap(*map);
     // Scripts find the smart keys' states under their global from the first
     // load on, before any smart key was registered.
-    GetSmartKeysActiveStateMap();
+    CPreferenceMaps::SmartKeysActiveState();
 
     FillJavaKeywordTable(PreferenceSetting(u"Include 'enum' as a Java keyword"_s)
             ? JavaEnumKeyword::Included
@@ -383,24 +319,6 @@ void LoadPreferences()
         LoadOnUiThread();
     else
         RunOnUiThread(&LoadOnUiThread);
-}
-
-std::shared_ptr<CMapFile> GetSmartKeysActiveStateMap()
-{
-    return KeptMap(&PreferenceMaps::smartKeys, u"SmartKeysActiveState.map"_s, u"SmartKeysActiveState"_s);
-}
-
-void FreePreferenceMaps()
-{
-    std::shared_ptr<CMapFile> preferences, smartKeys;
-    {
-        std::lock_guard lock(Maps().mutex);
-        preferences = std::move(Maps().preferences);
-        smartKeys = std::move(Maps().smartKeys);
-    }
-    // Readers by label fall back to their defaults from here on.
-    if (preferences)
-        SetNamedPreferenceStore({});
 }
 
 void SetPreferenceSetting(const QString& label, bool value)

@@ -2,9 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class CMapFile;
 
 // The program's yes/no preferences, kept in the map file "Preferences.map"
 // under the labels the user reads ("Use safe save", "Show Line Numbers") and
@@ -16,20 +13,13 @@ class CMapFile;
 // Every other reader asks for a preference by its label through
 // GetNamedPreference, which reads the same map.
 //
-// The smart keys' active states live in a second map file,
-// "SmartKeysActiveState.map", published as "SmartKeysActiveState".
-//
-// Both maps are got from the map-file store on first use and kept until
-// FreePreferenceMaps (scripting's clean-up). LoadPreferences runs on the
-// user-interface thread (callers elsewhere are moved there); the maps
-// themselves may be read from any thread.
+// The map itself, and the smart keys' "SmartKeysActiveState.map", are kept
+// by CPreferenceMaps (stores/PreferenceMaps.h), which any layer may read;
+// what stays here is the table that ties each label to the setting of the
+// editors, documents, views and tools it drives. LoadPreferences runs on the
+// user-interface thread (callers elsewhere are moved there).
 
 void LoadPreferences();
-// The smart keys' state map: the kept one, or on the first call the one got
-// from the store (then kept and published); null when the store gives none.
-std::shared_ptr<CMapFile> GetSmartKeysActiveStateMap();
-// Lets go of both maps; the store saves them.
-void FreePreferenceMaps();
 
 // The program's own value of a preference, which the map's value replaces at
 // the next LoadPreferences and which is written under a missing label: the

@@ -3,8 +3,8 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/settings/DocumentTemplate.h"
-#include "scripting/objects/settings/Preferences.h"
 #include "stores/MapFile.h"
+#include "stores/PreferenceMaps.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -96,7 +96,7 @@ void CXSmartKey::SetActive(bool active)
     });
     if (!found)
         return;
-    if (const std::shared_ptr<CMapFile> states = GetSmartKeysActiveStateMap())
+    if (const std::shared_ptr<CMapFile> states = CPreferenceMaps::SmartKeysActiveState())
         states->Add(m_fileType + m_eventString, Variant(active));
 }
 

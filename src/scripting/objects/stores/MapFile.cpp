@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/stores/Map.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/objects/values/ScriptValues.h"
 #include "stores/MapFile.h"
 #include "stores/MapFileStore.h"
@@ -58,7 +59,12 @@ void RunNotifyScripts(CMapFile& file, const QStringList& scriptPaths)
         RunScriptFileWithArg(script, self);
 }
 
-const CMapFileScriptLink scriptLink { &RunNotifyScripts, &ForgetAllObjects };
+void Publish(const QString& globalName, const std::shared_ptr<CMapFile>& file)
+{
+    SetScriptGlobal(globalName, Variant(DispatchPtr(CXMapFile::Of(file))));
+}
+
+const CMapFileScriptLink scriptLink { &RunNotifyScripts, &ForgetAllObjects, &Publish };
 const bool linked = (SetMapFileScriptLink(&scriptLink), true);
 
 } // namespace

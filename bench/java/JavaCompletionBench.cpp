@@ -137,12 +137,22 @@ void BM_VmRoundTrips(benchmark::State& state)
         state.SkipWithError("no Java runtime");
         return;
     }
-    source.write(
-        "package bench; import com.brackwater.system.IDEScript;\n"
-        "public class Calls {\n"
-        "  public static Object integer(Object[] a) { return 42; }\n"
-        "  public static Object callBack(Object[] a) { return IDEScript.call(\"s.script\", \"F\", 1); }\n"
-        "}\n");
+    // The script called back exists, as it would in the program: a missing
+    // one would cost a search of the Tools folder at every call.
+    QFile script(program.filePath(u"s.script"_s));
+    if (!script.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("no script file");
+        return;
+    }
+    script.write("function F(value) { return value; }\n");
+    script.close();
+    source.write("package bench; import com.brackwater.system.IDEScript;\n"
+                 "public class Calls {\n"
+                 "  public static Object integer(Object[] a) { return 42; }\n"
+                 "  public static Object callBack(Object[] a) { return IDEScript.call(\""
+        + QFile::encodeName(script.fileName())
+        + "\", \"F\", 1); }\n"
+          "}\n");
     source.close();
     if (QProcess::execute(
             FindJdkHome() + u"/bin/javac"_s, { u"-cp"_s, helpers, u"-d"_s, classes, source.fileName() })

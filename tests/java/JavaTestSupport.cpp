@@ -2,6 +2,7 @@
 
 #include "java/classes/JavaClassFile.h"
 #include "java/classes/JdkLocation.h"
+#include "support/TestSupport.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -108,6 +109,17 @@ QStringList ClassFilesUnder(const QString& folder)
         files << it.next();
     files.sort();
     return files;
+}
+
+bool PrepareVmProgramFolder(const QString& programFolder)
+{
+    const QString helpers = testsupport::BinaryDir() + u"/Ide/Classes/com/brackwater/system"_s;
+    const QString classes = programFolder + u"/Ide/Classes"_s;
+    QDir().mkpath(classes + u"/com/brackwater/system"_s);
+    for (const QString& name : QDir(helpers).entryList({ u"*.class"_s }))
+        QFile::copy(helpers + u'/' + name, classes + u"/com/brackwater/system/"_s + name);
+    return Compile({ testsupport::FixturePath(u"java/vm/vmfixture/Calls.java"_s) }, classes,
+        { u"-cp"_s, classes, u"-encoding"_s, u"UTF-8"_s });
 }
 
 } // namespace javatest

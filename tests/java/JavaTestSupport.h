@@ -30,4 +30,21 @@ QStringList ReaderMembers(const CJavaClassFile& classFile);
 // The .class files under a folder, by path.
 QStringList ClassFilesUnder(const QString& folder);
 
+// A program folder for the Java VM: the helper classes the build compiled,
+// and the VM tests' fixture class vmfixture.Calls, in its Ide/Classes
+// folder; false when the fixture did not compile.
+bool PrepareVmProgramFolder(const QString& programFolder);
+
 } // namespace javatest
+
+// Skips the test when the JDK it needs is missing; under CI, whose install
+// script brings the JDK, that fails instead, so a JDK the program no longer
+// finds cannot turn every Java test into a silent skip.
+#define TAVELIN_REQUIRE_JDK(found, what)                                                                     \
+    do {                                                                                                     \
+        if (!(found)) {                                                                                      \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                FAIL() << "the JDK is missing: " << (what);                                                  \
+            GTEST_SKIP() << "the JDK is missing: " << (what);                                                \
+        }                                                                                                    \
+    } while (false)

@@ -66,8 +66,7 @@ Variant TypeAtEnd(const QString& text, const QStringList& sourcePaths = {})
 
 TEST(JavaClassMembers, OfAJdkClassAreTheMembersJavapLists)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     for (const QString& className : { u"java.util.List"_s, u"java.lang.StringBuilder"_s }) {
         // Constructors aside: javap names them after the class, and an interface has none.
         CJavaMembersQuery query { className, AllModifiers, 0x1 | 0x2, {}, {}, {}, {} };
@@ -93,8 +92,7 @@ TEST(JavaClassMembers, OfAJdkClassAreTheMembersJavapLists)
 // caller naming any class path.
 TEST(JavaClassMembers, OfAClassOnTheAdditionalClassPaths)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     QTemporaryDir folder;
     const QString source = folder.filePath(u"src/q/Extra.java"_s);
     ASSERT_TRUE(testsupport::WriteFile(source, "package q;\npublic class Extra { public int count; }\n"));
@@ -123,8 +121,7 @@ TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)
 
 TEST(JavaVariableType, OfTheChainBeforeTheCaret)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     const QString head = u"import java.util.*;\nclass A {\n  List<String> list;\n  StringBuilder sb;\n"
                          "  void f(int x) {\n    "_s;
     const struct {
@@ -149,8 +146,7 @@ TEST(JavaVariableType, OfTheChainBeforeTheCaret)
 
 TEST(JavaVariableType, OfAPackageListsItsClasses)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     const Variant answer = TypeAtEnd(u"class A { void f() { java.util."_s);
     ASSERT_EQ(answer.BaseType(), VT_DISPATCH);
     const auto* association
@@ -189,8 +185,7 @@ TEST(JavaVariableType, AnswersOddPlacesAndTextsWithoutFailing)
 
 TEST(JavaClassnameForSource, NamesTheClassWhoseLineTableHoldsTheLine)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     QTemporaryDir folder;
     const QString source = folder.filePath(u"Outer.java"_s);
     ASSERT_TRUE(testsupport::WriteFile(source,

@@ -59,8 +59,7 @@ TEST_F(JavaUtilitiesFiles, NameSourcesByTheirPackageStatement)
 
 TEST_F(JavaUtilitiesFiles, NameClassFilesByTheNameTheyHold)
 {
-    if (FindJdkHome().isEmpty())
-        GTEST_SKIP() << "no JDK";
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     ASSERT_TRUE(testsupport::WriteFile(Path(u"compiled/Foo.java"_s), "package com.x; class Foo {}"));
     ASSERT_TRUE(javatest::Compile({ Path(u"compiled/Foo.java"_s) }, Path(u"classes"_s)));
     ASSERT_TRUE(testsupport::WriteFile(Path(u"top/Top.java"_s), "class Top {}"));

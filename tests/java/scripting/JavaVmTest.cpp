@@ -66,14 +66,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_program = new QTemporaryDir;
-        const QString classes = s_program->filePath(u"Ide/Classes"_s);
-        QDir().mkpath(classes + u"/com/brackwater/system"_s);
-        for (const QString& name : QDir(testsupport::BinaryDir() + u"/Ide/Classes/com/brackwater/system"_s)
-                                       .entryList({ u"*.class"_s }))
-            QFile::copy(testsupport::BinaryDir() + u"/Ide/Classes/com/brackwater/system/"_s + name,
-                classes + u"/com/brackwater/system/"_s + name);
-        s_compiled = javatest::Compile({ testsupport::FixturePath(u"java/vm/vmfixture/Calls.java"_s) },
-            classes, { u"-cp"_s, classes, u"-encoding"_s, u"UTF-8"_s });
+        s_compiled = javatest::PrepareVmProgramFolder(s_program->path());
     }
     static void TearDownTestSuite()
     {
@@ -82,8 +75,8 @@ protected:
     }
     void SetUp() override
     {
-        if (FindJvmHome(QString()).isEmpty() || !s_compiled)
-            GTEST_SKIP() << "no Java runtime or no compiled fixture";
+        TAVELIN_REQUIRE_JDK(
+            !FindJvmHome(QString()).isEmpty() && s_compiled, "no Java runtime or no compiled fixture");
         ConfigureJavaVm({ true, s_program->path(), QString() });
     }
 

@@ -555,10 +555,26 @@ variable_declarator
         }
     ;
 
+/* Later forms: a collection expression ("[]" comes as a rank specifier)
+   and, among the entries of an object initializer, an index initializer. */
 variable_initializer
     : expression
     | array_initializer
     | t_stackalloc type '[' expression ']'
+    | t_rank_specifier
+    | '[' collection_elements comma_opt ']'
+    | '[' collection_elements comma_opt ']' '=' variable_initializer
+    ;
+
+collection_elements
+    : collection_element
+    | collection_elements ',' collection_element
+    ;
+
+/* A spread: the scanner hands ".." over as two dots. */
+collection_element
+    : expression
+    | '.' '.' expression
     ;
 
 array_initializer

@@ -248,6 +248,11 @@ TEST(CSharpParser, LaterLanguageFormsYieldTheirMembers)
           "} }",
             { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x0, void, F, [])"_s, u"AddLocal(d, int, 0x0)"_s,
                 u"AddLocal(v, var, 0x0)"_s } },
+        { "class C { int[] all = [1, 2, ..rest]; int[] none = []; Dictionary<string, int> map = new() { "
+          "[\"a\"] = 1, "
+          "[\"b\"] = 2 }; int after; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(all, int, 0x0)"_s, u"AddField(none, int, 0x0)"_s,
+                u"AddField(map, Dictionary<string, int>, 0x0)"_s, u"AddField(after, int, 0x0)"_s } },
         { "class C : global::System.Object { global::System.String s; }",
             { u"BeginClass(C, 0x0, [System.Object])"_s, u"AddField(s, System.String, 0x0)"_s } },
     };

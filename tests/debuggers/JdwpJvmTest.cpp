@@ -3,6 +3,7 @@
 #include "debuggers/jdwp/JdwpIds.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using jdwptest::CDebuggee;
@@ -63,6 +64,33 @@ TEST(JdwpJvm, TheDebuggerListensAndTheVmConnects)
     session.Start();
     ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, session.Connection().port));
     ExpectVersionAndRunToDeath(session, debuggee);
+}
+
+// A session with no program of its own (the user starts the VM) takes only
+// a caller of the user's own: another account's process that connects first
+// is closed, and the port keeps listening for the VM.
+TEST(JdwpJvm, AListeningSessionWithNoProgramRefusesACallerOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as the user \"tester\"";
+    CDebuggee debuggee(HelloSource);
+    REQUIRE_JDK(debuggee);
+    CRecordedSession session;
+    session.Connection().listen = true;
+    session.Connection().port = jdwptest::FreePort();
+    session.Start();
+    QProcess stranger;
+    stranger.start(u"su"_s,
+        { u"tester"_s, u"-s"_s, u"/bin/bash"_s, u"-c"_s,
+            u"until exec 3<>/dev/tcp/127.0.0.1/%1; do sleep 0.1; done; sleep 30"_s.arg(
+                session.Connection().port) });
+    ASSERT_TRUE(stranger.waitForStarted());
+    EXPECT_TRUE(session.WaitForMessage(u"Refused a connection from a process of another user\r\n"_s))
+        << session.Messages().toStdString();
+    ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, session.Connection().port));
+    ExpectVersionAndRunToDeath(session, debuggee);
+    stranger.kill();
+    stranger.waitForFinished();
 }
 
 TEST(JdwpJvm, AVmKilledWhileStoppedEndsTheSessionOfItsProcess)

@@ -1,5 +1,6 @@
 // Which local process may take a listening debugger's port: only the
-// debuggee's own process tree, whoever connects first.
+// debuggee's own process tree, whoever connects first; with no debuggee,
+// only a process of the user's own.
 
 #include "debuggers/jdwp/JPDAPeerProcess.h"
 #include "debuggers/jdwp/JPDASocket.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,5 +95,38 @@ TEST(JdwpPeerProcess, OnlyTheRootProcessAndItsDescendantsAreTheDebuggee)
     }
     EXPECT_FALSE(IsPeerInProcessTree(listening, getpid())) << "a socket with no peer";
     EndShell(bystander);
+    CloseSocket(listening);
+}
+
+TEST(JdwpPeerProcess, TheUserOwningTheCallersSocketIsTold)
+{
+    const int listening = ListenOn(QString(), 0);
+    ASSERT_GE(listening, 0);
+    const int own = StartConnect(u"127.0.0.1"_s, PortOf(listening));
+    const int accepted = AcceptWithin(listening);
+    ASSERT_GE(accepted, 0);
+    EXPECT_TRUE(IsPeerOwnedByUser(accepted, geteuid()));
+    EXPECT_FALSE(IsPeerOwnedByUser(accepted, geteuid() + 1));
+    EXPECT_FALSE(IsPeerOwnedByUser(listening, geteuid())) << "a socket with no peer";
+    CloseSocket(accepted);
+    CloseSocket(own);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as the user \"tester\"";
+    const passwd* tester = getpwnam("tester");
+    if (!tester)
+        GTEST_SKIP() << "no user \"tester\" to connect as";
+    const uid_t testerId = tester->pw_uid;
+    QProcess stranger;
+    stranger.start(u"su"_s,
+        { u"tester"_s, u"-s"_s, u"/bin/bash"_s, u"-c"_s,
+            u"exec 3<>/dev/tcp/127.0.0.1/%1; sleep 30"_s.arg(PortOf(listening)) });
+    ASSERT_TRUE(stranger.waitForStarted());
+    const int fromStranger = AcceptWithin(listening);
+    ASSERT_GE(fromStranger, 0);
+    EXPECT_FALSE(IsPeerOwnedByUser(fromStranger, geteuid()));
+    EXPECT_TRUE(IsPeerOwnedByUser(fromStranger, testerId));
+    CloseSocket(fromStranger);
+    EndShell(stranger);
     CloseSocket(listening);
 }

@@ -29,6 +29,7 @@ namespace {
 const QByteArray HandshakeText = QByteArrayLiteral("JDWP-Handshake");
 const QString RefusedPeerMessage
     = u"Refused a connection from a process that is not the debugged program\r\n"_s;
+const QString RefusedUserMessage = u"Refused a connection from a process of another user\r\n"_s;
 constexpr std::chrono::milliseconds LoopTick = 100ms;
 constexpr int MaxConnectRetries = 10;
 
@@ -83,6 +84,8 @@ private:
     Wake WaitFor(int fd, short events, std::chrono::milliseconds timeout);
     int Connect();
     int Accept();
+    // Whether the caller may take the session; a refusal is written.
+    bool IsExpectedPeer(int fd) const;
     bool Handshake(int fd);
     void Report(const QString& text);
     QString Hint() const;
@@ -155,6 +158,22 @@ int CConnectionSetup::Connect()
     }
 }
 
+bool CConnectionSetup::IsExpectedPeer(int fd) const
+{
+    // Any local process may reach a loopback port; whoever came first would
+    // take the session. With a debuggee of our own only its process tree may;
+    // with none (the user starts the VM), only the user's own processes.
+    if (m_connection.processId != 0 && !IsPeerInProcessTree(fd, m_connection.processId)) {
+        m_connection.WriteMessage(RefusedPeerMessage);
+        return false;
+    }
+    if (m_connection.processId == 0 && !IsPeerOwnedByUser(fd, geteuid())) {
+        m_connection.WriteMessage(RefusedUserMessage);
+        return false;
+    }
+    return true;
+}
+
 int CConnectionSetup::Accept()
 {
     const int bound = m_connection.TakeListeningSocket();
@@ -170,9 +189,7 @@ int CConnectionSetup::Accept()
             Report(SystemErrorText(errno) + u"\r\n"_s + Hint());
             break;
         }
-        if (fd >= 0 && m_connection.processId != 0 && !IsPeerInProcessTree(fd, m_connection.processId)) {
-            // Another local process came first: its VM would take the session.
-            m_connection.WriteMessage(RefusedPeerMessage);
+        if (fd >= 0 && !IsExpectedPeer(fd)) {
             CloseSocket(fd);
             fd = -1;
         }

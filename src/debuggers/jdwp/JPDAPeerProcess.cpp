@@ -25,22 +25,46 @@ std::string TableAddress(const sockaddr_in& address)
     return text;
 }
 
-// The inode of the socket whose local and remote ends are these.
-std::optional<unsigned long> SocketInode(const std::string& local, const std::string& remote)
+// A socket's row in the kernel's connection table.
+struct CSocketRow {
+    unsigned long inode = 0;
+    uid_t owner = 0;
+};
+
+// The row of the socket whose local and remote ends are these.
+std::optional<CSocketRow> SocketRow(const std::string& local, const std::string& remote)
 {
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line); // the column titles
     while (std::getline(table, line)) {
         std::istringstream row(line);
-        std::string slot, rowLocal, rowRemote, state, queues, timer, retransmits, uid, timeout;
-        unsigned long inode = 0;
-        row >> slot >> rowLocal >> rowRemote >> state >> queues >> timer >> retransmits >> uid >> timeout
-            >> inode;
+        std::string slot, rowLocal, rowRemote, state, queues, timer, retransmits, timeout;
+        CSocketRow read;
+        row >> slot >> rowLocal >> rowRemote >> state >> queues >> timer >> retransmits >> read.owner
+            >> timeout >> read.inode;
         if (row && rowLocal == local && rowRemote == remote)
-            return inode;
+            return read;
     }
     return std::nullopt;
+}
+
+// The row of the peer's own socket of a loopback connection: its local end
+// is our remote end and back.
+std::optional<CSocketRow> PeerSocketRow(int socket)
+{
+    sockaddr_in own {};
+    sockaddr_in peer {};
+    socklen_t ownLength = sizeof own;
+    socklen_t peerLength = sizeof peer;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0
+        || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+        || own.sin_family != AF_INET || peer.sin_family != AF_INET)
+        return std::nullopt;
+    const std::optional<CSocketRow> row = SocketRow(TableAddress(peer), TableAddress(own));
+    if (!row || row->inode == 0)
+        return std::nullopt; // gone, or a socket in no process's hands
+    return row;
 }
 
 // The parent of every process that can be read, by process id.
@@ -108,21 +132,18 @@ bool HoldsSocket(pid_t pid, unsigned long inode)
 
 bool IsPeerInProcessTree(int socket, pid_t root)
 {
-    sockaddr_in own {};
-    sockaddr_in peer {};
-    socklen_t ownLength = sizeof own;
-    socklen_t peerLength = sizeof peer;
-    if (root <= 0 || getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0
-        || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
-        || own.sin_family != AF_INET || peer.sin_family != AF_INET)
-        return false;
-    // The peer's own socket: its local end is our remote end and back.
-    const std::optional<unsigned long> inode = SocketInode(TableAddress(peer), TableAddress(own));
-    if (!inode || *inode == 0)
+    const std::optional<CSocketRow> peer = root > 0 ? PeerSocketRow(socket) : std::nullopt;
+    if (!peer)
         return false;
     for (const pid_t pid : ProcessTree(root)) {
-        if (HoldsSocket(pid, *inode))
+        if (HoldsSocket(pid, peer->inode))
             return true;
     }
     return false;
+}
+
+bool IsPeerOwnedByUser(int socket, uid_t user)
+{
+    const std::optional<CSocketRow> peer = PeerSocketRow(socket);
+    return peer && peer->owner == user;
 }

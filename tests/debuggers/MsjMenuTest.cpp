@@ -1,17 +1,23 @@
 // Debug in MSJ Debugger from the Debug menu, as a user reaches it: the
 // active Java file is compiled and its class runs in a real Java VM, stopped
-// at its start in the "MSJ Debugger" window.
+// at its start in the "MSJ Debugger" window, and its editor is left clean
+// when the program ends.
 
 #include "../java/JavaTestSupport.h"
 #include "FrameDocumentsFixture.h"
 #include "MsjTestSupport.h"
 #include "app/JavaDebugCommands.h"
+#include "debuggers/ProgramCounterMarker.h"
 #include "debuggers/msj/MSJDebugProcess.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
 #include "support/TestSupport.h"
+#include "text/LineMarker.h"
+#include "text/TextLine.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -82,4 +88,40 @@ TEST_F(MsjMenu, DebugInMSJDebuggerRunsTheActiveJavaFileStoppedAtItsStart)
 
     Window()->findChild<QPushButton*>(u"2"_s)->click(); // Kill
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !Window() && !msjtest::Alive(pid); }, MenuSessionWait));
+}
+
+// Each stop selects its line as the marker moves there; once the program has
+// run to its end, neither the marker nor that selection is left behind.
+TEST_F(MsjMenu, AProgramRunToItsEndLeavesItsLastStopNeitherMarkedNorSelected)
+{
+    const QString source = Write(u"src/Hello.java"_s,
+        "public class Hello {\n    public static void main(String[] args) {\n"
+        "        System.out.println(\"hello\");\n    }\n}\n");
+    CSourceDoc* document = Open(source);
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<CSourceEdit*>(document->FirstView());
+    ASSERT_NE(view, nullptr);
+    Settle();
+    Item()->trigger();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Status() == u"Classes loaded event - no breakpoints set"_s; }, MenuSessionWait))
+        << Status().toStdString();
+    const auto marked = [&] {
+        for (int line = 0; line < document->TextModel().LineCount(); ++line) {
+            for (const CLineMarker* marker : document->TextModel().GetLine(line)->Markers()) {
+                if (marker->m_kind == ProgramCounterKind)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(view->GetSelStartLinePos().m_line, 2);
+    EXPECT_TRUE(view->HasSelection()) << "the stop's line is selected";
+
+    Window()->findChild<QPushButton*>(u"1205"_s)->click(); // Go
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Window(); }, MenuSessionWait)) << "the session ended";
+    EXPECT_FALSE(marked());
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_EQ(view->GetSelStartLinePos().m_line, 2) << "the caret stays on the last stop's line";
 }

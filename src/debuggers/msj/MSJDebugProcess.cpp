@@ -6,6 +6,9 @@
 #include "debuggers/msj/MSJDebug.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
 #include "debuggers/msj/MSJSourceLines.h"
+#include "documents/OpenDocumentRequests.h"
+#include "documents/SourceDoc.h"
+#include "editor/SourceEdit.h"
 #include "scripthost/BreakpointTable.h"
 #include "text/LineMarker.h"
 
@@ -100,6 +103,26 @@ const CMethodLines* MethodForLine(const std::vector<CMethodLines>& methods, int 
     return later;
 }
 
+// Each stop selected its line as the marker moved there (the caret goes to
+// the marker's line); once the program has gone that selection marks nothing,
+// so it shrinks to the caret at the line's start. A selection the user has
+// made since is left alone.
+void UnselectStopLine(const QString& path, int line)
+{
+    CSourceDoc* document = path.isEmpty() ? nullptr : LiveSourceDocument(FindDocumentOfFile(path));
+    auto* view = document ? dynamic_cast<CSourceEdit*>(document->FirstView()) : nullptr;
+    if (!view || !view->HasSelection())
+        return;
+    const CTextPos start = view->GetSelStartLinePos();
+    const CTextPos end = view->GetSelEndLinePos();
+    // The whole line: up to the next line's start, or the end of the last line.
+    const bool stopLine = start == CTextPos(line, 0)
+        && (end == CTextPos(line + 1, 0)
+            || (end.m_line == line && line == document->TextModel().LineCount() - 1));
+    if (stopLine)
+        view->ClearSelection();
+}
+
 } // namespace
 
 std::shared_ptr<CXMSJDebugProcess> CXMSJDebugProcess::Start(const std::shared_ptr<IVmProcess>& process,
@@ -177,8 +200,12 @@ void CXMSJDebugProcess::EndSession(bool terminate)
     // The process's callback reference may be the last one but this.
     const std::shared_ptr<CXMSJDebugProcess> keepAlive = shared_from_this();
     m_killRequested = false;
+    const QString stopPath = m_markerPath;
+    const std::optional<int> stopLine = NamedMarkerLine(m_markerPath, m_markerName);
     RemoveMarker();
     m_markerName.clear();
+    if (stopLine)
+        UnselectStopLine(stopPath, *stopLine);
     CloseWindow();
     const pid_t processId = m_process ? m_process->ProcessId() : 0;
     LetProcessGo();

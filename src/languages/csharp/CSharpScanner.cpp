@@ -258,6 +258,8 @@ int CCSharpScanner::ScanWord()
     const int keyword = CSharpKeywordTable::Lookup(word);
     if (keyword == 0)
         return ScanName();
+    if (keyword == t_ref)
+        return ScanRef();
     if (IsStatementKeyword(keyword))
         m_statementKeyword = keyword;
     return keyword;

@@ -55,6 +55,7 @@ private:
 
     // Later forms (CSharpScannerLaterForms.cpp).
     int ScanName();
+    int ScanRef();
     int ScanQuestion();
     int ScanExclamation();
     int ScanOpenParenthesis();

@@ -8,12 +8,15 @@
 // - words that only qualify what follows (partial, async, await, volatile,
 //   required, "yield" before return or break, "global::") are passed over,
 //   and so are "where" constraint clauses; "record" reads as "class";
+// - "ref" (with "readonly") before a return type, a local or a struct is
+//   passed over;
 // - interpolated and raw string literals are one string token each.
 
 #include "languages/csharp/CSharpLookahead.h"
 #include "languages/csharp/CSharpScanner.h"
 #include "languages/csharp/CSharpTokens.h"
 
+#include <cstring>
 #include <string_view>
 
 using namespace csharplookahead;
@@ -46,7 +49,9 @@ LaterWord LaterWordOf(std::string_view word) noexcept
 
 bool StartsWord(const char* at, std::string_view word) noexcept
 {
-    return std::string_view(at, word.size()) == word
+    // strncmp stops at the text's end, where a view of the word's length
+    // would read past it.
+    return std::strncmp(at, word.data(), word.size()) == 0
         && !IsNameByte(static_cast<unsigned char>(at[word.size()]));
 }
 
@@ -115,6 +120,20 @@ int CCSharpScanner::ScanName()
             AdvanceTo(end);
     }
     return t_identifier;
+}
+
+// "ref" marks a parameter or an argument after '(', ',' or an attribute;
+// elsewhere it is a later form (a ref return or local, a ref struct) that
+// is passed over, with a "readonly" after it, so that what it qualifies is
+// read as before.
+int CCSharpScanner::ScanRef()
+{
+    if (m_lastKind == '(' || m_lastKind == ',' || m_lastKind == ']')
+        return t_ref;
+    const char* next = SkipBlanksAndComments(m_position);
+    if (StartsWord(next, "readonly"))
+        AdvanceTo(next + std::strlen("readonly"));
+    return Skip;
 }
 
 int CCSharpScanner::ScanOpenParenthesis()

@@ -253,6 +253,13 @@ TEST(CSharpParser, LaterLanguageFormsYieldTheirMembers)
           "[\"b\"] = 2 }; int after; }",
             { u"BeginClass(C, 0x0, [])"_s, u"AddField(all, int, 0x0)"_s, u"AddField(none, int, 0x0)"_s,
                 u"AddField(map, Dictionary<string, int>, 0x0)"_s, u"AddField(after, int, 0x0)"_s } },
+        { "class C { public ref int First() { ref int slot = ref items[0]; return ref slot; } public ref "
+          "readonly int "
+          "Peek => ref items[0]; public ref struct S { } void F([In] ref int a, ref int b) { G(ref a); } int "
+          "after; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"BeginMethod(0x2, int, First, [])"_s,
+                u"AddLocal(slot, int, 0x0)"_s, u"AddField(Peek, int, 0x2)"_s, u"BeginStruct(S, 0x2, [])"_s,
+                u"BeginMethod(0x0, void, F, [ref int, a, ref int, b])"_s, u"AddField(after, int, 0x0)"_s } },
         { "class C : global::System.Object { global::System.String s; }",
             { u"BeginClass(C, 0x0, [System.Object])"_s, u"AddField(s, System.String, 0x0)"_s } },
     };

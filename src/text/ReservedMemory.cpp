@@ -43,8 +43,14 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing back
     if (pages == Pages::Large) {
         const auto address = reinterpret_cast<std::uintptr_t>(m_mapping);
         m_base = m_mapping + ((LargePage - address % LargePage) % LargePage);
-        // Without transparent large pages the advice fails and small pages serve.
-        madvise(m_base, m_maxBytes, MADV_HUGEPAGE);
+        // The first large page's worth keeps small pages: most ranges hold a
+        // few records (an empty document, the output panel's first line), and
+        // a large page there would be zeroed whole at the first write, which
+        // cost an empty window 4 MB and a twentieth of its start. A large load
+        // pays a few hundred small faults more. Without transparent large
+        // pages the advice fails and small pages serve.
+        if (m_maxBytes > LargePage)
+            madvise(m_base + LargePage, m_maxBytes - LargePage, MADV_HUGEPAGE);
     }
     if (backing == Backing::Ahead)
         m_ahead = std::make_unique<CPagesAhead>(reinterpret_cast<std::byte*>(m_base), m_maxBytes);

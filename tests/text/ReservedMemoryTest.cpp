@@ -1,11 +1,12 @@
 // Giving back part of a reserved range: what is given back reads as zeros,
 // what lies outside it keeps its bytes, and a range of large pages gives back
 // only large pages it holds whole, so that the next fill of the part it kept
-// takes no page faults. A buffer in large pages is usable to its last byte
-// and, when it spans a large page, starts on one. A range backed ahead is
-// backed as it is committed and a little past its end while it fills
-// quickly, never where it gave back; a page of a shared range made usable
-// after the pages past it were backed ahead is usable too.
+// takes no page faults. A range of large pages holding little takes a small
+// page. A buffer in large pages is usable to its last byte and, when it spans
+// a large page, starts on one. A range backed ahead is backed as it is
+// committed and a little past its end while it fills quickly, never where it
+// gave back; a page of a shared range made usable after the pages past it
+// were backed ahead is usable too.
 
 #include "text/ReservedMemory.h"
 
@@ -97,6 +98,17 @@ TEST(CReservedMemory, ZeroGivesBackOnlyTheWholePagesOfItsKind)
             EXPECT_EQ(memory.Base()[offset], zeroed ? 0 : 0x5A) << offset;
         }
     }
+}
+
+// A range of large pages that holds a few records (an empty document) costs
+// a small page, not a whole large page zeroed at its first write.
+TEST(CReservedMemory, ARangeOfLargePagesHoldingLittleTakesASmallPage)
+{
+    CReservedMemory memory(64 * LargePage, CReservedMemory::Pages::Large);
+    memory.CommitUpTo(100);
+    memory.Base()[0] = 0x5A;
+    EXPECT_TRUE(Resident(memory, 0));
+    EXPECT_FALSE(Resident(memory, LargePage - 1));
 }
 
 TEST(AllocateLargePages, ABufferIsWritableToItsEndAndABigOneStartsOnALargePage)

@@ -1,5 +1,6 @@
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewPixels.h"
 #include "text/LineIndex.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -28,6 +29,32 @@ void InvalidateFromRowDown(CSourceEdit& view, int row)
     view.InvalidateRowMargin(row);
     view.viewport()->update(
         QRect(0, view.RowOrigin(row).y(), geometry.marginWidth, view.viewport()->height()));
+}
+
+// Rows opened in the middle of the view (an Enter, a short paste): the rows
+// below them keep what they show, so their pixels move down and only the row
+// the edit split, the new rows and the margin below them (whose line numbers
+// moved on) are painted, which makes an Enter cost about what a typed
+// character does. A change that moved the layout, or is not plainly a run of
+// shown rows inside the page, repaints from the split row down.
+void ShowOpenedRows(CSourceEdit& view, const CViewGeometry& before, const CLinesChange& change)
+{
+    const CViewGeometry& geometry = view.Geometry();
+    const int first = change.firstRow;
+    const bool layoutKept = before.firstRow == geometry.firstRow && before.marginWidth == geometry.marginWidth
+        && before.textOriginX == geometry.textOriginX && before.textRect == geometry.textRect;
+    const bool insidePage = first > geometry.firstRow && first <= geometry.firstRow + geometry.pageRows
+        && change.rowCount < geometry.pageRows;
+    if (!view.isVisible() || !layoutKept || !insidePage || change.rowCount != change.lineCount) {
+        InvalidateFromRowDown(view, std::max(0, first - 1));
+        return;
+    }
+    const int top = view.RowOrigin(first).y();
+    MoveViewPixels(view, 0, change.rowCount * geometry.lineHeight,
+        QRect(QPoint(0, top), QPoint(geometry.textRect.right(), geometry.textRect.bottom())));
+    view.InvalidateRows(first - 1, first + change.rowCount - 1);
+    view.viewport()->update(
+        QRect(0, view.RowOrigin(first - 1).y(), geometry.marginWidth, view.viewport()->height()));
 }
 
 // A fold changed the rows from `row` down: lay out and repaint.
@@ -100,9 +127,10 @@ void CSourceEdit::DocumentDidInsertLines(const CLinesChange& change)
         FollowOtherEdit();
         return;
     }
+    const CViewGeometry before = m_geometry;
     RecalcLayout();
     if (change.rowCount > 0)
-        InvalidateFromRowDown(*this, std::max(0, change.firstRow - 1));
+        ShowOpenedRows(*this, before, change);
 }
 
 void CSourceEdit::DocumentDidRemoveLines(const CLinesChange& change)

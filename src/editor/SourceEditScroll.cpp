@@ -1,5 +1,6 @@
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewPixels.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -14,7 +15,9 @@ namespace {
 
 constexpr int WheelNotch = 120;
 
-void ScrollPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
+} // namespace
+
+void MoveViewPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
 {
     const QRect caretBefore = view.Caret().Rect();
     view.viewport()->scroll(dx, dy, area);
@@ -22,8 +25,6 @@ void ScrollPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
     view.viewport()->update(caretBefore.translated(dx, dy));
     view.viewport()->update(caretBefore);
 }
-
-} // namespace
 
 void CSourceEdit::ScrollBy(int rows, int columns)
 {
@@ -44,13 +45,13 @@ void CSourceEdit::ScrollBy(int rows, int columns)
     if (columns != 0) {
         m_geometry.firstColumn += columns;
         m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
-        ScrollPixels(*this, -columns * m_geometry.charWidth, 0, m_geometry.textRect);
+        MoveViewPixels(*this, -columns * m_geometry.charWidth, 0, m_geometry.textRect);
     }
     if (rows != 0) {
         const QRect area(QPoint(0, m_geometry.textRect.top()),
             QPoint(m_geometry.textRect.right(), m_geometry.textRect.bottom()));
         if (std::abs(rows) < m_geometry.pageRows)
-            ScrollPixels(*this, 0, -rows * m_geometry.lineHeight, area);
+            MoveViewPixels(*this, 0, -rows * m_geometry.lineHeight, area);
         else
             viewport()->update();
     }

@@ -7,6 +7,7 @@
 #include "text/TextLine.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +269,60 @@ TEST_F(EditorTest, AMarginUpdateOfAnyBandPaintsWhatAWholePaintDoes)
         for (int y = band.top(); y <= band.bottom(); ++y) {
             for (int x = band.left(); x <= band.right(); ++x)
                 differing += part.pixelColor(x, y) != whole.pixelColor(x, y);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(EditorTest, RowsOpenedInTheMiddleMoveTheRowsBelowAsDrawnAndShowWhatAWholePaintDoes)
+{
+    // Typed characters and an Enter land before the view paints, as in fast
+    // typing: rows opened in the middle of the page, on the
+    // bottom row, which scrolls the view, and with the margin growing a digit.
+    struct Case {
+        const char* name;
+        int lines;
+        int caretLine;
+        const char* keys;
+        int returns;
+        bool onlyTheSplitPainted;
+    };
+    const Case cases[] = {
+        { "an Enter mid-page", 60, 10, "ab", 1, true },
+        { "three Enters mid-page", 60, 10, "x", 3, true },
+        { "an Enter on the bottom row, which scrolls", 60, 23, "x", 1, false },
+        { "the margin grows a digit", 99, 50, "", 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSourceDoc* document = OpenText(NumberedText(c.lines, "line ", " of the page"));
+        ASSERT_NE(document, nullptr);
+        CSourceEdit* view = MakeView(document);
+        view->SetCaretLine(c.caretLine, 4, CaretScroll::IntoView);
+        Settle();
+        const int splitRow = view->LineToRow(c.caretLine);
+        QTest::keyClicks(view, QString::fromLatin1(c.keys));
+        for (int i = 0; i < c.returns; ++i)
+            QTest::keyClick(view, Qt::Key_Return);
+        Settle();
+        const QRect text = view->Geometry().textRect;
+        const int paintedBottom = view->LastPaintRegion().intersected(text).boundingRect().bottom();
+        if (c.onlyTheSplitPainted)
+            EXPECT_LT(paintedBottom, view->RowOrigin(splitRow + c.returns + 1).y());
+        // What the window shows is what painting the whole view draws.
+        QWidget* window = view->window();
+        const QPoint at = view->viewport()->mapTo(window, QPoint());
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(),
+                                     view->viewport()->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = Grab(*view).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                differing += shown.pixel(x, y) != whole.pixel(x, y);
         }
         EXPECT_EQ(differing, 0);
     }

@@ -183,6 +183,7 @@ void BM_KeystrokeIn100MB(benchmark::State& state)
         state.counters["qt_keystroke_ms"] = qt.characterMs;
         state.counters["x_qt"] = qt.characterMs > 0 ? ours.characterMs / qt.characterMs : 0;
         state.counters["enter_ms"] = ours.enterMs;
+        state.counters["enter_x_target_1ms"] = ours.enterMs / 1.0;
         state.counters["qt_enter_ms"] = qt.enterMs;
         state.counters["enter_x_qt"] = qt.enterMs > 0 ? ours.enterMs / qt.enterMs : 0;
     }

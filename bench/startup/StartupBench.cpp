@@ -33,7 +33,12 @@ namespace {
 using namespace benchtools;
 
 constexpr int Rounds = 5;
-constexpr qint64 QuietSpan = 400; // milliseconds without processor time
+// Milliseconds without processor time. On a loaded machine a program can
+// sleep that long early in its start, waiting for the X server or another
+// process to answer (a span of 400 ms gave false starts of 0.11 s and 25 MB);
+// the start's end is its last busy moment, so a longer span costs the run
+// time, not the figure.
+constexpr qint64 QuietSpan = 1000;
 constexpr qint64 GiveUpAfter = 60000;
 constexpr double TargetRatio = 0.6;
 constexpr double TargetMegabytes = 60;

@@ -4,6 +4,8 @@
 #include "base/FolderLayout.h"
 #include "support/TestSupport.h"
 #include "workspace/project/NewJavaFileDialog.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,6 +70,39 @@ TEST(CNewJavaFileDialog, APackageGivesItsFolderAndNameAndAPresetTemplateJoinsThe
     Control<QPushButton>(dialog, CNewJavaFileDialog::CreateUntitled)->click();
     EXPECT_EQ(dialog.result(), CNewJavaFileDialog::CreateUntitled);
     EXPECT_EQ(dialog.templateName, u"Servlet"_s);
+}
+
+// A package whose sources start at its class-path root lists that root as
+// the unnamed package (its classes declare none), shown with its folder, not
+// as a package named after the folder's whole path; the folders below it are
+// named by their path below the root.
+TEST(CNewJavaFileDialog, ASourceRootIsTheUnnamedPackageShownWithItsFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString root = folder.filePath(u"src"_s);
+    ASSERT_TRUE(QDir().mkpath(root + u"/com/acme"_s));
+    CWorkspaceDoc project;
+    project.SetPathName(folder.filePath(u"demo.pxv"_s));
+    project.AddPackage(new CXPackage({ u"Java"_s, u".java.class"_s, root, QString(), QString(), QString() }));
+    const std::vector<CJavaPackageChoice> packages = ProjectJavaPackages(&project);
+    QStringList listed;
+    for (const CJavaPackageChoice& choice : packages)
+        listed << choice.name + u" = "_s + choice.folder;
+    EXPECT_EQ(listed.join(u'\n').toStdString(),
+        QStringList(
+            { u" = "_s + root, u"com = "_s + root + u"/com"_s, u"com.acme = "_s + root + u"/com/acme"_s })
+            .join(u'\n')
+            .toStdString());
+
+    CNewJavaFileDialog dialog(packages, { u"Class"_s }, u"/tmp"_s);
+    auto* package = Control<QComboBox>(dialog, 1108);
+    ASSERT_EQ(package->count(), 4);
+    EXPECT_EQ(package->itemText(1).toStdString(), (u"<default package> "_s + root).toStdString());
+    Control<QLineEdit>(dialog, 1109)->setText(u"Main"_s);
+    package->setCurrentIndex(1);
+    EXPECT_EQ(dialog.fullPath.toStdString(), (root + u"/Main.java"_s).toStdString());
+    EXPECT_TRUE(dialog.packageName.isEmpty()) << dialog.packageName.toStdString();
 }
 
 TEST(WriteNewJavaFile, WritesTheClassInItsPackageAndNeverOverwrites)

@@ -25,6 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView NoPackage = u"<no package>";
+constexpr QStringView DefaultPackage = u"<default package>";
 
 int g_rememberedTemplate = 0;
 
@@ -94,10 +95,13 @@ std::vector<CJavaPackageChoice> ProjectJavaPackages(const CWorkspaceDoc* project
             continue;
         const QString root = package->GetClassPathRoot();
         const QString folder = package->GetSourcePath();
+        // Sources that start at the class-path root are in the unnamed
+        // package: a name made of the root's path would be declared by no
+        // class there and compile nowhere.
         if (folder.size() > root.size())
             AddOnce(choices, { Dotted(Below(root, folder)), folder });
         else
-            AddOnce(choices, { Dotted(Below(QString(), root)), root });
+            AddOnce(choices, { QString(), root });
         AddFoldersBelow(choices, root, folder);
     }
     return choices;
@@ -182,7 +186,8 @@ CNewJavaFileDialog::CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages,
 
     m_package->addItem(NoPackage.toString());
     for (const CJavaPackageChoice& choice : m_packages)
-        m_package->addItem(choice.name);
+        m_package->addItem(
+            choice.name.isEmpty() ? DefaultPackage.toString() + u' ' + choice.folder : choice.name);
     m_package->setEnabled(!m_packages.empty());
 
     templates.sort(Qt::CaseInsensitive);

@@ -22,7 +22,8 @@ struct CJavaPackageChoice {
 };
 
 // The packages of the project's Java packages: each package's own folder
-// below its class-path root (the root itself when the two are one), then
+// below its class-path root (the root itself, with an empty name for the
+// unnamed package, when the two are one), then
 // every folder below it, depth first, named by their path below the root
 // with '.' between the parts. Equal entries are listed once; a folder that
 // cannot be listed adds only its own entry. Reads the disk.

@@ -1,5 +1,7 @@
 #include "checker/CheckerDialogs.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -58,9 +60,12 @@ QPushButton* BrowseButton(QDialog* dialog, QLineEdit* edit, const QString& capti
 {
     auto* button = new QPushButton(u"..."_s, dialog);
     QObject::connect(button, &QPushButton::clicked, dialog, [=] {
-        const QString chosen = QFileDialog::getOpenFileName(dialog, caption, edit->text(), filter);
-        if (!chosen.isEmpty())
-            edit->setText(chosen);
+        // The options dialog stands over whichever window was active, which
+        // may go away while the file dialog is open and take both along.
+        platform::ModalDialog<QFileDialog> files(dialog, caption, edit->text(), filter);
+        files->setFileMode(QFileDialog::ExistingFile);
+        if (files.Accepted() && !files->selectedFiles().isEmpty())
+            edit->setText(files->selectedFiles().constFirst());
     });
     return button;
 }

@@ -21,5 +21,5 @@ void RunSpellCheck(CSourceEdit& view)
 
 void RunSpellingOptions(QWidget* parent)
 {
-    CSpellingOptionsDialog(InitSpellEngine(), parent).exec();
+    platform::ModalDialog<CSpellingOptionsDialog>(InitSpellEngine(), parent).exec();
 }

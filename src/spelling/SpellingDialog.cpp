@@ -7,6 +7,7 @@
 #include "editor/TypingUndo.h"
 #include "editor/WordUnderlines.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "spelling/SpellEngine.h"
 #include "spelling/SpellingOptionsDialog.h"
 #include "text/TextLine.h"
@@ -514,7 +515,8 @@ void CSpellingDialog::UndoLast()
 
 void CSpellingDialog::ShowOptions()
 {
-    CSpellingOptionsDialog(m_engine, this).exec();
+    // This dialog may go with the window under it while the options are open.
+    platform::ModalDialog<CSpellingOptionsDialog>(m_engine, this).exec();
 }
 
 void CSpellingDialog::ShowDictionaries()

@@ -1,9 +1,10 @@
 #include "tools/FindInFilesDialog.h"
 
+#include "base/FileChoosers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -158,9 +159,12 @@ void CFindInFilesDialog::BrowsePlace()
         UpdateFindButton();
         return;
     }
-    const QString folder = QFileDialog::getExistingDirectory(this, u"In place:"_s, m_place->currentText());
-    if (!folder.isEmpty())
-        m_place->setEditText(folder);
+    QString folder;
+    // The chooser goes with this dialog, which a script may have shown over
+    // a window that can go away: a folder chosen means both are still here.
+    if (!BrowseForFolder(this, u"In place:"_s, folder, m_place->currentText()))
+        return;
+    m_place->setEditText(folder);
     UpdateFindButton();
 }
 

@@ -6,14 +6,18 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorsView.h"
 #include "editor/EditorTestSupport.h"
+#include "platform/ModalDialog.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -207,4 +211,25 @@ TEST(CHtmlDoc, ArgumentsJoinIntoALineThatSplitsBackIntoThem)
 {
     const QStringList arguments = { u"/pages/a page.html"_s, u"plain"_s, u"say \"hi\""_s, u"tab\there"_s };
     EXPECT_EQ(QProcess::splitCommand(CHtmlDoc::JoinArguments(arguments)), arguments);
+}
+
+TEST(CheckerDialogs, ALocateDialogGoesWithTheWindowUnderIt)
+{
+    // Run Browser stands over whichever window was active; that window goes
+    // away while "..." has a file dialog open: all of them go, freed once.
+    QPointer<QWidget> window = new QWidget;
+    window->show();
+    platform::ModalDialog<CRunBrowserDialog> dialog(u"page.html"_s, u"browser"_s, window.data());
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window && qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            delete window.data();
+    });
+    closer.start(10);
+    QPushButton* locate = dialog->findChild<QPushButton*>();
+    ASSERT_TRUE(locate);
+    EXPECT_EQ(locate->text(), u"..."_s);
+    locate->click();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(dialog);
 }

@@ -11,8 +11,10 @@
 #include "spelling/SpellEngine.h"
 #include "text/TextLine.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -322,4 +324,25 @@ TEST_F(SpellingDialogTest, AHugeTextIsCheckedInSlicesThatStopOnRequest)
     stop->click();
     EXPECT_FALSE(m_dialog->IsWalking());
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(SpellingDialogTest, ItsOptionsGoWithTheWindowUnderTheDialog)
+{
+    // The window under the Spelling dialog goes away while its Options
+    // dialog is open (a floating window a script closes): both dialogs go
+    // with it, and nothing is freed twice.
+    QPointer<QWidget> window = new QWidget;
+    window->show();
+    QPointer<CSpellingDialog> dialog = new CSpellingDialog(*m_engine, window);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window && QApplication::activeModalWidget())
+            delete window.data();
+    });
+    closer.start(10);
+    QPushButton* options = dialog->findChild<QPushButton*>(u"1372"_s);
+    ASSERT_TRUE(options);
+    options->click();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(dialog.isNull());
 }

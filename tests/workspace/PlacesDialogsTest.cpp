@@ -8,6 +8,7 @@
 #include "controls/ChooseListDialog.h"
 #include "controls/PropertyControls.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "platform/automation/DispatchRef.h"
 #include "scripting/objects/editor/FindParameters.h"
 #include "scripting/ui/FindInFilesSettings.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -360,6 +362,47 @@ TEST_F(PlacesDialogs, FindInFilesOffersThePlacesManagedFromItsBrowseButton)
     ASSERT_EQ(place->count(), 2);
     EXPECT_EQ(place->itemText(0), u"@beta"_s);
     EXPECT_EQ(settings->SearchPath(), u"@beta"_s);
+}
+
+TEST_F(PlacesDialogs, FindInFilesChoosersGoWithTheWindowUnderIt)
+{
+    // Find In Files as a script shows it stands over whichever window was
+    // active; that window goes while a chooser its "..." opened is up: every
+    // dialog goes with it, freed once.
+    auto settings = Settings({ Path(u"work"_s) }, Path(u"work"_s));
+    CFindSettings::SetInstance(settings.get());
+    const struct {
+        const char* name;
+        bool managesPlaces;
+        const char* chooser;
+    } cases[] = {
+        { "Manage Places", true, "CManagePlaces" },
+        { "a folder", false, "QFileDialog" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QPointer<QWidget> window = new QWidget;
+        window->show();
+        CFindInFilesValues values = FindInFilesValuesFromSettings(*settings, true);
+        if (!test.managesPlaces)
+            values.managePlaces = nullptr;
+        platform::ModalDialog<CFindInFilesDialog> find(values, window.data());
+        QString opened;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (window && modal && modal != find.get()) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                delete window.data();
+            }
+        });
+        closer.start(10);
+        Button(*find, u"1082"_s)->click();
+        EXPECT_EQ(opened, QString::fromLatin1(test.chooser));
+        EXPECT_TRUE(window.isNull());
+        EXPECT_FALSE(find);
+    }
+    CFindSettings::SetInstance(nullptr);
 }
 
 } // namespace

@@ -29,9 +29,9 @@ template <class Dialog, class Fields> std::optional<Fields> Ask(const QString& t
 {
     std::optional<Fields> answer;
     OnUi([&] {
-        Dialog dialog(ScriptDialogOwner(), title, fields);
-        if (dialog.exec() == QDialog::Accepted)
-            answer = dialog.Result();
+        ModalDialog<Dialog> dialog(ScriptDialogOwner(), title, fields);
+        if (dialog.Accepted())
+            answer = dialog->Result();
     });
     PumpUiMessages();
     return answer;

@@ -6,6 +6,7 @@
 #include "controls/ChooseListDialog.h"
 #include "controls/DialogResizer.h"
 #include "documents/FindSettings.h"
+#include "platform/ModalDialog.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/DispatchRef.h"
 #include "scripthost/EventScripts.h"
@@ -165,9 +166,12 @@ void CManagePlaces::AddDirectory()
 
 void CManagePlaces::AddNamedFolder()
 {
-    CManageNamedFolders dialog(this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.GetChosenAlias().isEmpty())
-        SelectOrInsert(dialog.GetChosenAlias());
+    platform::ModalDialog<CManageNamedFolders> dialog(this);
+    const bool accepted = dialog.Accepted();
+    if (!dialog)
+        return; // gone with this one
+    if (accepted && !dialog->GetChosenAlias().isEmpty())
+        SelectOrInsert(dialog->GetChosenAlias());
     UpdateButtons();
 }
 
@@ -179,11 +183,11 @@ void CManagePlaces::AddDocumentSet()
     std::vector<CChooseListDialog::Row> rows;
     for (int index = 0; index < names.size(); ++index)
         rows.push_back({ names[index], index });
-    CChooseListDialog dialog(this, CChooseListDialog::Mode::Simple, u"Document Sets"_s,
+    platform::ModalDialog<CChooseListDialog> dialog(this, CChooseListDialog::Mode::Simple, u"Document Sets"_s,
         u"To create a new document use the document sets toolbar (View/Toolbars)"_s, std::move(rows));
-    if (dialog.exec() != QDialog::Accepted || dialog.Chosen().empty())
+    if (!dialog.Accepted() || dialog->Chosen().empty())
         return;
-    const QString chosen = names[dialog.Chosen().front()];
+    const QString chosen = names[dialog->Chosen().front()];
     if (!chosen.isEmpty() && !chosen.startsWith(u'<'))
         SelectOrInsert(chosen);
     UpdateButtons();
@@ -246,8 +250,10 @@ std::optional<QString> RunManagePlaces(QWidget* owner, const QString& place)
     CFindSettings* settings = CFindSettings::Instance();
     if (!settings)
         return std::nullopt;
-    CManagePlaces dialog(*settings, place, owner);
-    if (dialog.exec() != QDialog::Accepted)
+    // The owner may be a dialog a script showed over a window that can go,
+    // and this one, and any it opens, go with it.
+    platform::ModalDialog<CManagePlaces> dialog(*settings, place, owner);
+    if (!dialog.Accepted())
         return std::nullopt;
-    return dialog.GetSelectedPlace();
+    return dialog->GetSelectedPlace();
 }

@@ -3,6 +3,7 @@
 
 #include "ScriptUiTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -82,4 +83,21 @@ TEST_F(ScriptFindParameters, VbScriptGetsTheDefaults)
     AnswerDialogs({ [](QDialog& dialog) { ClickOk(dialog); } });
     auto site = Run(u"FindParametersVb.script"_s);
     EXPECT_EQ(TakeLog(), u"word True True"_s);
+}
+
+TEST_F(ScriptFindParameters, TheDialogGoesWithTheWindowUnderIt)
+{
+    // A script's Find dialog stands over the active window, which may go away
+    // while it is open (the splash screen at the end of start-up): the
+    // dialog goes with it and the script reads a cancel.
+    auto* splash = new QWidget;
+    splash->show();
+    QApplication::setActiveWindow(splash);
+    AnswerDialogs({ [splash](QDialog& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), splash);
+        delete splash;
+    } });
+    auto site = Run(u"FindOverClosingWindow.script"_s);
+    EXPECT_EQ(PendingAnswers(), 0);
+    EXPECT_EQ(TakeLog(), u"cancelled"_s);
 }

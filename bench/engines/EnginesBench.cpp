@@ -7,7 +7,8 @@
 // ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
 // with a merge sort that calls its compare function, as a VBScript author
 // would, against python3's built-in sort; "merge_sort" runs that same merge
-// sort in all three languages, like for like.
+// sort in all three languages, like for like. A string built from 10^5
+// pieces has a target: at most 1.5 times python3's ("target_x_python3").
 
 #include "BenchScriptSite.h"
 #include "engines/jscript/JScriptEngine.h"
@@ -59,6 +60,7 @@ struct Program {
     const char16_t* jscript;
     const char16_t* vbscript;
     const char16_t* python; // defines work(n); nullptr when there is nothing to compare with
+    double targetXPython3 = 0; // the most x_python3 may be; 0 where none is set
 };
 
 const std::map<QString, Program> Programs {
@@ -89,7 +91,8 @@ const std::map<QString, Program> Programs {
             u"26)\n  Next\n"
             u"  Work = Len(s)\nEnd Function",
             u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return "
-            u"len(s)\n" } },
+            u"len(s)\n",
+            1.5 } },
     // The same text built in a variable of the script, not of the function,
     // and by `s = s + t`.
     { u"strings_global"_s,
@@ -270,6 +273,8 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
     } else if (python.Running() && pythonBest > 0) {
         state.counters["x_python3"] = best / pythonBest;
         state.counters["python3_ms"] = pythonBest * 1e3;
+        if (program.targetXPython3 > 0)
+            state.counters["target_x_python3"] = program.targetXPython3;
     }
 }
 

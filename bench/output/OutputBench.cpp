@@ -2,8 +2,11 @@
 // output streamed into an output tab, against the same command piped
 // through `cat` into a file in the same run. A second figure streams into a
 // main window that only counts the text, which tells the runner's own cost
-// from the output tab's. Runs on the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// from the output tab's. The first run into a tab has a target: at most 3
+// times `cat` ("target_first_x_cat"); its processor time, with the command's,
+// beside `cat`'s ("first_cpu_x_cat") holds still where the wall clock swings
+// on a loaded machine. Runs on the offscreen platform unless QT_QPA_PLATFORM
+// says otherwise.
 //
 //   output_bench [benchmark options]
 
@@ -61,10 +64,22 @@ void RunServingOutput()
     run.get();
 }
 
-double CatSeconds()
+QStringList CatArguments()
 {
     const QString target = QDir(ScratchDir()).filePath(u"output-bench-cat.txt"_s);
-    return ToolSeconds(u"sh"_s, { u"-c"_s, u"%1 | cat > '%2'"_s.arg(Command, target) });
+    return { u"-c"_s, u"%1 | cat > '%2'"_s.arg(Command, target) };
+}
+
+double CatSeconds()
+{
+    return ToolSeconds(u"sh"_s, CatArguments());
+}
+
+// Processor time of this process and of the command it ran: on a shared
+// machine it holds still where the wall clock swings with the load.
+double CpuSecondsSoFar()
+{
+    return ProcessCpuSeconds() + ChildrenCpuSeconds();
 }
 
 void Report(benchmark::State& state, double best, double cat, qsizetype characters)
@@ -80,23 +95,32 @@ void Report(benchmark::State& state, double best, double cat, qsizetype characte
 void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
 {
     const double cat = CatSeconds();
+    const double catCpu = ToolCpuSeconds(u"sh"_s, CatArguments());
     double best = 1e9;
     double first = 0;
+    double firstCpu = 0;
     qsizetype characters = 0;
     for (auto _ : state) {
         COutputEditPanel edit;
         edit.resize(800, 400);
         edit.show();
         COutputFrame frame(&edit);
+        const double cpuBefore = CpuSecondsSoFar();
         const double seconds = SecondsOf([&] { RunServingOutput(); });
-        if (first == 0)
+        if (first == 0) {
             first = seconds;
+            firstCpu = CpuSecondsSoFar() - cpuBefore;
+        }
         best = std::min(best, seconds);
         characters = frame.characters;
     }
     Report(state, best, cat, characters);
     state.counters["first_s"] = first;
     state.counters["first_x_cat"] = cat > 0 ? first / cat : 0;
+    state.counters["target_first_x_cat"] = 3;
+    state.counters["first_cpu_s"] = firstCpu;
+    state.counters["cat_cpu_s"] = catCpu;
+    state.counters["first_cpu_x_cat"] = catCpu > 0 ? firstCpu / catCpu : 0;
 }
 BENCHMARK(BM_MillionLinesIntoAnOutputTab)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -158,6 +158,13 @@ double ProcessCpuSeconds()
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
+double ChildrenCpuSeconds()
+{
+    struct rusage usage { };
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 void WarmPageCache(const QString& path)
 {
     // A buffer on the stack: pieces from the general allocator would stay

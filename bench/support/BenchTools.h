@@ -32,6 +32,8 @@ double ToolSeconds(const QString& tool, const QStringList& arguments, int runs =
 double ToolCpuSeconds(const QString& tool, const QStringList& arguments, int runs = 3);
 // The processor time this process used so far, all its threads together.
 double ProcessCpuSeconds();
+// The processor time of the child processes this process waited for, so far.
+double ChildrenCpuSeconds();
 // The most resident memory one run of the tool took (its output thrown
 // away); 0 when the tool is not installed.
 qint64 ToolPeakResidentBytes(const QString& tool, const QStringList& arguments);

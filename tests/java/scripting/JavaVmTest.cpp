@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,24 @@ TEST_F(JavaVm, ReportsACallbackThatCouldNotRun)
     EXPECT_TRUE(testsupport::PumpUntil([&] {
         return m_frame.Output().contains(u"Error in processing Script callback to Echo in path \""_s);
     })) << m_frame.Output().toStdString();
+}
+
+TEST_F(JavaVm, ACallbackAfterTheMainWindowHasGoneGivesNull)
+{
+    QTemporaryDir folder;
+    const QString signal = folder.filePath(u"closed"_s);
+    const QString answer = folder.filePath(u"answer"_s);
+    {
+        // The window the call starts under closes before Java calls back.
+        CScriptCallStandIn window;
+        ASSERT_TRUE(Call(u"callBackOnSignal"_s, { Variant(signal), Variant(answer) }));
+    }
+    ASSERT_FALSE(HasMainFrame());
+    ASSERT_TRUE(testsupport::WriteFile(signal, QByteArray()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return QFileInfo::exists(answer); }, 20000));
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), u"null"_s);
 }
 
 TEST_F(JavaVm, KeepsServingWhileACallNeverReturns)

@@ -104,6 +104,24 @@ TEST(JavaClassMembers, OfAClassOnTheAdditionalClassPaths)
     SetExtraClassPaths(QString());
 }
 
+// A class held only in a jar on the class paths, as a build would make it.
+TEST(JavaClassMembers, OfAClassInAJarOnTheClassPaths)
+{
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"src/r/Packed.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(
+        source, "package r;\npublic class Packed { public long size() { return 0; } }\n"));
+    ASSERT_TRUE(javatest::Compile({ source }, folder.filePath(u"classes"_s)));
+    const QString jar = folder.filePath(u"lib/packed.jar"_s);
+    QDir().mkpath(folder.filePath(u"lib"_s));
+    ASSERT_EQ(QProcess::execute(javatest::JdkTool(u"jar"_s),
+                  { u"cf"_s, jar, u"-C"_s, folder.filePath(u"classes"_s), u"."_s }),
+        0);
+    CJavaMembersQuery query { u"r.Packed"_s, AllModifiers, 0x1 | 0x2, {}, {}, {}, { jar } };
+    EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"size() : long"_s }));
+}
+
 TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)
 {
     const QString source

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -187,18 +188,18 @@ void JdkDebuggerLocalsOf200VariablesShown(benchmark::State& state)
     if (!document)
         return;
     const int variables = WideLocals + 1;
+    // The panel keeps its table and changes its rows: looked for once, so
+    // that watching it costs the timed part nothing.
+    const QPointer<CTreeTableView> table = TableWithRows(variables);
+    const auto shown = [&] { return table && table->TableModel().Root()->ChildCount() == variables; };
     std::vector<double> ours;
-    bool ok = true;
+    bool ok = table != nullptr;
     for (auto _ : state) {
         // Up to main's frame, untimed, until its tree has replaced the wide
         // frame's; then down onto the wide frame again.
-        ok = Program().Execute(cmd::DebugStackUp) && PumpUntil([&] { return !TableWithRows(variables); });
-        const double ms = MillisecondsOf(
-            [&] {
-                return Program().Execute(cmd::DebugStackDown)
-                    && PumpUntil([&] { return TableWithRows(variables) != nullptr; });
-            },
-            ok);
+        ok = ok && Program().Execute(cmd::DebugStackUp) && PumpUntil([&] { return !shown(); });
+        const double ms
+            = MillisecondsOf([&] { return Program().Execute(cmd::DebugStackDown) && PumpUntil(shown); }, ok);
         state.SetIterationTime(ms / 1000);
         ours.push_back(ms);
         if (!ok) {

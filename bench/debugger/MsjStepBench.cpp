@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
@@ -53,12 +54,15 @@ void MsjStepShownInTheWindow(benchmark::State& state)
         state.SkipWithError("the program did not stop at its start");
         return;
     }
+    // Looked for once, so that watching the window costs the timed part nothing.
+    const QPointer<QLabel> status = Window()->findChild<QLabel*>(u"1105"_s);
+    QPushButton* step = Window()->findChild<QPushButton*>(u"1201"_s);
     std::vector<double> ours;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
-        Click(u"1201"_s); // Step
-        if (!PumpUntil([] { return Status() == u"Step event"_s; })) {
+        step->click();
+        if (!PumpUntil([&] { return status && status->text() == u"Step event"_s; })) {
             state.SkipWithError("a step was not shown");
             break;
         }

@@ -20,16 +20,20 @@ void EnableForJavaFile(platform::CmdUI& ui)
     ui.Enable(CanDebugJavaFile(ActiveSourceEdit()));
 }
 
+void DebugActiveJavaFile(const platform::Profile& profile, JavaDebugMode mode)
+{
+    if (CSourceEdit* view = ActiveSourceEdit())
+        DebugJavaFile(*view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Debug"), mode);
+}
+
 } // namespace
 
 void RegisterJavaDebugCommands(CCommandMap& commands, const platform::Profile& profile)
 {
     commands.On(
-        cmd::Debug,
-        [&profile] {
-            if (CSourceEdit* view = ActiveSourceEdit())
-                DebugJavaFile(*view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Debug"));
-        },
+        cmd::Debug, [&profile] { DebugActiveJavaFile(profile, JavaDebugMode::Jdwp); }, EnableForJavaFile);
+    commands.On(
+        cmd::DebugWithJdb, [&profile] { DebugActiveJavaFile(profile, JavaDebugMode::Jdb); },
         EnableForJavaFile);
     commands.On(
         cmd::DebugInMSJDebugger,

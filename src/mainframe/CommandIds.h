@@ -55,6 +55,8 @@ inline constexpr int RemoveFolding = 40267;
 inline constexpr int Debug = 32916;
 // Debug: runs the active Java file's class in the "MSJ Debugger" window.
 inline constexpr int DebugInMSJDebugger = 32917;
+// Debug: runs the active Java file's class under the JDK's own jdb.
+inline constexpr int DebugWithJdb = 32918;
 // Debug: the editor runs these through the debugger that a script published.
 inline constexpr int ToggleBreakpoint = 40254;
 inline constexpr int DebugContinue = 40264;

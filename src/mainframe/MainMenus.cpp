@@ -115,6 +115,7 @@ constexpr CMenuItemSpec Table[] = {
 
     { Popup, u"&Debug" },
     { cmd::Debug, u"Start &debugging" },
+    { cmd::DebugWithJdb, u"Debug with &jdb" },
     { cmd::DebugInMSJDebugger, u"Debug in &MSJ Debugger" },
     { Sep },
     { cmd::ToggleBreakpoint, u"Set/Clear &breakpoint\tF9" },

@@ -42,10 +42,10 @@ private:
     // What one node shows.
     struct Shown {
         QString name;
-        QString text;
-        QString typeName;
-        QString signature; // the declared type's; arrays take their element type from it
-        CJPDAValue value;
+        QString text {};
+        QString typeName {};
+        QString signature {}; // the declared type's; arrays take their element type from it
+        CJPDAValue value {};
         bool enabled = true;
         bool expandable = false;
     };

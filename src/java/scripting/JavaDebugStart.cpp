@@ -76,12 +76,13 @@ bool CanDebugJavaFile(const CSourceEdit* view)
         && document->GetPathName().endsWith(u".java"_s, Qt::CaseInsensitive);
 }
 
-void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool)
+void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool, JavaDebugMode mode)
 {
     if (!CompileForDebugging(view, compiler))
         return;
-    const QString options = LoopbackAgentOptions();
-    if (options.isEmpty())
+    // Empty agent options tell the start script to drive jdb.
+    const QString options = mode == JavaDebugMode::Jdwp ? LoopbackAgentOptions() : QString();
+    if (mode == JavaDebugMode::Jdwp && options.isEmpty())
         return;
     const platform::Variant editor(view.GetEditorDispatch(true));
     const platform::Variant tool(debugTool);

@@ -7,12 +7,16 @@ class CSourceEdit;
 // Debug for a Java file: its classes are compiled with line and variable
 // tables into its source root by the compiler given (its messages go to the
 // output panel, and an error stops here), then the shipped start script runs
-// the file's class under the JDK debugger tool given, which listens on a
-// loopback port for the program's JDWP agent. User-interface thread.
+// the file's class under the JDK debugger tool given: over JDWP, listening on
+// a loopback port for the program's agent, or by driving the tool (jdb)
+// itself. User-interface thread.
+
+enum class JavaDebugMode { Jdwp, Jdb };
 
 // True when the view is a source editor of a Java file that is on disk.
 bool CanDebugJavaFile(const CSourceEdit* view);
-void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool);
+void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool,
+    JavaDebugMode mode = JavaDebugMode::Jdwp);
 
 // Saves the view's Java file when it is modified and compiles it as above;
 // false when that failed or another compile for debugging still runs.

@@ -16,6 +16,7 @@
 #include "java/scripting/JavaUtilities.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MainFrame.h"
+#include "scripthost/BreakpointTable.h"
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/links/ScriptUiLink.h"
 #include "scripting/ui/ScriptUi.h"
@@ -37,6 +38,7 @@ protected:
     {
         if (javatest::JdkTool(u"java"_s).isEmpty())
             GTEST_SKIP() << "no JDK to run the debuggee";
+        RemoveAllBreakpoints(); // of the tests before
         CopyShippedScripts(u"Library/JavaDebugger.script"_s);
         CopyShippedScripts(u"Java/JDK/Debugger"_s);
         CopyShippedScripts(u"EventHandlers/Java file/onSetBreakpoint.script"_s);
@@ -123,6 +125,21 @@ for (; node; node = node.getNextNode())
         return false;
     }
 
+    // The names of the top rows shown in every tree table, the "Java
+    // Debugger" panel's variables and stack among them.
+    QStringList PanelRows()
+    {
+        QStringList texts;
+        for (CTreeTableView* view : m_frame->findChildren<CTreeTableView*>()) {
+            const CTreeTableModel& model = view->TableModel();
+            for (CTreeItem* item = model.Root()->FirstChild(); item; item = item->NextSibling()) {
+                if (model.IsShown(item))
+                    texts << item->Text(0);
+            }
+        }
+        return texts;
+    }
+
     IScriptUiMembers* m_uiMembers = nullptr;
 };
 
@@ -142,7 +159,23 @@ const QByteArray ShapesDebuggeeSource = "public class Shapes {\n"
 
 } // namespace
 
-TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd)
+// The same flow over JDWP and with jdb driven through its console; the
+// frame's text in the stack differs.
+struct DebugModeCase {
+    JavaDebugMode mode;
+    const char* frameAtLine; // %1: the line
+    const char* name;
+};
+
+class JavaDebugScriptsInBothModes : public JavaDebugScripts,
+                                    public testing::WithParamInterface<DebugModeCase> { };
+
+INSTANTIATE_TEST_SUITE_P(Modes, JavaDebugScriptsInBothModes,
+    testing::Values(DebugModeCase { JavaDebugMode::Jdwp, "> Loop.main(java.lang.String[]) line %1", "Jdwp" },
+        DebugModeCase { JavaDebugMode::Jdb, "> Loop.main (Loop.java:%1)", "Jdb" }),
+    [](const testing::TestParamInfo<DebugModeCase>& info) { return std::string(info.param.name); });
+
+TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd)
 {
     CSourceDoc* document = OpenFile(u"src/Loop.java"_s, LoopDebuggeeSource);
     CSourceEdit* view = ViewOf(document);
@@ -152,7 +185,7 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
     EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().count);"_s)), u"1\n"_s);
 
-    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s), GetParam().mode);
     EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s))) << DefaultOutput().toStdString();
     ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
     EXPECT_TRUE(HasDebugger());
@@ -162,18 +195,26 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
             return Run(u"JScript"_s, JScript(u"log(getGlobal(\"JavaDebugger.frameCount\") > 0);"_s))
                 == u"true\n"_s;
         },
-        SessionWait));
+        SessionWait))
+        << DefaultOutput().toStdString();
 
     // Dump state writes the stopped thread's frames to the "Debug" tab,
     // the shown frame marked.
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugDumpState));
     const auto debugTab = [&] { return m_frame->OutputPanel()->FindOrCreateTab(u"Debug"_s)->Text(); };
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return debugTab().contains(u"> Loop.main(java.lang.String[]) line 5"_s); }, SessionWait))
+    const auto frameAtLine = [](int line) { return QString::fromUtf8(GetParam().frameAtLine).arg(line); };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return debugTab().contains(frameAtLine(5)); }, SessionWait))
         << debugTab().toStdString();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return PanelRows().contains(u"total"_s); }, SessionWait))
+        << PanelRows().join(u',').toStdString() << DefaultOutput().toStdString();
 
+    // At the next stop the panel shows that stop's variables alone.
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
     ASSERT_TRUE(WaitForMark(*document, { 3 })) << DefaultOutput().toStdString();
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugDumpState));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return debugTab().contains(frameAtLine(4)); }, SessionWait))
+        << debugTab().toStdString();
+    EXPECT_EQ(PanelRows().count(u"total"_s), 1) << PanelRows().join(u',').toStdString();
     // The breakpoint leaves the running program with its marker, so
     // Continue runs the program to its end; the session then ends.
     PutCaretOn(4);
@@ -184,6 +225,8 @@ TEST_F(JavaDebugScripts, DebugStopsAtTheBreakpointStepsAndRunsTheProgramToItsEnd
         << DefaultOutput().toStdString();
     EXPECT_TRUE(DefaultOutput().contains(u"total 6"_s)) << DefaultOutput().toStdString();
     EXPECT_TRUE(MarkedLines(*document).isEmpty());
+    // The panel keeps no values of the program that ended.
+    EXPECT_EQ(PanelRows(), QStringList());
 }
 
 // The Breakpoint dialog's hit count and handler script: the program runs on

@@ -25,8 +25,13 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +125,38 @@ for (; node; node = node.getNextNode())
                 CXTreeNode* placeholder = CTreeItem::NodeOf(item->FirstChild());
                 if (item->Text(0) == name && placeholder && placeholder->GetNeedsDefining())
                     return placeholder->DefineOnExpand();
+            }
+        }
+        return false;
+    }
+
+    // Opens the context menu of the top row of that name and chooses the
+    // item of that label; false when there is no such row or item.
+    bool ChooseFromRowMenu(const QString& row, const QString& label)
+    {
+        for (CTreeTableView* view : m_frame->findChildren<CTreeTableView*>()) {
+            const CTreeTableModel& model = view->TableModel();
+            for (CTreeItem* item = model.Root()->FirstChild(); item; item = item->NextSibling()) {
+                if (item->Text(0) != row || !model.IsShown(item))
+                    continue;
+                bool chosen = false;
+                QTimer::singleShot(100, [&] {
+                    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                        for (QAction* action : menu->actions()) {
+                            if (action->text() == label) {
+                                chosen = true;
+                                menu->setActiveAction(action);
+                            }
+                        }
+                        QKeyEvent enter(
+                            QEvent::KeyPress, chosen ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(menu, &enter);
+                    }
+                });
+                const QPoint at = view->visualRect(model.IndexOf(item)).center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &event);
+                return chosen;
             }
         }
         return false;
@@ -338,6 +375,13 @@ TEST_F(JavaDebugScripts, TheVariablesTreeShowsTheFrameAndExpandsObjectsAndArrays
             << debugTab().toStdString();
     }
     EXPECT_TRUE(debugTab().contains(u"Shapes 3"_s)) << debugTab().toStdString();
+
+    // The row's context menu offers the same: its item writes the object's
+    // toString() to the "Debug" tab.
+    m_frame->OutputPanel()->FindOrCreateTab(u"Debug"_s)->ClearOutput();
+    ASSERT_TRUE(ChooseFromRowMenu(u"shape"_s, u"toString()"_s));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return debugTab().contains(u"Shapes 3"_s); }, SessionWait))
+        << debugTab().toStdString();
     EXPECT_EQ(
         Run(u"JScript"_s,
             JScript(u"log(getGlobal(\"Debugger\").sendNodeCommand(\"toString\", %1, null));"_s.arg(shape))),

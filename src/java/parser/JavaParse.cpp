@@ -2,7 +2,6 @@
 
 #include "platform/grammar/ParserLimits.h"
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,8 +26,8 @@ CJavaParse::CJavaParse(CJavaParserBase& listener)
 
 int CJavaParse::NextToken(CJavaParseValue* value)
 {
-    if (m_skipToDepth >= 0)
-        return SkipGroup(*value);
+    if (m_braces.Skipping())
+        return m_braces.SkipGroup([this, value] { return Scan(*value); });
     return Scan(*value);
 }
 
@@ -36,25 +35,9 @@ int CJavaParse::Scan(CJavaParseValue& value)
 {
     m_lex.token = &value;
     const int code = JavaNextToken(&m_lex);
-    value.depth = m_depth;
-    if (code == '{')
-        ++m_depth;
-    else if (code == '}' && m_depth > 0)
-        --m_depth;
+    value.depth = m_braces.Count(code);
     // The listener's stop ends the input there.
     return code < 0 ? 0 : code;
-}
-
-int CJavaParse::SkipGroup(CJavaParseValue& value)
-{
-    const int target = m_skipToDepth;
-    m_skipToDepth = -1;
-    while (m_depth > target) {
-        const int code = Scan(value);
-        if (code <= 0)
-            return code;
-    }
-    return ';';
 }
 
 void CJavaParse::Error(const char* message)
@@ -74,22 +57,12 @@ bool CJavaParse::ErrorAbsorbed(bool newError, int lookahead, const CJavaParseVal
 {
     if (newError)
         m_listener.OnSyntaxError(&m_lex, false);
-    const int popped = m_poppedDepth;
-    m_poppedDepth = INT_MAX;
-    if (popped == INT_MAX || lookahead <= 0 || value.depth <= popped)
-        return false;
-    // The lookahead is the group's own '}' or a token inside it: the rest of
-    // the group goes.
-    m_skipToDepth = lookahead == '}' && value.depth == popped + 1 ? -1 : popped;
-    return true;
+    return m_braces.ErrorAbsorbed(lookahead, value.depth);
 }
 
 void CJavaParse::OpenBraceDropped(const CJavaParseValue& brace, const char* why)
 {
-    if (std::strcmp(why, "Error: discarding") == 0)
-        m_skipToDepth = brace.depth;
-    else if (std::strcmp(why, "Error: popping") == 0 && brace.depth < m_poppedDepth)
-        m_poppedDepth = brace.depth;
+    m_braces.OpenBraceDropped(brace.depth, why);
 }
 
 void CJavaParse::ReportType(CParseToken& type)

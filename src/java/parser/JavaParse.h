@@ -3,10 +3,10 @@
 #include "java/parser/JavaLexer.h"
 #include "java/parser/JavaModifiers.h"
 #include "java/parser/JavaParserBase.h"
+#include "platform/grammar/BraceGroups.h"
 #include "platform/grammar/ParseToken.h"
 
 #include <QByteArray>
-#include <climits>
 #include <vector>
 
 // One value of the Java parser's stack: a token or composed text, and the
@@ -88,13 +88,8 @@ public:
 
 private:
     int Scan(CJavaParseValue& value);
-    // Reads to the '}' that closes depth m_skipToDepth and answers a ';' in
-    // the place of the whole group, so that the construct around it ends.
-    int SkipGroup(CJavaParseValue& value);
     bool RecordComponent(const CParseToken& type, const CParseToken& name);
 
     std::vector<CParseToken> m_recordComponents; // per record being read, innermost last
-    int m_depth = 0; // '{' open before the next token
-    int m_skipToDepth = -1; // a group to skip before the next token, or -1
-    int m_poppedDepth = INT_MAX; // the outermost '{' popped by the recovery
+    platform::grammar::BraceGroups m_braces;
 };

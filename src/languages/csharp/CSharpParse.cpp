@@ -3,8 +3,6 @@
 #include "languages/csharp/CSharpParseListener.h"
 #include "languages/csharp/CSharpTokens.h"
 
-#include <cstring>
-
 namespace {
 
 // The record pool of the last parse that ended on this thread. A class view
@@ -42,31 +40,15 @@ int CCSharpParse::Scan(CSharpParseValue& value)
     // then abandons it, with no report.
     if (kind == t_error)
         kind = t_end_of_text;
-    value.depth = m_depth;
-    if (kind == '{')
-        ++m_depth;
-    else if (kind == '}' && m_depth > 0)
-        --m_depth;
+    value.depth = m_braces.Count(kind);
     return kind;
 }
 
 int CCSharpParse::Lex(CSharpParseValue& value)
 {
-    if (m_skipToDepth >= 0)
-        return SkipGroup(value);
+    if (m_braces.Skipping())
+        return m_braces.SkipGroup([this, &value] { return Scan(value); });
     return Scan(value);
-}
-
-int CCSharpParse::SkipGroup(CSharpParseValue& value)
-{
-    const int target = m_skipToDepth;
-    m_skipToDepth = -1;
-    while (m_depth > target) {
-        const int kind = Scan(value);
-        if (kind == t_end_of_text)
-            return kind;
-    }
-    return ';';
 }
 
 CParseToken* CCSharpParse::TakeRecord() noexcept
@@ -111,22 +93,12 @@ bool CCSharpParse::ErrorAbsorbed(int lookahead, const CSharpParseValue& value)
 {
     if (!Stopped())
         m_listener.OnSyntaxError(m_scanner.Line(), false);
-    const int popped = m_poppedDepth;
-    m_poppedDepth = INT_MAX;
-    if (popped == INT_MAX || lookahead <= 0 || value.depth <= popped)
-        return false;
-    // The lookahead is the group's own '}' or a token inside it: the rest of
-    // the group goes.
-    m_skipToDepth = lookahead == '}' && value.depth == popped + 1 ? -1 : popped;
-    return true;
+    return m_braces.ErrorAbsorbed(lookahead, value.depth);
 }
 
 void CCSharpParse::OpenBraceDropped(const CSharpParseValue& brace, const char* why)
 {
-    if (std::strcmp(why, "Error: discarding") == 0)
-        m_skipToDepth = brace.depth;
-    else if (std::strcmp(why, "Error: popping") == 0 && brace.depth < m_poppedDepth)
-        m_poppedDepth = brace.depth;
+    m_braces.OpenBraceDropped(brace.depth, why);
 }
 
 bool CCSharpParse::Report(bool goOn)

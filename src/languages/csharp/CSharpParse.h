@@ -1,9 +1,9 @@
 #pragma once
 
 #include "languages/csharp/CSharpScanner.h"
+#include "platform/grammar/BraceGroups.h"
 #include "platform/grammar/ParseToken.h"
 
-#include <climits>
 #include <memory>
 #include <vector>
 
@@ -67,9 +67,6 @@ public:
     static constexpr int PoolSize = 1000;
 
 private:
-    // Reads to the '}' that closes depth `m_skipToDepth` and answers a ';'
-    // in the place of the whole group, so that the construct around it ends.
-    int SkipGroup(CSharpParseValue& value);
     int Scan(CSharpParseValue& value);
 
     CCSharpParseListener& m_listener;
@@ -78,9 +75,7 @@ private:
     CParseToken* m_free = nullptr;
     std::vector<CSharpParseValue> m_declarators;
     std::vector<CParseToken> m_baseNames;
-    int m_depth = 0;
-    int m_skipToDepth = -1; // a group to skip before the next token, or -1
-    int m_poppedDepth = INT_MAX; // the outermost '{' popped by the recovery
+    platform::grammar::BraceGroups m_braces;
     bool m_stopped = false;
 };
 

@@ -85,7 +85,6 @@ const Table& Requests()
         Table::On<&R::LookupCommandById, Arg::W, Arg::L>(WM_IDE_LOOKUP_COMMAND_BY_ID),
         Table::On<&R::RegisterCommand, Arg::W, Arg::L>(WM_IDE_REGISTER_COMMAND),
         Table::On<&R::InvalidateAccelerators, Arg::W>(WM_IDE_INVALIDATE_ACCELERATORS),
-        Table::On<&R::RegisterSmartKeyHandler, Arg::L>(WM_IDE_REGISTER_SMART_KEY_HANDLER),
         Table::On<&R::RunCommand, Arg::W>(WM_COMMAND),
         Table::On<&R::GetMenu, Arg::L>(WM_IDE_GET_MENU),
         Table::On<&R::GetTemplateContextMenu, Arg::L>(WM_IDE_GET_TEMPLATE_CONTEXT_MENU),

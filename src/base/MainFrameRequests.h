@@ -23,7 +23,6 @@ struct COutputTextRecord;
 struct CPromptRequest;
 struct CScriptCallbackRecord;
 struct CScriptFunctionCall;
-struct CSmartKeyHandlerRecord;
 struct CToolBarRequest;
 struct CWorkspaceTabDefinition;
 class QToolBar;
@@ -182,8 +181,6 @@ public:
     virtual bool RegisterCommand(const QString& /*context*/, CXCommand*) { return false; }
     // WM_IDE_INVALIDATE_ACCELERATORS
     virtual bool InvalidateAccelerators(const QString& /*context*/) { return false; }
-    // WM_IDE_REGISTER_SMART_KEY_HANDLER
-    virtual int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord&) { return 0; }
     // WM_COMMAND: as from the command's menu item; false when nothing ran it.
     virtual bool RunCommand(int /*id*/) { return false; }
     // WM_IDE_GET_MENU: the main menu of ".main" (the bar as it shows now) or of a document kind.

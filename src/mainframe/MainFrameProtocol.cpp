@@ -16,7 +16,6 @@
 #include "mainframe/KindMenus.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MenuModel.h"
-#include "mainframe/SmartKeyRegistration.h"
 #include "platform/Sync.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/application/Command.h"
@@ -447,11 +446,6 @@ bool CMainFrameProtocol::InvalidateAccelerators(const QString& context)
         }
     }
     return true;
-}
-
-int CMainFrameProtocol::RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
-{
-    return ::RegisterSmartKeyHandler(record);
 }
 
 bool CMainFrameProtocol::RunCommand(int id)

@@ -93,7 +93,6 @@ public:
     CXCommand* LookupCommandById(const QString& context, int id) override;
     bool RegisterCommand(const QString& context, CXCommand* command) override;
     bool InvalidateAccelerators(const QString& context) override;
-    int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record) override;
     bool RunCommand(int id) override;
     int GetMenu(const QString& context) override;
     int GetTemplateContextMenu(const QString& type) override;

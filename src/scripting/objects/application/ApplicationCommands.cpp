@@ -13,6 +13,7 @@
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptArguments.h"
+#include "documents/SmartKeyRegistration.h"
 #include "documents/TemplateKinds.h"
 #include "editor/SourceEdit.h"
 #include "platform/VirtualKeys.h"
@@ -166,7 +167,10 @@ bool CXApplication::RegisterSmartKeyHandler(
             + u"\" is not valid in call to registerOnKeyHandler"_s);
         return false;
     }
-    return SendMainFrameMessage(WM_IDE_REGISTER_SMART_KEY_HANDLER, 0, LParam(&record)) != 0;
+    // The kinds' handler lists belong to the user-interface thread.
+    int registered = 0;
+    RunOnUiThread([&] { registered = ::RegisterSmartKeyHandler(record); });
+    return registered != 0;
 }
 
 bool CXApplication::ShowHelp(QString topic, Variant keyword, Variant extra)

@@ -1,4 +1,4 @@
-#include "mainframe/SmartKeyRegistration.h"
+#include "documents/SmartKeyRegistration.h"
 
 #include "base/ScriptArguments.h"
 #include "documents/DocManager.h"

@@ -78,6 +78,7 @@ private:
     int m_statementKeyword = 0; // the last statement keyword since the last '(', or 0
     std::vector<int> m_parenthesisKeywords; // per open '(': the statement keyword then current
     bool m_verbatim = false; // '@' came before the string being read
+    int m_holeDepth = 0; // interpolation holes open around the string being read
     int m_lastKind = 0; // the kinds of the last two tokens delivered
     int m_kindBeforeLast = 0;
     bool m_stopped = false;

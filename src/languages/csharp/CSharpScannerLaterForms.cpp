@@ -23,6 +23,11 @@ using namespace csharplookahead;
 
 namespace {
 
+// Interpolated strings nest through their holes, and each level is read by
+// a call of its own: deeper than this, a nested string is read as a plain
+// one, so that a hostile text cannot exhaust the stack.
+constexpr int MaxHoleDepth = 64;
+
 enum class LaterWord { None, Qualifier, Yield, Record, Where, Global };
 
 LaterWord LaterWordOf(std::string_view word) noexcept
@@ -236,8 +241,11 @@ void CCSharpScanner::SkipInterpolationHole()
             ++m_position;
             m_verbatim = true;
             ScanString();
-        } else if (c == '$' && (*m_position == '"' || *m_position == '@' || *m_position == '$')) {
+        } else if (c == '$' && (*m_position == '"' || *m_position == '@' || *m_position == '$')
+            && m_holeDepth < MaxHoleDepth) {
+            ++m_holeDepth;
             ScanDollar();
+            --m_holeDepth;
         } else if (c == '\'') {
             ScanCharacter();
         }

@@ -27,6 +27,14 @@ QStringList Declarations(const std::string& text)
     return calls;
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 } // namespace
 
 TEST(CSharpParser, ReportsDeclarationsInSourceOrder)
@@ -310,6 +318,7 @@ TEST(CSharpParser, BadInputEndsWithAResultAndNoCrash)
         std::string("class C { int a; }\0class D { }", 30),
         "}}}}}{{{{{",
         "class C { void F() { ",
+        "class C { string s = " + Repeated("$\"{", 200000) + "; }",
     };
     for (const std::string& text : texts) {
         const QStringList calls = ParseCalls(text);
@@ -335,4 +344,39 @@ TEST(CSharpParser, ATenMegabyteSourceParsesToItsEnd)
     CRecordingListener listener(QByteArray::fromStdString(text));
     EXPECT_EQ(ParseCSharpSource(listener), 0);
     EXPECT_EQ(listener.calls.count(u"BeginMethod(0x2, int, Compute, [int, a, ref string, b])"_s), classes);
+}
+
+// Parameter records come from a fixed pool of the parse and go back to it
+// wherever their parameters end: a declaration that reports them, one that
+// does not, or one the error recovery drops. A file of many such
+// declarations still reports the parameters of its last method.
+TEST(CSharpParser, ParameterRecordsGoBackToThePool)
+{
+    const char* const members[] = {
+        "void M(int a, int b) { }",
+        "C(int a, int b) { }",
+        "delegate void D(int a, int b);",
+        "int this[int a, int b] { get { return 0; } }",
+        "int this[int a, int b] => 0;",
+        "int I.this[int a, int b] { get { return 0; } }",
+        "interface J { void M(int a, int b); int this[int a, int b] { get; } }",
+        "class P(int a, int b) { }",
+        "struct Q(int a, int b) { }",
+        "void M() { int L(int a, int b) => a; }",
+        "void M() { F(delegate(int a, int b) { }); }",
+        "void M(int a, int b, __arglist) { }",
+        "void M(int a, params int[] b) { }",
+        "void M(int a, int b) { x = = 1; }",
+        "void M(int a, int b, ) { }",
+        "void M(int a, int b = ) { }",
+        "void M(int a, int b) => ;",
+        "int M(int a, int b) where T : ; ",
+    };
+    for (const char* member : members) {
+        const std::string text = "class C {\n" + Repeated(std::string(member) + '\n', CCSharpParse::PoolSize)
+            + "void Last(int first, string second) { }\n}\n";
+        EXPECT_TRUE(
+            ParseCalls(text).contains(u"BeginMethod(0x0, void, Last, [int, first, string, second])"_s))
+            << member;
+    }
 }

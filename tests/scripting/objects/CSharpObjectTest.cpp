@@ -138,3 +138,36 @@ member System.String
 member System.Int32
 )"_s);
 }
+
+// Ranges past the text, reversed, or ending inside a string literal get an
+// answer and never a crash: nothing to look up is the "error" association,
+// and a line is read backwards without regard to literals, so a name
+// inside one is looked up like any other.
+TEST_F(EditorObjects, GetVariableTypeAnswersRangesOutsideTheText)
+{
+    CSourceDoc* document = OpenFile(u"Odd.cs"_s, R"(class A
+{
+    int count;
+    void F()
+    {
+        string s = "count.
+    }
+}
+)");
+    ASSERT_NE(ViewOf(document), nullptr);
+    const QString log = Run(u"JScript"_s, JScript(uR"(
+var e = getActiveEditor();
+var ranges = [[100, 0, 100, 0], [2, 500, 2, 500], [5, 12, 5, 2], [0, 0, 0, 0], [5, 27, 5, 27]];
+for (var i = 0; i < ranges.length; i++) {
+    var r = ranges[i];
+    var type = CSharp.getVariableType(e, newRange(r[0], r[1], r[2], r[3]));
+    log(type ? type.key + " " + type.value : typeof type);
+}
+)"_s));
+    const bool runtime = DotNetTypeInfo() && DotNetTypeInfo()->HasRuntime();
+    EXPECT_EQ(log, uR"(error No variable found to lookup.
+error No variable found to lookup.
+error No variable found to lookup.
+error No variable found to lookup.
+)"_s + (runtime ? u"member System.Int32\n"_s : u"undefined\n"_s));
+}

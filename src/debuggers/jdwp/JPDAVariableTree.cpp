@@ -148,9 +148,18 @@ std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ObjectChildren(
     CJPDASession& session, const ValueNode& object)
 {
     std::vector<Shown> children;
-    CJPDAClassReference* classReference = ObjectClass(session, object.value.objectID);
+    CJPDAClassReference* classReference
+        = object.declaringClass ? object.declaringClass : ObjectClass(session, object.value.objectID);
     if (!classReference)
         return children;
+    if (CJPDAClassReference* superclass = GetSuperclass(session, *classReference)) {
+        Shown inherited { u"Superclass"_s, u"{...}"_s, superclass->name, {}, object.value };
+        inherited.declaringClass = superclass;
+        inherited.expandable = HasFields(session, *superclass);
+        if (!inherited.expandable)
+            inherited.text = u"{...} - no fields"_s;
+        children.push_back(std::move(inherited));
+    }
     LoadFields(session, *classReference);
     const std::vector<const CJPDAField*> fields
         = classReference->Fields(CJPDAClassReference::FieldKind::Instance);
@@ -233,7 +242,8 @@ void CJPDAVariableTree::ShowChildren(CXTreeNode& parent, CXTreeNode* placeholder
     for (size_t i = 0; i < made.size(); ++i) {
         const Shown& shown = children[i];
         if (IsJdwpReferenceTag(shown.value.tag))
-            m_values[made[i].get()] = { shown.value, shown.name, shown.typeName, shown.signature };
+            m_values[made[i].get()]
+                = { shown.value, shown.name, shown.typeName, shown.signature, shown.declaringClass };
         m_nodes.push_back(std::move(made[i]));
         if (placeholders[i])
             m_nodes.push_back(std::move(placeholders[i]));

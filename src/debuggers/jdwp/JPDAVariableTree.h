@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+class CJPDAClassReference;
 class CJPDAConnection;
 class CJPDASession;
 class COutputEdit;
@@ -20,7 +21,8 @@ struct CJPDAFrame;
 // with one node per local variable of the frame (column 0 the name, 1 the
 // value text, 2 the type). An object or array node gets a "Processing ..."
 // child; expanding it fills the node with the object's fields or the
-// array's first page, asked of the VM then. Each stop builds a new tree; a
+// array's first page, asked of the VM then; an object's first child is its
+// "Superclass", whose children are the fields that class declares. Each stop builds a new tree; a
 // table still showing the old one keeps its nodes. Owned by the session;
 // connection thread, except where a member says otherwise.
 class CJPDAVariableTree {
@@ -48,6 +50,8 @@ private:
         CJPDAValue value {};
         bool enabled = true;
         bool expandable = false;
+        // A "Superclass" row: the object's fields declared by this class.
+        CJPDAClassReference* declaringClass = nullptr;
     };
     // A node that stands for a value the VM holds.
     struct ValueNode {
@@ -55,6 +59,7 @@ private:
         QString name;
         QString typeName;
         QString signature;
+        CJPDAClassReference* declaringClass = nullptr; // none: the object's own class
     };
     // The placeholder's shared way back to the connection: gone with the tree.
     struct Link {

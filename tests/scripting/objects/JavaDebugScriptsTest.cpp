@@ -117,17 +117,26 @@ for (; node; node = node.getNextNode())
     }
     // Expands the variables tree's row of that name, as drawing the
     // expanded row's placeholder does.
+    // Expands the first row of that name (at any depth) that is still to be
+    // filled, as drawing the expanded row's placeholder does.
     bool ExpandVariable(const QString& name)
     {
         for (CTreeTableView* view : m_frame->findChildren<CTreeTableView*>()) {
-            for (CTreeItem* item = view->TableModel().Root()->FirstChild(); item;
-                 item = item->NextSibling()) {
-                CXTreeNode* placeholder = CTreeItem::NodeOf(item->FirstChild());
-                if (item->Text(0) == name && placeholder && placeholder->GetNeedsDefining())
-                    return placeholder->DefineOnExpand();
-            }
+            if (CXTreeNode* placeholder = PlaceholderBelow(view->TableModel().Root(), name))
+                return placeholder->DefineOnExpand();
         }
         return false;
+    }
+    static CXTreeNode* PlaceholderBelow(CTreeItem* parent, const QString& name)
+    {
+        for (CTreeItem* item = parent->FirstChild(); item; item = item->NextSibling()) {
+            CXTreeNode* placeholder = CTreeItem::NodeOf(item->FirstChild());
+            if (item->Text(0) == name && placeholder && placeholder->GetNeedsDefining())
+                return placeholder;
+            if (CXTreeNode* below = PlaceholderBelow(item, name))
+                return below;
+        }
+        return nullptr;
     }
 
     // Opens the context menu of the top row of that name and chooses the
@@ -180,19 +189,21 @@ for (; node; node = node.getNextNode())
     IScriptUiMembers* m_uiMembers = nullptr;
 };
 
-// A class whose objects have instance and static fields and a toString().
+// A class whose objects have instance and static fields and a toString(),
+// and a subclass of it with a field of its own.
 const QByteArray ShapesDebuggeeSource = "public class Shapes {\n"
                                         "    int width = 3;\n"
                                         "    String name = \"box\";\n"
                                         "    static int made = 1;\n"
                                         "    public String toString() { return \"Shapes \" + width; }\n"
                                         "    public static void main(String[] args) {\n"
-                                        "        Shapes shape = new Shapes();\n"
+                                        "        Shapes shape = new Deep();\n"
                                         "        int[] sizes = { 4, 5, 6 };\n"
                                         "        String none = null;\n"
                                         "        System.out.println(shape + \" \" + sizes.length + none);\n"
                                         "    }\n"
-                                        "}\n";
+                                        "}\n"
+                                        "class Deep extends Shapes { int depth = 2; }\n";
 
 } // namespace
 
@@ -342,10 +353,19 @@ TEST_F(JavaDebugScripts, TheVariablesTreeShowsTheFrameAndExpandsObjectsAndArrays
     const QString shape = root + u".getFirstChild().getNextNode()"_s;
     const QString sizes = shape + u".getNextNode()"_s;
     EXPECT_EQ(VariableRows(shape), u"Processing ...=:\n"_s);
+    // An object's first row is its superclass, holding the fields that
+    // class declares; java.lang.Object declares none.
     ASSERT_TRUE(ExpandVariable(u"shape"_s));
-    const QString fieldRows = u"width=3:int\nname=box:java.lang.String\nmade=1:int\n"_s;
+    const QString fieldRows = u"Superclass={...}:Shapes\ndepth=2:int\n"_s;
     EXPECT_TRUE(testsupport::PumpUntil([&] { return VariableRows(shape) == fieldRows; }, SessionWait))
         << VariableRows(shape).toStdString();
+    ASSERT_TRUE(ExpandVariable(u"Superclass"_s));
+    const QString inheritedRows
+        = u"Superclass={...} - no fields:java.lang.Object\nwidth=3:int\nname=box:java.lang.String\nmade=1:int\n"_s;
+    const QString superclass = shape + u".getFirstChild()"_s;
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return VariableRows(superclass) == inheritedRows; }, SessionWait))
+        << VariableRows(superclass).toStdString();
     ASSERT_TRUE(ExpandVariable(u"sizes"_s));
     const QString elementRows = u"sizes[0]=0x       4 - 4:int\n"
                                 "sizes[1]=0x       5 - 5:int\n"

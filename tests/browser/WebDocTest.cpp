@@ -269,3 +269,22 @@ TEST_F(WebDocTest, OpenAboveOffersTheFilesBesideThePagesFile)
     EXPECT_EQ(m_frame.openFileIn, (QStringList { QString(), QFileInfo(file).absolutePath() }))
         << "every kind, in the file's folder";
 }
+
+TEST_F(WebDocTest, AHostObjectAScriptReleasesLeavesTheView)
+{
+    const QString file = Write(u"released.note"_s, "old");
+    CWebEdit* view = OpenStarted(file);
+    ASSERT_NE(view, nullptr);
+    CWebDoc* document = view->WebDocument();
+    {
+        platform::DispatchRef<CXWebEdit> host(new CXWebEdit);
+        host->AttachView(view);
+        // A script tells the object its editor has gone, then drops it.
+        ASSERT_TRUE(platform::InvokeMember(
+            *host, u"ReleaseEditor", platform::DISPATCH_METHOD, { platform::Variant(file) })
+                        .Succeeded());
+    }
+    document->OnCloseDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_manager->FindOpenDocument(file), nullptr);
+}

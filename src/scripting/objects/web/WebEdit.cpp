@@ -22,10 +22,13 @@ static const RegisterRuntimeClass registerWebEdit(CXWebEdit::classCXWebEdit);
 CXWebEdit::~CXWebEdit()
 {
     if (Window() || View())
-        RunOnUiThread([this] {
-            AttachWindow(nullptr);
-            AttachView(nullptr);
-        });
+        RunOnUiThread([this] { Unbind(); });
+}
+
+void CXWebEdit::Unbind()
+{
+    AttachWindow(nullptr);
+    AttachView(nullptr);
 }
 
 const MemberTable& CXWebEdit::DispatchMembers() const
@@ -389,9 +392,9 @@ void CXWebEdit::OpenUrl(QString url)
 
 std::int32_t CXWebEdit::ReleaseEditor(QString)
 {
-    std::lock_guard lock(m_mutex);
-    m_window.clear();
-    m_view.clear();
+    // The views let go of the object too: one that kept it would call it
+    // after a script has dropped it.
+    RunOnUiThread([this] { Unbind(); });
     return 0;
 }
 

@@ -68,6 +68,8 @@ public:
 private:
     QPointer<CLumenView> Window() const;
     QPointer<CWebEdit> View() const;
+    // Leaves the page view and the web edit view it is bound to, on the UI thread.
+    void Unbind();
     // The window a script places and asks about: the second window's frame, else the view's.
     QWidget* PlacedWindow() const;
     // A text of the bound view's template, on the UI thread; empty without one.

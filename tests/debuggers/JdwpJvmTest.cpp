@@ -72,7 +72,7 @@ TEST(JdwpJvm, TheDebuggerListensAndTheVmConnects)
 TEST(JdwpJvm, AListeningSessionWithNoProgramRefusesACallerOfAnotherUser)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to connect as the user \"tester\"";
+        GTEST_SKIP() << "needs root to connect as another user";
     CDebuggee debuggee(HelloSource);
     REQUIRE_JDK(debuggee);
     CRecordedSession session;
@@ -80,11 +80,9 @@ TEST(JdwpJvm, AListeningSessionWithNoProgramRefusesACallerOfAnotherUser)
     session.Connection().port = jdwptest::FreePort();
     session.Start();
     QProcess stranger;
-    stranger.start(u"su"_s,
-        { u"tester"_s, u"-s"_s, u"/bin/bash"_s, u"-c"_s,
-            u"until exec 3<>/dev/tcp/127.0.0.1/%1; do sleep 0.1; done; sleep 30"_s.arg(
-                session.Connection().port) });
-    ASSERT_TRUE(stranger.waitForStarted());
+    ASSERT_TRUE(jdwptest::StartAsOtherUser(stranger,
+        u"until exec 3<>/dev/tcp/127.0.0.1/%1; do sleep 0.1; done; sleep 30"_s.arg(
+            session.Connection().port)));
     EXPECT_TRUE(session.WaitForMessage(u"Refused a connection from a process of another user\r\n"_s))
         << session.Messages().toStdString();
     ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, session.Connection().port));

@@ -2,6 +2,7 @@
 // debuggee's own process tree, whoever connects first; with no debuggee,
 // only a process of the user's own.
 
+#include "JdwpTestSupport.h"
 #include "debuggers/jdwp/JPDAPeerProcess.h"
 #include "debuggers/jdwp/JPDASocket.h"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,20 +112,14 @@ TEST(JdwpPeerProcess, TheUserOwningTheCallersSocketIsTold)
     CloseSocket(own);
 
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to connect as the user \"tester\"";
-    const passwd* tester = getpwnam("tester");
-    if (!tester)
-        GTEST_SKIP() << "no user \"tester\" to connect as";
-    const uid_t testerId = tester->pw_uid;
+        GTEST_SKIP() << "needs root to connect as another user";
     QProcess stranger;
-    stranger.start(u"su"_s,
-        { u"tester"_s, u"-s"_s, u"/bin/bash"_s, u"-c"_s,
-            u"exec 3<>/dev/tcp/127.0.0.1/%1; sleep 30"_s.arg(PortOf(listening)) });
-    ASSERT_TRUE(stranger.waitForStarted());
+    ASSERT_TRUE(jdwptest::StartAsOtherUser(
+        stranger, u"exec 3<>/dev/tcp/127.0.0.1/%1; sleep 30"_s.arg(PortOf(listening))));
     const int fromStranger = AcceptWithin(listening);
     ASSERT_GE(fromStranger, 0);
     EXPECT_FALSE(IsPeerOwnedByUser(fromStranger, geteuid()));
-    EXPECT_TRUE(IsPeerOwnedByUser(fromStranger, testerId));
+    EXPECT_TRUE(IsPeerOwnedByUser(fromStranger, jdwptest::OtherUserId));
     CloseSocket(fromStranger);
     EndShell(stranger);
     CloseSocket(listening);

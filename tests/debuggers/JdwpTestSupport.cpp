@@ -223,6 +223,15 @@ int FreePort()
     return probe.serverPort();
 }
 
+bool StartAsOtherUser(QProcess& process, const QString& bashCommand)
+{
+    const QString id = QString::number(OtherUserId);
+    process.start(u"setpriv"_s,
+        { u"--reuid="_s + id, u"--regid="_s + id, u"--clear-groups"_s, u"/bin/bash"_s, u"-c"_s,
+            bashCommand });
+    return process.waitForStarted();
+}
+
 CDebuggeeSessionTest::CDebuggeeSessionTest(const QList<std::pair<QString, QString>>& sources,
     const QList<std::pair<QString, QString>>& bareSources, const QString& mainClass)
     : m_debuggee(sources, bareSources)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 
 class CJPDASession;
 
@@ -130,6 +131,13 @@ private:
 
 // A TCP port nobody listens on right now.
 int FreePort();
+
+// The account another user's process runs as: "nobody", which every system
+// has. Switching to it needs root.
+constexpr uid_t OtherUserId = 65534;
+
+// Starts the bash command as `OtherUserId`; false when it could not start.
+bool StartAsOtherUser(QProcess& process, const QString& bashCommand);
 
 // Waits, pumping this thread's events, until the future is ready; false
 // when it is not within a minute.

@@ -3,7 +3,9 @@
 // a Create makes in the open project.
 
 #include "base/FolderLayout.h"
+#include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
+#include "documents/TemplateKinds.h"
 #include "platform/MessageBox.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
@@ -125,6 +127,44 @@ TEST_F(ProjectDialogs, BuildTypesFillTheFileTypesAndCustomComesBack)
     Control<QCheckBox>(dialog, u"1224"_s)->setChecked(false);
     EXPECT_FALSE(Control<QCheckBox>(dialog, u"1300"_s)->isEnabled());
     EXPECT_FALSE(Control<QCheckBox>(dialog, u"1300"_s)->isChecked());
+}
+
+// The warning tells the user to add or enable the type; once they have, the
+// next Create must take it without asking again.
+TEST_F(ProjectDialogs, AnExtraViewTypeAddedAfterItsWarningIsTakenWithoutTheWarning)
+{
+    CLanternDocManager manager;
+    CWorkspaceDoc project;
+    project.SetPathName(Path(u"demo.pxv"_s));
+    QDir().mkpath(Path(u"src"_s));
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer boxAnswers([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDNO;
+    });
+    const auto create = [&] {
+        CBuildPackageValues values;
+        values.sourcePath = Path(u"src"_s);
+        CCreateBuildPackageDialog dialog(values, {});
+        ChooseType(dialog, u"Java"_s);
+        EXPECT_EQ(Control<QLineEdit>(dialog, u"1344"_s)->text(), u".properties"_s);
+        Control<QPushButton>(dialog, u"1"_s)->click();
+        return dialog.Package() != nullptr;
+    };
+    EXPECT_FALSE(create()) << "declined at the warning";
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(
+        boxes.takeFirst().startsWith(u"Warning: Extra view type \".properties\" is not active/defined."_s));
+    EXPECT_TRUE(project.Packages().empty());
+
+    CDocTypeDefinition properties;
+    properties.kindName = u"Properties"_s;
+    properties.filterName = u"Properties Files (*.properties)"_s;
+    properties.filterExtension = u".properties"_s;
+    ASSERT_NE(manager.DefineDocumentType(properties), nullptr);
+    EXPECT_TRUE(create());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(project.Packages().size(), 1u);
 }
 
 TEST_F(ProjectDialogs, FolderButtonsStartAtTheirPathsAndTakeTheChosenFolder)

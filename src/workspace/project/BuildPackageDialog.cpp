@@ -67,16 +67,13 @@ bool AskYesNo(const QString& text)
     return DoMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// Whether an editor kind opens files of the extension (".txt"); the project type counts.
+// Whether an editor kind opens files of the extension (".txt"); the project
+// type counts. Asked afresh each time: the warning tells the user to add or
+// enable the type, and the next Create must see that they did.
 bool IsOpenedType(const QString& extension)
 {
-    static std::map<QString, bool> known; // for as long as the program runs
     const QString key = extension.toLower();
-    if (key == u".pxv"_s)
-        return true;
-    if (const auto found = known.find(key); found != known.end())
-        return found->second;
-    return known[key] = FindEditorTemplate(0, &key) != nullptr;
+    return key == u".pxv"_s || FindEditorTemplate(0, &key) != nullptr;
 }
 
 } // namespace

@@ -250,3 +250,42 @@ TEST(ConfigureJavaTool, ShowsThePathAndOptionsAndStoresWhatContinueGives)
     EXPECT_EQ(JavaToolPath(profile, compile), u"/opt/jdk/bin/javac"_s);
     EXPECT_EQ(JavaToolOptions(profile, compile), QString());
 }
+
+// What the user types in a tool's dialog comes back as typed the next time:
+// options wholly in quotes (the profile takes one pair of quotes off a value)
+// and, for the tools that run a program, the program's own parameters over
+// several lines (a profile value holds one line).
+TEST(ConfigureJavaTool, WhatContinueStoresComesBackAsTyped)
+{
+    platform::Profile profile;
+    for (const CJavaTool& tool : JavaTools()) {
+        SCOPED_TRACE(tool.key.toString().toStdString());
+        const QString options = u"\"-Dgreeting=hello world\""_s;
+        const QString parameters = u"--name \"two words\"\n"_s + tool.key.toString();
+        AnswerNextDialog([&](QDialog& dialog) {
+            Control<QLineEdit>(dialog, 1002)->setText(options);
+            auto* programParameters = Control<QPlainTextEdit>(dialog, 1101);
+            ASSERT_EQ(programParameters != nullptr, tool.runsProgram);
+            if (programParameters) {
+                EXPECT_TRUE(programParameters->toPlainText().isEmpty());
+                programParameters->setPlainText(parameters);
+            }
+            Control<QPushButton>(dialog, 1)->click();
+        });
+        EXPECT_TRUE(ConfigureJavaTool(nullptr, profile, tool));
+        EXPECT_EQ(JavaToolOptions(profile, tool), options);
+
+        // Stop keeps what Continue stored, the second time too.
+        for (int round = 0; round < 2; ++round) {
+            AnswerNextDialog([&](QDialog& dialog) {
+                EXPECT_EQ(Control<QLineEdit>(dialog, 1002)->text(), options);
+                if (auto* programParameters = Control<QPlainTextEdit>(dialog, 1101)) {
+                    EXPECT_EQ(programParameters->toPlainText(), parameters);
+                    programParameters->setPlainText(u"dropped by Stop"_s);
+                }
+                Control<QPushButton>(dialog, 2)->click();
+            });
+            EXPECT_FALSE(ConfigureJavaTool(nullptr, profile, tool));
+        }
+    }
+}

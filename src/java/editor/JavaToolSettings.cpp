@@ -30,6 +30,28 @@ QString OptionsKey(const CJavaTool& tool)
     return tool.key.toString() + u"ToolOptions"_s;
 }
 
+QString ParametersKey(const CJavaTool& tool)
+{
+    return tool.key.toString() + u"ToolParameters"_s;
+}
+
+// The profile reads a value wholly in quotes without them; one more pair
+// keeps options such as "-Dname=a b" as the user typed them.
+void WriteOptions(platform::Profile& profile, const CJavaTool& tool, const QString& options)
+{
+    const QString text = options.trimmed();
+    const bool quoted
+        = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
+    profile.WriteString(Section, OptionsKey(tool), quoted ? u'"' + text + u'"' : text);
+}
+
+// The program's parameters may take several lines, which a profile value
+// cannot hold: they are kept as their UTF-8 bytes.
+QString ProgramParameters(const platform::Profile& profile, const CJavaTool& tool)
+{
+    return QString::fromUtf8(profile.GetBinary(Section, ParametersKey(tool)).value_or(QByteArray()));
+}
+
 QString DefaultToolPath(const CJavaTool& tool)
 {
     const QString home = FindJdkHome();
@@ -66,9 +88,16 @@ QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool)
 bool ConfigureJavaTool(QWidget* owner, platform::Profile& profile, const CJavaTool& tool)
 {
     const QString helpFolder = profile.GetString(Section, u"JavaHelpFolder");
-    const std::unique_ptr<CJavaToolDialog> dialog = tool.runsProgram
-        ? std::make_unique<CJavaRunDialog>(tool.title.toString(), helpFolder, owner)
-        : std::make_unique<CJavaToolDialog>(tool.title.toString(), helpFolder, owner);
+    std::unique_ptr<CJavaToolDialog> dialog;
+    CJavaRunDialog* runDialog = nullptr;
+    if (tool.runsProgram) {
+        auto made = std::make_unique<CJavaRunDialog>(tool.title.toString(), helpFolder, owner);
+        runDialog = made.get();
+        runDialog->applicationParameters = ProgramParameters(profile, tool);
+        dialog = std::move(made);
+    } else {
+        dialog = std::make_unique<CJavaToolDialog>(tool.title.toString(), helpFolder, owner);
+    }
     const QString path = JavaToolPath(profile, tool);
     dialog->toolPath = path;
     dialog->customOptions = JavaToolOptions(profile, tool);
@@ -78,7 +107,9 @@ bool ConfigureJavaTool(QWidget* owner, platform::Profile& profile, const CJavaTo
         return false;
     if (dialog->toolPath != path)
         profile.WriteString(Section, PathKey(tool), dialog->toolPath);
-    profile.WriteString(Section, OptionsKey(tool), dialog->customOptions);
+    WriteOptions(profile, tool, dialog->customOptions);
+    if (runDialog)
+        profile.WriteBinary(Section, ParametersKey(tool), runDialog->applicationParameters.toUtf8());
     return true;
 }
 

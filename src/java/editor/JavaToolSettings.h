@@ -12,7 +12,8 @@ class Profile;
 
 // The JDK tools whose path and options the user configures, and the
 // openers of their dialogs and of the additional class paths. The values
-// live in the profile's [Java] section: <key>ToolPath, <key>ToolOptions and
+// live in the profile's [Java] section: <key>ToolPath, <key>ToolOptions,
+// <key>ToolParameters (the program's own, for the tools that run one) and
 // ExtraClassPaths; JavaHelpFolder names the folder of the tools' help pages
 // (empty: no help). UI thread only.
 struct CJavaTool {
@@ -30,8 +31,9 @@ QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool)
 // The path of the tool of the key ("Compile", "Run", "Debug"); empty for another key.
 QString JavaToolPath(const platform::Profile& profile, QStringView key);
 
-// Shows the tool's dialog with its path and options; after Continue a
-// changed path and the options are stored. True after Continue.
+// Shows the tool's dialog with its path, options and program parameters;
+// after Continue a changed path, the options and the parameters are stored.
+// True after Continue.
 bool ConfigureJavaTool(QWidget* owner, platform::Profile& profile, const CJavaTool& tool);
 
 // Shows "Classpaths" with the additional class paths; OK stores the list

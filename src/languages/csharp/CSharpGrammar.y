@@ -142,12 +142,25 @@ void EndBaseNames(CCSharpParse& parse, const CSharpParseValue& bases)
 }
 
 /* Every conflict is resolved by shifting. Besides version 1's six: "default"
-   before '(' is default(T) (twice), and a '?' after a lambda's body belongs
-   to that body. A "default" after a switch section's statement starts the
-   next label, by precedence. */
-%expect 9
+   before '(' is default(T) (twice), a '?' after a lambda's body belongs to
+   that body, and a '*' after the type of "is" makes it a pointer type. A
+   "default" after a switch section's statement starts the next label, by
+   precedence. The binary operators take their precedence from the %left
+   lines, tightest last: one rule for all of them keeps an operand to a few
+   reductions instead of one for every level. */
+%expect 10
 %precedence t_default
 %precedence SECTION_END
+%left t_op_lor
+%left t_op_land
+%left '|'
+%left '^'
+%left '&'
+%left t_op_eq t_op_ne
+%left '<' '>' t_op_le t_op_ge t_is t_as
+%left t_op_shiftleft t_op_shiftright
+%left '+' '-'
+%left '*' '/' '%'
 %define api.prefix {cs}
 %define api.pure full
 %define api.value.type {CSharpParseValue}
@@ -941,7 +954,8 @@ fixed_declarators
 /* Expressions, loosest first. */
 expression
     : unary assignment_operator expression
-    | conditional
+    | coalescing
+    | coalescing '?' expression ':' expression
     | lambda
     ;
 
@@ -957,77 +971,36 @@ assignment_operator
     | t_op_assigncoalesce
     ;
 
-conditional
-    : coalescing
-    | coalescing '?' expression ':' expression
-    ;
-
 coalescing
-    : or_expression
-    | or_expression t_op_coalesce coalescing
-    | or_expression t_op_coalesce t_throw expression
+    : binary
+    | binary t_op_coalesce coalescing
+    | binary t_op_coalesce t_throw expression
     ;
 
-or_expression
-    : and_expression
-    | or_expression t_op_lor and_expression
-    ;
-
-and_expression
-    : bit_or_expression
-    | and_expression t_op_land bit_or_expression
-    ;
-
-bit_or_expression
-    : bit_xor_expression
-    | bit_or_expression '|' bit_xor_expression
-    ;
-
-bit_xor_expression
-    : bit_and_expression
-    | bit_xor_expression '^' bit_and_expression
-    ;
-
-bit_and_expression
-    : equality_expression
-    | bit_and_expression '&' equality_expression
-    ;
-
-equality_expression
-    : relational_expression
-    | equality_expression t_op_eq relational_expression
-    | equality_expression t_op_ne relational_expression
-    ;
-
-relational_expression
-    : shift_expression
-    | relational_expression '<' shift_expression
-    | relational_expression '>' shift_expression
-    | relational_expression t_op_le shift_expression
-    | relational_expression t_op_ge shift_expression
-    | relational_expression t_is type
-    | relational_expression t_is type t_identifier
-    | relational_expression t_is t_null
-    | relational_expression t_as type
-    ;
-
-shift_expression
-    : additive_expression
-    | shift_expression t_op_shiftleft additive_expression
-    | shift_expression t_op_shiftright additive_expression
-    ;
-
-additive_expression
-    : multiplicative_expression
-    | additive_expression '+' multiplicative_expression
-    | additive_expression '-' multiplicative_expression
-    ;
-
-multiplicative_expression
+binary
     : unary
-    | multiplicative_expression '*' unary
-    | multiplicative_expression '/' unary
-    | multiplicative_expression '%' unary
+    | binary t_op_lor binary
+    | binary t_op_land binary
+    | binary '|' binary
+    | binary '^' binary
+    | binary '&' binary
+    | binary t_op_eq binary
+    | binary t_op_ne binary
+    | binary '<' binary
+    | binary '>' binary
+    | binary t_op_le binary
+    | binary t_op_ge binary
+    | binary t_is type
+    | binary t_is type t_identifier
+    | binary t_is t_null
+    | binary t_as type
+    | binary t_op_shiftleft binary
+    | binary t_op_shiftright binary
+    | binary '+' binary
+    | binary '-' binary
+    | binary '*' binary
+    | binary '/' binary
+    | binary '%' binary
     ;
 
 unary

@@ -139,10 +139,9 @@ struct NewerFormCase {
     bool readWhole; // read with no syntax error
 };
 
-// Newer sources read with the whole form where the declarations need it
-// (records, sealed types, default and static interface methods, patterns);
-// the rest (switch arrows and switch expressions, block lambdas, method
-// references, resources) cost the statement or initializer around them, and
+// Newer sources read with the whole form (records, sealed types, default and
+// static interface methods, patterns, lambdas, switch rules); a form the
+// grammar cannot read costs the statement or initializer around it, and
 // never a declaration before or after it.
 TEST_F(JavaParse, ANewerFormCostsAtMostTheStatementAroundIt)
 {
@@ -212,14 +211,14 @@ TEST_F(JavaParse, ANewerFormCostsAtMostTheStatementAroundIt)
                 u"OnMethodBegin String g() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
                 u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s,
                 u"OnClassBegin D extends (null) implements [] flags=0x0"_s, u"OnClassEnd"_s },
-            false },
+            true },
         { "class C {\n  void f(int x) {\n    switch (x) {\n      case 1 -> { g(); }\n      default -> { }\n  "
           "  }\n"
           "  }\n  void after() {}\n}",
             { u"OnClassBegin C extends (null) implements [] flags=0x0"_s,
                 u"OnMethodBegin void f(int, x) throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
                 u"OnMethodBegin void after() throws (null) flags=0x0"_s, u"OnMethodEnd"_s, u"OnClassEnd"_s },
-            false },
+            true },
         { "class C {\n  Runnable r = () -> { int y = 1; };\n  java.util.function.Function<String, Integer> p "
           "= "
           "Integer::parseInt;\n  int after;\n  void f() { list.forEach(x -> { use(x); }); try (var in = "
@@ -229,7 +228,7 @@ TEST_F(JavaParse, ANewerFormCostsAtMostTheStatementAroundIt)
                 u"OnField p : java.util.function.Function flags=0x0"_s, u"OnField after : int flags=0x0"_s,
                 u"OnMethodBegin void f() throws (null) flags=0x0"_s, u"OnMethodEnd"_s,
                 u"OnMethodBegin void g() throws (null) flags=0x0"_s, u"OnMethodEnd"_s, u"OnClassEnd"_s },
-            false },
+            true },
     };
     for (const NewerFormCase& c : cases) {
         int answer = -1;

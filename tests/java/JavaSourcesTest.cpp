@@ -51,13 +51,12 @@ TEST_F(JavaSources, AFixtureJavacTakesGivesItsGoldenCalls)
     EXPECT_EQ(Joined(calls), golden.trimmed().toStdString());
 }
 
-// A Java 17 source: a lambda, a switch expression and resources each cost
-// the statement around them, and the declarations around them are found; a
-// text block reads as one string and a diamond as the raw type, so their
-// statements are found too. A record is a class with its components as
-// fields and its compact constructor taking them; a sealed interface and its
-// permits stay inside their outer class.
-TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
+// A Java 17 source reads whole: a lambda's parameter, a switch
+// expression's variable, a resource and a multi-catch variable are locals; a
+// text block reads as one string and a diamond as the raw type. A record is
+// a class with its components as fields and its compact constructor taking
+// them; a sealed interface and its permits stay inside their outer class.
+TEST_F(JavaSources, AJava17SourceReadsWholeWithItsDeclarationsAndLocals)
 {
     const QString fixture = FixturePath(u"java/modern/fixtures/modern/Modern.java"_s);
     QTemporaryDir classes;
@@ -68,15 +67,19 @@ TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
     const QString wanted[] = {
         u"OnField before "_s,
         u"OnLocalVariable kept "_s,
+        u"OnLocalVariable item : var "_s,
         u"OnLocalVariable length : Function "_s,
         u"OnLocalVariable afterLambda "_s,
         u"OnMethodBegin String blocks()"_s,
         u"OnLocalVariable text : String"_s,
         u"OnLocalVariable diamond : List"_s,
         u"OnMethodBegin int arrows(int, day)"_s,
+        u"OnLocalVariable result : int "_s,
         u"OnMethodBegin void patterns(Object, value)"_s,
         u"OnLocalVariable inferred : var "_s,
         u"OnLocalVariable s : String "_s,
+        u"OnLocalVariable reader : var "_s,
+        u"OnLocalVariable e : java.io.IOException "_s,
         u"OnClassBegin Point "_s,
         u"OnField x : int flags=0x12 "_s,
         u"OnConstructorBegin Point(int, x, int, y) "_s,
@@ -87,6 +90,7 @@ TEST_F(JavaSources, ConstructsNewerThanTheGrammarCostOnlyWhatSurroundsThem)
     };
     for (const QString& call : wanted)
         EXPECT_EQ(calls.filter(call).size(), 1) << call.toStdString() << "\n" << Joined(calls);
+    EXPECT_TRUE(calls.filter(u"OnSyntaxError"_s).isEmpty()) << Joined(calls);
     EXPECT_EQ(calls.filter(u"OnMethodEnd"_s).size(), 4) << Joined(calls);
     // The outer class ends after its last field, not before.
     EXPECT_LT(calls.indexOf(QRegularExpression(u"OnField after .*"_s)),

@@ -2,7 +2,8 @@
    annotations, variable arity, the enhanced for, assert, static imports),
    and of the later forms those a class view needs: records, sealed types
    and their permits, interface methods with bodies, instanceof patterns and
-   method references.
+   method references; and those a method body is full of: lambdas, switch
+   rules and switch expressions with yield, resources and multi-catch.
    Each symbol's value is one token slot; the actions compose texts in the
    slots (type names, dotted names, declarators, parameter chains) and tell
    the listener where a declaration or a reference is complete. Optional
@@ -10,9 +11,8 @@
    rules, so that each combination is decided by the tables alone. The error
    productions at the level of type declarations, class members, declarators,
    formal parameters, interface types and block statements let a parse report
-   a construct it cannot read and go on with the next one: a newer construct
-   (a lambda, a switch arrow or expression) costs the statement or
-   initializer around it. A '{' group the recovery drops goes whole, so that
+   a construct it cannot read and go on with the next one: a construct it
+   cannot read costs the statement or initializer around it. A '{' group the recovery drops goes whole, so that
    its '}' never closes the declaration around it. The conflicts are resolved as yacc resolves them, the shift before the
    reduction and the earlier production first; the count below pins them, so
    a change of the grammar that adds one is seen. */
@@ -59,9 +59,11 @@ void javaerror(CJavaParse& parse, const char* message);
 // method, constructor or block body belongs to it (14); type arguments after
 // a name belong to its type (1); a '.' after a name goes on with the name
 // (Name.this, Name.class, Name.new) rather than ending a type (4), and one
-// after type arguments names a nested type (Outer<T>.Inner) (2); an
-// annotation type's body belongs to the declaration being read (2).
-%expect 23
+// after type arguments names a nested type (Outer<T>.Inner) (5: three of
+// them where a method reference (List<T>::new) or a cast of a lambda could
+// follow the same type arguments); an annotation type's body belongs to the
+// declaration being read (2).
+%expect 26
 %start CompilationUnit
 
 %token YYUNDEF 1000
@@ -153,6 +155,9 @@ void javaerror(CJavaParse& parse, const char* message);
 %token PERMITS 342
 %token SEALED 343
 %token COLONCOLON 344
+%token LAMBDAOPEN 345
+%token ARROW 346
+%token YIELD 347
 
 /* The recovery's view of a dropped '{': its group goes as one. Actions name
    the '{' they do not otherwise use, since a value with a destructor must be
@@ -362,14 +367,14 @@ Modifier
     ;
 
 ClassDeclaration
-    : ClassHeader ClassBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
-    | ClassHeader ClassBody { parse.m_listener.OnClassEnd(&$2); }
-    | ClassHeader Permits ClassBody Semicolons { parse.m_listener.OnClassEnd(&$3); }
-    | ClassHeader Permits ClassBody { parse.m_listener.OnClassEnd(&$3); }
-    | RecordHeader ClassBody Semicolons { parse.RecordEnd(); parse.m_listener.OnClassEnd(&$2); }
-    | RecordHeader ClassBody { parse.RecordEnd(); parse.m_listener.OnClassEnd(&$2); }
-    | EnumHeader EnumBody Semicolons { parse.m_listener.OnClassEnd(&$2); }
-    | EnumHeader EnumBody { parse.m_listener.OnClassEnd(&$2); }
+    : ClassHeader ClassBody Semicolons { parse.End(&CJavaParserBase::OnClassEnd, $2); }
+    | ClassHeader ClassBody { parse.End(&CJavaParserBase::OnClassEnd, $2); }
+    | ClassHeader Permits ClassBody Semicolons { parse.End(&CJavaParserBase::OnClassEnd, $3); }
+    | ClassHeader Permits ClassBody { parse.End(&CJavaParserBase::OnClassEnd, $3); }
+    | RecordHeader ClassBody Semicolons { parse.RecordEnd(); parse.End(&CJavaParserBase::OnClassEnd, $2); }
+    | RecordHeader ClassBody { parse.RecordEnd(); parse.End(&CJavaParserBase::OnClassEnd, $2); }
+    | EnumHeader EnumBody Semicolons { parse.End(&CJavaParserBase::OnClassEnd, $2); }
+    | EnumHeader EnumBody { parse.End(&CJavaParserBase::OnClassEnd, $2); }
     ;
 
 EnumHeader
@@ -541,7 +546,7 @@ VariableInitializer
     ;
 
 MethodDeclaration
-    : MethodHeader MethodBody { parse.m_listener.OnMethodEnd(&$2); }
+    : MethodHeader MethodBody { parse.End(&CJavaParserBase::OnMethodEnd, $2); }
     ;
 
 MethodHeader
@@ -612,8 +617,8 @@ StaticInitializer
     ;
 
 ConstructorDeclaration
-    : ConstructorHeader ConstructorBody ';' { parse.m_listener.OnConstructorEnd(&$2); }
-    | ConstructorHeader ConstructorBody { parse.m_listener.OnConstructorEnd(&$2); }
+    : ConstructorHeader ConstructorBody ';' { parse.End(&CJavaParserBase::OnConstructorEnd, $2); }
+    | ConstructorHeader ConstructorBody { parse.End(&CJavaParserBase::OnConstructorEnd, $2); }
     ;
 
 ConstructorHeader
@@ -644,7 +649,7 @@ ConstructorBody
 
 /* A record's constructor that takes its components without naming them. */
 CompactConstructorDeclaration
-    : CompactConstructorHeader ConstructorBody { parse.m_listener.OnConstructorEnd(&$2); }
+    : CompactConstructorHeader ConstructorBody { parse.End(&CJavaParserBase::OnConstructorEnd, $2); }
     ;
 
 CompactConstructorHeader
@@ -668,8 +673,8 @@ ExplicitConstructorInvocation
     ;
 
 InterfaceDeclaration
-    : InterfaceHeader InterfaceBody { parse.m_listener.OnInterfaceEnd(&$2); parse.m_interfaces.clear(); }
-    | InterfaceHeader Permits InterfaceBody { parse.m_listener.OnInterfaceEnd(&$3); parse.m_interfaces.clear(); }
+    : InterfaceHeader InterfaceBody { parse.End(&CJavaParserBase::OnInterfaceEnd, $2); parse.m_interfaces.clear(); }
+    | InterfaceHeader Permits InterfaceBody { parse.End(&CJavaParserBase::OnInterfaceEnd, $3); parse.m_interfaces.clear(); }
     | AnnotationTypeHeader AnnotationTypeBody
     ;
 
@@ -786,6 +791,7 @@ StatementWithoutTrailingSubstatement
     | ThrowStatement
     | TryStatement
     | AssertStatement
+    | YieldStatement
     ;
 
 AssertStatement
@@ -839,6 +845,7 @@ SwitchBlock
     : '{' SwitchBlockStatementGroups SwitchLabels '}'
     | '{' SwitchBlockStatementGroups '}'
     | '{' SwitchLabels '}'
+    | '{' SwitchRules '}'
     | '{' '}'
     ;
 
@@ -856,9 +863,40 @@ SwitchLabels
     | SwitchLabels SwitchLabel
     ;
 
+/* A case's constants are conditional expressions, as the language has
+   them: a lambda never stands there, so `case A ->` opens a rule. */
 SwitchLabel
-    : CASE ConstantExpression ':'
+    : CASE CaseConstants ':'
     | DEFAULT ':'
+    ;
+
+CaseConstants
+    : ConditionalExpression
+    | CaseConstants ',' ConditionalExpression
+    ;
+
+SwitchRules
+    : SwitchRule
+    | SwitchRules SwitchRule
+    ;
+
+SwitchRule
+    : SwitchRuleLabel ARROW Expression ';'
+    | SwitchRuleLabel ARROW Block
+    | SwitchRuleLabel ARROW ThrowStatement
+    ;
+
+SwitchRuleLabel
+    : CASE CaseConstants
+    | DEFAULT
+    ;
+
+SwitchExpression
+    : SWITCH '(' Expression ')' SwitchBlock
+    ;
+
+YieldStatement
+    : YIELD Expression ';'
     ;
 
 WhileStatement
@@ -938,6 +976,26 @@ TryStatement
     : TRY Block Catches
     | TRY Block Finally
     | TRY Block Catches Finally
+    | TRY ResourceSpecification Block
+    | TRY ResourceSpecification Block Catches
+    | TRY ResourceSpecification Block Finally
+    | TRY ResourceSpecification Block Catches Finally
+    ;
+
+/* A resource declares a local variable, or names one declared before. */
+ResourceSpecification
+    : '(' Resources ')'
+    | '(' Resources ';' ')'
+    ;
+
+Resources
+    : Resource
+    | Resources ';' Resource
+    ;
+
+Resource
+    : LocalVariableDeclaration
+    | Name { parse.m_listener.OnNameReference(&$$); }
     ;
 
 Catches
@@ -949,9 +1007,17 @@ CatchClause
     : CatchHeader Block
     ;
 
+/* A catch of several types declares its variable with the first of them. */
 CatchHeader
-    : CATCH '(' Modifiers Type VariableDeclaratorId ')' { parse.m_listener.OnLocalVariable(&$5, &$4, 0); }
-    | CATCH '(' Type VariableDeclaratorId ')' { parse.m_listener.OnLocalVariable(&$4, &$3, 0); }
+    : CATCH '(' Modifiers Type VariableDeclaratorId ')' { parse.CatchParameter($5, $4); }
+    | CATCH '(' Type VariableDeclaratorId ')' { parse.CatchParameter($4, $3); }
+    | CATCH '(' Modifiers Type CatchAlternatives VariableDeclaratorId ')' { parse.CatchParameter($6, $4); }
+    | CATCH '(' Type CatchAlternatives VariableDeclaratorId ')' { parse.CatchParameter($5, $3); }
+    ;
+
+CatchAlternatives
+    : '|' Type
+    | CatchAlternatives '|' Type
     ;
 
 Finally
@@ -982,6 +1048,8 @@ PrimaryNoNewArray
 MethodReference
     : Name COLONCOLON IDENTIFIER
     | Name COLONCOLON NEW
+    | Name TypeArguments COLONCOLON IDENTIFIER
+    | Name TypeArguments COLONCOLON NEW
     | ArrayType COLONCOLON NEW
     | Primary COLONCOLON IDENTIFIER
     | SUPER COLONCOLON IDENTIFIER
@@ -1018,17 +1086,17 @@ NameNewInner
     ;
 
 ClassInstanceCreationExpression
-    : NewClassType '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    : NewClassType '(' ArgumentList ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $5); }
     | NewClassType '(' ArgumentList ')'
-    | NewClassType '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | NewClassType '(' ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $4); }
     | NewClassType '(' ')'
-    | PrimaryNewInner '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    | PrimaryNewInner '(' ArgumentList ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $5); }
     | PrimaryNewInner '(' ArgumentList ')'
-    | PrimaryNewInner '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | PrimaryNewInner '(' ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $4); }
     | PrimaryNewInner '(' ')'
-    | NameNewInner '(' ArgumentList ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$5); }
+    | NameNewInner '(' ArgumentList ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $5); }
     | NameNewInner '(' ArgumentList ')'
-    | NameNewInner '(' ')' AnonymousClassBody { parse.m_listener.OnAnonymousClassEnd(&$4); }
+    | NameNewInner '(' ')' AnonymousClassBody { parse.End(&CJavaParserBase::OnAnonymousClassEnd, $4); }
     | NameNewInner '(' ')'
     ;
 
@@ -1221,12 +1289,46 @@ AssignmentOperator
     | ORASSIGN
     ;
 
+/* A lambda and a switch expression are whole expressions, never operands:
+   `switch` at a statement's start stays a statement. */
 Expression
     : AssignmentExpression
+    | LambdaExpression
+    | SwitchExpression
+    | CastLambda
     ;
 
-ConstantExpression
+/* A lambda's parameters are locals of the code around it. Its body's block
+   takes no ';' of its own: the one after it ends the statement around it. */
+LambdaExpression
+    : LambdaParameters ARROW LambdaBody { parse.LambdaEnd(); }
+    ;
+
+LambdaParameters
+    : IDENTIFIER { parse.LambdaBegin(); if (!parse.InferredParameter($1)) YYACCEPT; }
+    | LambdaOpen ')'
+    | LambdaOpen InferredParameters ')'
+    | LambdaOpen FormalParameterList ')' { if (!parse.LambdaParameters($2)) YYACCEPT; }
+    ;
+
+LambdaOpen
+    : LAMBDAOPEN { parse.LambdaBegin(); }
+    ;
+
+InferredParameters
+    : IDENTIFIER { if (!parse.InferredParameter($1)) YYACCEPT; }
+    | InferredParameters ',' IDENTIFIER { if (!parse.InferredParameter($3)) YYACCEPT; }
+    ;
+
+LambdaBody
     : Expression
+    | '{' BlockStatements '}' { (void)$1; $$ = $3; }
+    | '{' '}' { (void)$1; $$ = $2; }
+    ;
+
+CastLambda
+    : '(' Expression ')' LambdaExpression
+    | '(' Name TypeArguments ')' LambdaExpression
     ;
 
 AnnotationTypeDeclaration
@@ -1311,8 +1413,8 @@ SingleElementAnnotation
     ;
 %%
 
-static_assert(YYNSTATES == 1017, "the Java automaton has 1017 states");
-static_assert(YYNRULES == 585, "584 Java productions and the start production");
+static_assert(YYNSTATES == 1103, "the Java automaton has 1103 states");
+static_assert(YYNRULES == 629, "628 Java productions and the start production");
 
 int javalex(CJavaParseValue* value, CJavaParse& parse)
 {

@@ -540,3 +540,42 @@ bool IsTypeArgumentList(const char* afterOpen) noexcept
         ++p;
     }
 }
+
+bool IsLambdaParameterList(const char* afterOpen) noexcept
+{
+    // A parameter list is short and holds parentheses only in annotations:
+    // a deeper or longer text is no lambda's, which bounds each look.
+    constexpr std::ptrdiff_t LongestList = 1000;
+    constexpr int DeepestNesting = 3;
+    const char* p = afterOpen;
+    int depth = 1;
+    for (;;) {
+        p = SkipSpaceAndComments(p);
+        const char c = *p;
+        if (c == 0 || p - afterOpen > LongestList)
+            return false;
+        if (c == '(') {
+            if (++depth > DeepestNesting)
+                return false;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                const char* after = SkipSpaceAndComments(p + 1);
+                return after[0] == '-' && after[1] == '>';
+            }
+        } else if (!IsIdentifierByte(static_cast<unsigned char>(c)) && !std::strchr(",<>[].?&@", c)) {
+            return false;
+        }
+        ++p;
+    }
+}
+
+bool IsYieldStatement(const char* afterWord) noexcept
+{
+    const char* p = SkipSpaceAndComments(afterWord);
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == 0)
+        return false;
+    if (c == '-' || c == '+')
+        return p[1] != c && p[1] != '=';
+    return IsIdentifierByte(c) || std::strchr("\"'!~", c);
+}

@@ -29,3 +29,12 @@ int JavaNextToken(CJavaLexState* state);
 // Whether the text after a '<' reads as a type-argument or type-parameter
 // list: a look at the bytes up to the matching '>', not at the grammar.
 bool IsTypeArgumentList(const char* afterOpen) noexcept;
+
+// Whether the text after a '(' is a lambda's parameter list: names, types
+// and commas up to the matching ')', and "->" after it.
+bool IsLambdaParameterList(const char* afterOpen) noexcept;
+
+// Whether a `yield` followed by this text begins a yield statement: what
+// comes next starts an operand. `yield(` stays a call, as older sources
+// wrote it, and `yield =` an assignment.
+bool IsYieldStatement(const char* afterWord) noexcept;

@@ -1,7 +1,9 @@
 #include "java/parser/JavaParse.h"
 
+#include "java/parser/JavaTokens.h"
 #include "platform/grammar/ParserLimits.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -14,6 +16,31 @@ constexpr int ParameterListReserve = 1;
 int FlagsOf(const CParseToken* modifiers)
 {
     return modifiers ? int(modifiers->modifiers) : 0;
+}
+
+// Calls `declare(type, name)` for each parameter of a chain (type, name,
+// type, name ... from its head), a variable-arity type as its array type,
+// until one answers false.
+template <class Declare> bool ForEachParameter(const CParseToken& chain, Declare declare)
+{
+    for (const CParseToken* type = &chain; type && type->next; type = type->next->next) {
+        CParseToken variableType = *type;
+        variableType.next = nullptr;
+        if (variableType.Text().ends_with("...")) {
+            variableType.textLength -= 3;
+            variableType.AppendText("[]");
+        }
+        CParseToken name = *type->next;
+        name.next = nullptr;
+        if (!declare(variableType, name))
+            return false;
+    }
+    return true;
+}
+
+bool IsWord(const CParseToken& token, std::string_view word) noexcept
+{
+    return std::string_view(token.rawText, std::size_t(token.rawLength)) == word;
 }
 
 } // namespace
@@ -34,10 +61,27 @@ int CJavaParse::NextToken(CJavaParseValue* value)
 int CJavaParse::Scan(CJavaParseValue& value)
 {
     m_lex.token = &value;
-    const int code = JavaNextToken(&m_lex);
+    const int code = GrammarCode(JavaNextToken(&m_lex), value);
     value.depth = m_braces.Count(code);
     // The listener's stop ends the input there.
     return code < 0 ? 0 : code;
+}
+
+// The newer forms need a few codes that one token alone does not show; the
+// tokenizer's own codes stay those of the language's fifth edition.
+int CJavaParse::GrammarCode(int code, CJavaParseValue& value)
+{
+    if (code == '-' && *m_lex.position == '>') {
+        ++m_lex.position;
+        ++value.rawLength;
+        return JavaToken::Arrow;
+    }
+    if (code == '(' && IsLambdaParameterList(m_lex.position))
+        return JavaToken::LambdaOpen;
+    if (code == JavaToken::Identifier && IsWord(value, "yield")
+        && !(value.rawText > m_lex.textStart && value.rawText[-1] == '.') && IsYieldStatement(m_lex.position))
+        return JavaToken::Yield;
+    return code;
 }
 
 void CJavaParse::Error(const char* message)
@@ -136,6 +180,7 @@ bool CJavaParse::ClassBegin(CParseToken& name, CParseToken* super, const CParseT
     name.Assign(name);
     const bool goOn = m_listener.OnClassBegin(&name, super, FlagsOf(modifiers), &m_interfaces, 1, 1);
     m_interfaces.clear();
+    m_scopes.push_back(Scope::TypeBody);
     return goOn;
 }
 
@@ -144,6 +189,7 @@ bool CJavaParse::InterfaceBegin(CParseToken& name, const CParseToken* modifiers)
     name.Assign(name);
     const bool goOn = m_listener.OnInterfaceBegin(&name, FlagsOf(modifiers), &m_interfaces, 1, 1);
     m_interfaces.clear();
+    m_scopes.push_back(Scope::TypeBody);
     return goOn;
 }
 
@@ -158,6 +204,7 @@ bool CJavaParse::AnonymousClassBegin()
     const bool goOn = m_listener.OnAnonymousClassBegin(
         name.constData(), &m_anonymousBase, m_listener.m_firstScopeOption, m_listener.m_secondScopeOption, 1);
     m_anonymousPrefix.clear();
+    m_scopes.push_back(Scope::TypeBody);
     return goOn;
 }
 
@@ -168,6 +215,7 @@ bool CJavaParse::MethodBegin(
         m_listener.m_firstScopeOption, m_listener.m_secondScopeOption);
     if (goOn)
         m_listener.ReleaseChain(declarator);
+    m_scopes.push_back(Scope::CodeBody);
     return goOn;
 }
 
@@ -178,11 +226,14 @@ bool CJavaParse::ConstructorBegin(
         m_listener.m_firstScopeOption, m_listener.m_secondScopeOption);
     if (goOn && parameters)
         m_listener.ReleaseChain(*parameters);
+    m_scopes.push_back(Scope::CodeBody);
     return goOn;
 }
 
 bool CJavaParse::Field(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers)
 {
+    // A lambda of the initializer that recovery cut short is over too.
+    DropOpenLambdas();
     const bool goOn = m_listener.OnField(&declarators, &type, FlagsOf(modifiers));
     m_extraDeclarators.clear();
     return goOn;
@@ -199,27 +250,13 @@ bool CJavaParse::RecordBegin(CParseToken& name, CParseToken& components)
 {
     if (!ClassBegin(name, nullptr, &name))
         return false;
-    // The list runs type, name, type, name ... from its head.
-    for (const CParseToken* type = &components; type && type->next; type = type->next->next) {
-        if (!RecordComponent(*type, *type->next))
-            return false;
-    }
+    const bool goOn = ForEachParameter(components, [this](CParseToken& type, CParseToken& name) {
+        return m_listener.OnField(&name, &type, JavaModifier::Private | JavaModifier::Final);
+    });
+    if (!goOn)
+        return false;
     m_recordComponents.push_back(components);
     return true;
-}
-
-bool CJavaParse::RecordComponent(const CParseToken& type, const CParseToken& name)
-{
-    CParseToken fieldType = type;
-    fieldType.next = nullptr;
-    // A variable-arity component is an array field.
-    if (fieldType.Text().ends_with("...")) {
-        fieldType.textLength -= 3;
-        fieldType.AppendText("[]");
-    }
-    CParseToken declarator = name;
-    declarator.next = nullptr;
-    return m_listener.OnField(&declarator, &fieldType, JavaModifier::Private | JavaModifier::Final);
 }
 
 void CJavaParse::RecordEnd()
@@ -240,7 +277,76 @@ bool CJavaParse::CompactConstructorBegin(const CParseToken* modifiers, CParseTok
 
 bool CJavaParse::LocalVariable(CParseToken& declarators, CParseToken& type, const CParseToken* modifiers)
 {
-    const bool goOn = m_listener.OnLocalVariable(&declarators, &type, FlagsOf(modifiers));
+    const bool goOn = DeclareLocal(declarators, type, FlagsOf(modifiers));
     m_extraDeclarators.clear();
     return goOn;
+}
+
+bool CJavaParse::DeclareLocal(CParseToken& name, CParseToken& type, int flags)
+{
+    return !ReportsLocals() || m_listener.OnLocalVariable(&name, &type, flags);
+}
+
+void CJavaParse::CatchParameter(CParseToken& name, CParseToken& type)
+{
+    DeclareLocal(name, type, 0);
+}
+
+void CJavaParse::End(void (CJavaParserBase::*end)(CParseToken*), CParseToken& token)
+{
+    DropOpenLambdas();
+    if (!m_scopes.empty())
+        m_scopes.pop_back();
+    (m_listener.*end)(&token);
+}
+
+void CJavaParse::LambdaBegin()
+{
+    m_scopes.push_back(Scope::Lambda);
+}
+
+void CJavaParse::LambdaEnd()
+{
+    if (!m_scopes.empty() && m_scopes.back() == Scope::Lambda)
+        m_scopes.pop_back();
+}
+
+bool CJavaParse::InferredParameter(const CParseToken& name)
+{
+    CParseToken declarator = name;
+    declarator.Assign(name);
+    declarator.next = nullptr;
+    CParseToken type;
+    type.AppendText("var");
+    type.line = name.line;
+    type.column = name.column;
+    return DeclareLocal(declarator, type, 0);
+}
+
+bool CJavaParse::LambdaParameters(CParseToken& parameters)
+{
+    // Each parameter's type slot holds the flags of its modifiers.
+    const bool goOn = ForEachParameter(parameters, [this](CParseToken& type, CParseToken& name) {
+        return DeclareLocal(name, type, int(type.modifiers));
+    });
+    if (goOn)
+        m_listener.ReleaseChain(parameters);
+    return goOn;
+}
+
+bool CJavaParse::ReportsLocals() const noexcept
+{
+    bool inLambda = false;
+    for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
+        if (*scope != Scope::Lambda)
+            return !(inLambda && *scope == Scope::TypeBody);
+        inLambda = true;
+    }
+    return true;
+}
+
+void CJavaParse::DropOpenLambdas() noexcept
+{
+    while (!m_scopes.empty() && m_scopes.back() == Scope::Lambda)
+        m_scopes.pop_back();
 }

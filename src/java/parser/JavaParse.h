@@ -7,6 +7,7 @@
 #include "platform/grammar/ParseToken.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <vector>
 
 // One value of the Java parser's stack: a token or composed text, and the
@@ -74,6 +75,21 @@ public:
     // A compact constructor has the components of the record around it as
     // its parameters.
     bool CompactConstructorBegin(const CParseToken* modifiers, CParseToken& name);
+    // A type's or a method's end: its scope closes, then the listener's
+    // `end` operation is called with the closing token.
+    void End(void (CJavaParserBase::*end)(CParseToken*), CParseToken& token);
+    // A lambda opens: its parameters and locals are the enclosing code's.
+    void LambdaBegin();
+    void LambdaEnd();
+    // A lambda's parameter whose type is inferred: a local of type "var",
+    // as `var` declares one.
+    bool InferredParameter(const CParseToken& name);
+    // A lambda's typed parameters (a parameter chain) as locals; the chain
+    // goes back to the pool.
+    bool LambdaParameters(CParseToken& parameters);
+    // The variable of a catch clause; the listener's answer does not stop
+    // the parse.
+    void CatchParameter(CParseToken& name, CParseToken& type);
 
     CJavaParserBase& m_listener;
     CParseToken m_firstToken; // the slot the tokenizer starts with, until the parser hands its own
@@ -87,9 +103,21 @@ public:
     bool m_stackFull = false;
 
 private:
+    // What a scope of the source is: a type's body, a method's or
+    // constructor's body, or a lambda inside either.
+    enum class Scope : std::uint8_t { TypeBody, CodeBody, Lambda };
+
     int Scan(CJavaParseValue& value);
-    bool RecordComponent(const CParseToken& type, const CParseToken& name);
+    // The grammar's own code for a token the tokenizer gave as `code`.
+    int GrammarCode(int code, CJavaParseValue& value);
+    // Whether a local declared here is reported: not inside a lambda of a
+    // field's initializer, where it would read as a field of the type.
+    bool ReportsLocals() const noexcept;
+    // A local's listener call, unless ReportsLocals says no.
+    bool DeclareLocal(CParseToken& name, CParseToken& type, int flags);
+    void DropOpenLambdas() noexcept;
 
     std::vector<CParseToken> m_recordComponents; // per record being read, innermost last
+    std::vector<Scope> m_scopes; // the open scopes, innermost last
     platform::grammar::BraceGroups m_braces;
 };

@@ -54,4 +54,9 @@ inline constexpr int Record = 341;
 inline constexpr int Permits = 342;
 inline constexpr int Sealed = 343; // `sealed` and `non-sealed`
 inline constexpr int ColonColon = 344;
+// Codes the parse gives the grammar from the bytes around a token; the
+// tokenizer itself never returns them (see CJavaParse::Scan).
+inline constexpr int LambdaOpen = 345; // a '(' whose list is a lambda's parameters
+inline constexpr int Arrow = 346; // "->"
+inline constexpr int Yield = 347; // `yield` that begins a statement
 } // namespace JavaToken

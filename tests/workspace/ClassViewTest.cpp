@@ -779,3 +779,133 @@ TEST_F(ClassView, AJavaFixtureTreeShowsEveryClassWithItsMembersAndPictures)
     builder->Stop();
     builder->Join();
 }
+
+namespace {
+
+// The tree below the item, one line per node: its depth, label, picture,
+// line, whether it is a leaf or a file to open and its path below the root.
+// Below a node named in `counted` only the number of children shows.
+QStringList ClassTreeDump(
+    const CModelTree& tree, TreeItemHandle root, const QString& rootPath, const QString& counted = {})
+{
+    QStringList lines;
+    std::function<void(TreeItemHandle, int)> walk = [&](TreeItemHandle item, int depth) {
+        for (const TreeItemHandle child : tree.Children(item)) {
+            const auto record = std::dynamic_pointer_cast<CClassItemRecord>(tree.Record(child));
+            const QString path = tree.Record(child)->path;
+            QString line = QString(depth * 2, u' ') + tree.Label(child);
+            if (record)
+                line += u" [%1] :%2%3%4"_s.arg(record->image)
+                            .arg(record->line)
+                            .arg(record->leaf ? u" leaf"_s : QString())
+                            .arg(record->isFile ? u" file"_s : QString());
+            if (!path.isEmpty())
+                line += u' ' + (path.startsWith(rootPath) ? path.mid(rootPath.size()) : path);
+            lines << line;
+            if (tree.Label(child) == counted)
+                lines << QString(depth * 2 + 2, u' ') + QString::number(tree.Children(child).size())
+                        + u" children"_s;
+            else
+                walk(child, depth + 1);
+        }
+    };
+    walk(root, 0);
+    return lines;
+}
+
+} // namespace
+
+// Java and C# sources of several folders, declarations that two files share,
+// names that differ only in case, files shown as files and a source large
+// enough to go into the tree part by part: the whole tree, then again after
+// one source went and one changed.
+TEST_F(ClassView, AMixedTreeShowsEveryDeclarationOnceInOrderAndFollowsItsFiles)
+{
+    WriteFile(Root() + u"/Alpha.java"_s,
+        "public class Alpha {\n int a;\n void run() { }\n}\n"
+        "class Shared {\n int fromAlpha;\n}\n");
+    WriteFile(Root() + u"/Beta.java"_s, "class alpha {\n}\nclass Shared {\n void fromBeta() { }\n}\n");
+    WriteFile(Root() + u"/Parts.cs"_s,
+        "using System;\nnamespace N {\n public partial class P {\n  int x;\n }\n}\n");
+    WriteFile(Root() + u"/Parts2.cs"_s,
+        "using System.IO;\nnamespace M {\n partial class P {\n  void Two() { }\n }\n class Q { }\n}\n");
+    WriteFile(Root() + u"/page.html"_s, "<p>page</p>");
+    WriteFile(Root() + u"/notes"_s, "no extension");
+    WriteFile(Root() + u"/sub/Deep.java"_s, "class Deep {\n Deep(int x) { }\n}\n");
+    QByteArray big = "class Big {\n";
+    for (int i = 0; i < 2500; ++i)
+        big += " void m" + QByteArray::number(i) + "() { }\n";
+    WriteFile(Root() + u"/sub/Big.java"_s, big + "}\n");
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    std::optional<CClassTreeBuilder> builder;
+    {
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        builder.emplace(tree, nullptr, true);
+    }
+    builder->Start(root, Root());
+    builder->SignalVisible();
+    const auto dump = [&] { return ClassTreeDump(tree, root, Root(), u"Big"_s); };
+    // Same texts under one parent are one node (the later file's picture wins); the sort
+    // ignores case and keeps the listing's order among equals.
+    const QStringList whole {
+        u"Alpha [3] :1 file /Alpha.java"_s,
+        u"  Fields [0] :-1"_s,
+        u"    a [8] :2 leaf"_s,
+        u"  run(): void [14] :3 leaf"_s,
+        u"alpha [4] :1 file /Beta.java"_s,
+        u"notes [2] :-1 file /notes"_s,
+        u"P [4] :3 file /Parts.cs"_s,
+        u"  Fields [0] :-1"_s,
+        u"    x [8] :4 leaf"_s,
+        u"  Two(): void [14] :4 leaf"_s,
+        u"page.html [2] :-1 file /page.html"_s,
+        u"Q [4] :6 file /Parts2.cs"_s,
+        u"Shared [4] :3 file /Alpha.java"_s,
+        u"  Fields [0] :-1"_s,
+        u"    fromAlpha [8] :6 leaf"_s,
+        u"  fromBeta(): void [14] :4 leaf"_s,
+        u"References [0] :-1"_s,
+        u"sub /sub"_s,
+        u"  Big [4] :1 file /sub/Big.java"_s,
+        u"    2500 children"_s,
+        u"  Deep [4] :1 file /sub/Deep.java"_s,
+        u"    Constructors [0] :-1"_s,
+        u"      Deep(int) [14] :2 leaf"_s,
+    };
+    WaitFor([&] { return dump() == whole; }, 10000);
+    EXPECT_EQ(dump().join(u'\n').toStdString(), whole.join(u'\n').toStdString());
+
+    ASSERT_TRUE(QFile::remove(Root() + u"/Beta.java"_s));
+    WriteFile(Root() + u"/Parts2.cs"_s,
+        "using System.IO;\nnamespace M {\n partial class P {\n  void Three() { }\n }\n}\n");
+    QFile(Root() + u"/Parts2.cs"_s)
+        .setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    // What only the removed or changed source declared goes; what another source shares stays.
+    const QStringList after {
+        u"Alpha [3] :1 file /Alpha.java"_s,
+        u"  Fields [0] :-1"_s,
+        u"    a [8] :2 leaf"_s,
+        u"  run(): void [14] :3 leaf"_s,
+        u"notes [2] :-1 file /notes"_s,
+        u"P [4] :3 file /Parts.cs"_s,
+        u"  Fields [0] :-1"_s,
+        u"    x [8] :4 leaf"_s,
+        u"  Three(): void [14] :4 leaf"_s,
+        u"page.html [2] :-1 file /page.html"_s,
+        u"Shared [4] :3 file /Alpha.java"_s,
+        u"  Fields [0] :-1"_s,
+        u"    fromAlpha [8] :6 leaf"_s,
+        u"References [0] :-1"_s,
+        u"sub /sub"_s,
+        u"  Big [4] :1 file /sub/Big.java"_s,
+        u"    2500 children"_s,
+        u"  Deep [4] :1 file /sub/Deep.java"_s,
+        u"    Constructors [0] :-1"_s,
+        u"      Deep(int) [14] :2 leaf"_s,
+    };
+    WaitFor([&] { return dump() == after; }, 10000);
+    EXPECT_EQ(dump().join(u'\n').toStdString(), after.join(u'\n').toStdString());
+    builder->Stop();
+    builder->Join();
+}

@@ -824,7 +824,8 @@ TEST_F(ClassView, AMixedTreeShowsEveryDeclarationOnceInOrderAndFollowsItsFiles)
     WriteFile(Root() + u"/Alpha.java"_s,
         "public class Alpha {\n int a;\n void run() { }\n}\n"
         "class Shared {\n int fromAlpha;\n}\n");
-    WriteFile(Root() + u"/Beta.java"_s, "class alpha {\n}\nclass Shared {\n void fromBeta() { }\n}\n");
+    // Shared on the same line in both, so that its line is the same whichever file was read last.
+    WriteFile(Root() + u"/Beta.java"_s, "class alpha {\n}\n\n\nclass Shared {\n void fromBeta() { }\n}\n");
     WriteFile(Root() + u"/Parts.cs"_s,
         "using System;\nnamespace N {\n public partial class P {\n  int x;\n }\n}\n");
     WriteFile(Root() + u"/Parts2.cs"_s,
@@ -861,10 +862,10 @@ TEST_F(ClassView, AMixedTreeShowsEveryDeclarationOnceInOrderAndFollowsItsFiles)
         u"  Two(): void [14] :4 leaf"_s,
         u"page.html [2] :-1 file /page.html"_s,
         u"Q [4] :6 file /Parts2.cs"_s,
-        u"Shared [4] :3 file /Alpha.java"_s,
+        u"Shared [4] :5 file /Alpha.java"_s,
         u"  Fields [0] :-1"_s,
         u"    fromAlpha [8] :6 leaf"_s,
-        u"  fromBeta(): void [14] :4 leaf"_s,
+        u"  fromBeta(): void [14] :6 leaf"_s,
         u"References [0] :-1"_s,
         u"sub /sub"_s,
         u"  Big [4] :1 file /sub/Big.java"_s,
@@ -893,7 +894,7 @@ TEST_F(ClassView, AMixedTreeShowsEveryDeclarationOnceInOrderAndFollowsItsFiles)
         u"    x [8] :4 leaf"_s,
         u"  Three(): void [14] :4 leaf"_s,
         u"page.html [2] :-1 file /page.html"_s,
-        u"Shared [4] :3 file /Alpha.java"_s,
+        u"Shared [4] :5 file /Alpha.java"_s,
         u"  Fields [0] :-1"_s,
         u"    fromAlpha [8] :6 leaf"_s,
         u"References [0] :-1"_s,

@@ -23,7 +23,8 @@ bool CClassOutlineBatch::IsBatchHandle(TreeItemHandle handle) noexcept
     return handle.index == BatchSlot;
 }
 
-TreeItemHandle CClassOutlineBatch::Stage(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record)
+TreeItemHandle CClassOutlineBatch::Stage(
+    TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record, std::uint32_t owner)
 {
     if (IsBatchHandle(parent)) {
         const Node& parentNode = m_nodes.at(std::size_t(parent.generation));
@@ -41,10 +42,15 @@ TreeItemHandle CClassOutlineBatch::Stage(TreeItemHandle parent, std::shared_ptr<
         } else {
             return NoTreeItem;
         }
+        // Owners come one after another, so a node's earlier owners never ask again.
+        if (node.lastOwner != owner) {
+            node.lastOwner = owner;
+            m_claims.push_back(Claim { *known, owner });
+        }
         return BatchHandle(*known);
     }
     labels.insert(record->label, m_nodes.size());
-    m_nodes.push_back(Node { parent, std::move(record) });
+    m_nodes.push_back(Node { parent, std::move(record), owner, owner });
     return BatchHandle(m_nodes.size() - 1);
 }
 
@@ -56,9 +62,9 @@ std::optional<TreeItemHandle> CClassOutlineBatch::TreeParent(TreeItemHandle pare
     return node.applied ? std::optional(node.item) : std::nullopt;
 }
 
-std::vector<std::shared_ptr<CTreeItemRecord>> CClassOutlineBatch::Apply(ITreeTarget& tree)
+std::vector<CClassOutlineBatch::Listed> CClassOutlineBatch::Apply(ITreeTarget& tree)
 {
-    std::vector<std::shared_ptr<CTreeItemRecord>> listed;
+    std::vector<Listed> listed;
     ApplyUpdates(tree);
     std::vector<std::size_t> waiting;
     for (std::size_t n = m_applied; n < m_nodes.size(); ++n)
@@ -83,6 +89,10 @@ std::vector<std::shared_ptr<CTreeItemRecord>> CClassOutlineBatch::Apply(ITreeTar
         waiting = std::move(later);
     }
     m_applied = m_nodes.size();
+    for (const Claim& claim : m_claims)
+        if (const Node& node = m_nodes[claim.node]; node.item != NoTreeItem)
+            listed.push_back(Listed { claim.owner, node.record });
+    m_claims.clear();
     return listed;
 }
 
@@ -100,7 +110,7 @@ void CClassOutlineBatch::ApplyUpdates(ITreeTarget& tree)
 }
 
 void CClassOutlineBatch::MergeUnder(ITreeTarget& tree, TreeItemHandle parent,
-    const std::vector<std::size_t>& nodes, std::vector<std::shared_ptr<CTreeItemRecord>>& listed)
+    const std::vector<std::size_t>& nodes, std::vector<Listed>& listed)
 {
     const std::vector<TreeItemHandle> children = tree.Children(parent);
     // The first child of each label that is a node of a class-style tab.
@@ -128,7 +138,7 @@ void CClassOutlineBatch::MergeUnder(ITreeTarget& tree, TreeItemHandle parent,
         node.record = record;
         node.item = *match;
         node.applied = true;
-        listed.push_back(record);
+        listed.push_back(Listed { node.owner, record });
     }
     if (fresh.empty())
         return;
@@ -172,7 +182,7 @@ void CClassOutlineBatch::MergeUnder(ITreeTarget& tree, TreeItemHandle parent,
         node.applied = true;
         if (node.item != NoTreeItem) {
             inserted = true;
-            listed.push_back(node.record);
+            listed.push_back(Listed { node.owner, node.record });
         }
     }
     if (inserted && parent != NoTreeItem)

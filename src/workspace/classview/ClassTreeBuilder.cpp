@@ -29,10 +29,11 @@ qint64 Now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// The file's extension without its dot, as written; empty without one.
+// The file's extension without its dot, as written; empty without one. The
+// name is a listed file's, so no folder of that name is looked for.
 QString FileType(const QString& name)
 {
-    const qsizetype dot = FindFileExtension(name);
+    const qsizetype dot = FindNameExtension(name);
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
@@ -162,10 +163,13 @@ TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString&
 
 void CClassTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
+    ++m_openListings;
     if (m_flatten && item == RootItem())
         ListPackages(folder);
     else
         CFolderTreeBuilder::ListFolder(item, folder);
+    --m_openListings;
+    EndBatch();
 }
 
 // A package's name is its folder's path below the class-path root, dotted;
@@ -251,16 +255,38 @@ std::optional<CClassTreeBuilder::ParseScript>& CClassTreeBuilder::ParseScriptFor
     return *m_parseScripts.insert(key, entry);
 }
 
+// The files of a folder listing share batches: a trip to the user-interface
+// thread, and the view's layout and painting after it, cost more than a
+// small file's outline.
 void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItemHandle node)
 {
     if (std::optional<ParseScript>& script = ParseScriptFor(type)) {
+        EndBatch();
         RunParseScript(*script, path, node);
         return;
     }
-    m_batch.emplace();
+    if (!m_batch) {
+        m_batch.emplace();
+        m_batchClock.start();
+    }
+    m_batchOwner = std::uint32_t(m_batchFiles.size());
+    m_batchFiles.push_back(path);
     ParseInBatches(path, type, node);
+    // Outside a folder listing (an open document) the file shows at once;
+    // inside, a folder of many sources shows part by part.
+    constexpr qint64 LongestWaitMs = 100;
+    if (m_openListings == 0 || m_batch->PendingCount() >= BatchSize
+        || m_batchClock.elapsed() >= LongestWaitMs)
+        EndBatch();
+}
+
+void CClassTreeBuilder::EndBatch()
+{
+    if (!m_batch)
+        return;
     FlushBatch();
     m_batch.reset();
+    m_batchFiles.clear();
 }
 
 void CClassTreeBuilder::ParseInBatches(const QString& path, const QString& type, TreeItemHandle node)
@@ -309,9 +335,8 @@ TreeItemHandle CClassTreeBuilder::Place(TreeItemHandle parent, std::shared_ptr<C
     if (!KeepRunning())
         return NoTreeItem;
     record->pass = Pass();
-    const TreeItemHandle node = m_batch->Stage(parent, std::move(record));
+    const TreeItemHandle node = m_batch->Stage(parent, std::move(record), m_batchOwner);
     // A large file shows part by part and stops soon when asked to.
-    constexpr std::size_t BatchSize = 2000;
     if (m_batch->PendingCount() >= BatchSize)
         FlushBatch();
     return node;
@@ -319,12 +344,12 @@ TreeItemHandle CClassTreeBuilder::Place(TreeItemHandle parent, std::shared_ptr<C
 
 void CClassTreeBuilder::FlushBatch()
 {
-    std::vector<std::shared_ptr<CTreeItemRecord>> listed;
-    RunOnTree([&](ITreeTarget& tree) { listed = m_batch->Apply(tree); });
-    if (m_currentFile.isEmpty())
+    if (m_batch->PendingCount() == 0)
         return;
-    std::vector<std::shared_ptr<CTreeItemRecord>>& fileItems = m_fileItems[m_currentFile];
-    fileItems.insert(fileItems.end(), listed.begin(), listed.end());
+    std::vector<CClassOutlineBatch::Listed> listed;
+    RunOnTree([&](ITreeTarget& tree) { listed = m_batch->Apply(tree); });
+    for (CClassOutlineBatch::Listed& entry : listed)
+        m_fileItems[m_batchFiles[entry.owner]].push_back(std::move(entry.record));
 }
 
 TreeItemHandle CClassTreeBuilder::FindOrInsert(

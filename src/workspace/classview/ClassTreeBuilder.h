@@ -4,6 +4,7 @@
 #include "workspace/classview/JavaParser.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <array>
@@ -97,8 +98,10 @@ private:
     // The node for the record: staged in the file's batch while a built-in
     // reader runs, else found or inserted at once.
     TreeItemHandle Place(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
-    // Puts the batch's waiting nodes into the tree and lists them under the current file.
+    // Puts the batch's waiting nodes into the tree and lists them under their files.
     void FlushBatch();
+    // Flushes the batch and lets it go.
+    void EndBatch();
     // Finds the child with the record's text (its picture and line then
     // updated) or inserts the record; the node is listed under the current file.
     TreeItemHandle FindOrInsert(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
@@ -115,7 +118,15 @@ private:
     std::atomic<bool> m_reparseAll { false };
     qint64 m_lastPassTime; // start of the previous full pass, ms since the epoch
     QString m_currentFile;
-    std::optional<CClassOutlineBatch> m_batch; // while a built-in reader reads the current file
+    // Nodes of the built-in readers waiting for the tree, and the files
+    // that asked for them (the batch's owners, the current one last).
+    std::optional<CClassOutlineBatch> m_batch;
+    std::vector<QString> m_batchFiles;
+    std::uint32_t m_batchOwner = 0;
+    QElapsedTimer m_batchClock; // since the batch began
+    int m_openListings = 0; // folder listings under way
+    // Nodes that wait before they go into the tree, in a batch or in a large file.
+    static constexpr std::size_t BatchSize = 2000;
     QHash<QString, std::vector<std::shared_ptr<CTreeItemRecord>>> m_fileItems; // a file's nodes
     QSet<QString> m_seenFiles; // files met in the current full pass
     QSet<QString> m_shownTypes;

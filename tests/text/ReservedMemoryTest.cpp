@@ -6,12 +6,14 @@
 // a large page, starts on one. A range backed ahead is backed as it is
 // committed and a little past its end while it fills quickly, never where it
 // gave back; a page of a shared range made usable after the pages past it
-// were backed ahead is usable too.
+// were backed ahead is usable too, and so is every page two owners take in
+// turn while several threads back the range ahead.
 
 #include "text/ReservedMemory.h"
 
 #include "text/PagesAhead.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -192,6 +194,38 @@ TEST(CPagesAhead, APageMadeUsableAfterThePagesPastItWereBackedAheadIsUsable)
         ASSERT_TRUE(Resident(base + 2 * LargePage - 1));
         base[2 * LargePage - 1] = std::byte { 0x5A };
         EXPECT_EQ(base[2 * LargePage - 1], std::byte { 0x5A });
+    }
+    munmap(mapping, size);
+}
+
+// The tag pools of two threads take the pages of one range in turn, quickly
+// enough that the range is backed ahead by several threads at once: each
+// page an owner takes, whether backed ahead, being backed or not reached by
+// them, is writable to its last byte and keeps what its owner wrote.
+TEST(CPagesAhead, PagesTakenInTurnByTwoOwnersWhileBackedAheadKeepWhatEachWrote)
+{
+    const std::size_t pages = 48;
+    const std::size_t size = pages * LargePage;
+    void* mapping = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* base = static_cast<std::byte*>(mapping);
+    {
+        CPagesAhead range(base, size);
+        std::atomic<std::size_t> next { 0 };
+        const auto owner = [&] {
+            for (std::size_t page; (page = next.fetch_add(1)) < pages;) {
+                range.MakeUsable(page * LargePage, (page + 1) * LargePage);
+                std::memset(base + page * LargePage, int(page + 1), LargePage);
+            }
+        };
+        std::thread other(owner);
+        owner();
+        other.join();
+        for (std::size_t page = 0; page < pages; ++page) {
+            const std::byte expected { static_cast<unsigned char>(page + 1) };
+            EXPECT_EQ(base[page * LargePage], expected) << page;
+            EXPECT_EQ(base[(page + 1) * LargePage - 1], expected) << page;
+        }
     }
     munmap(mapping, size);
 }

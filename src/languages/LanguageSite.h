@@ -17,6 +17,8 @@ struct CIndentOptions {
     bool indentOpenBrace = false; // a line that starts with "{" sits one level deeper
     bool indentCloseBrace = false; // a line that starts with "}" stays at the block's level
     bool indentComment = true; // comment lines take the code's level, not their own
+
+    bool operator==(const CIndentOptions&) const = default;
 };
 
 // The script regions of a document's server-side blocks, in document order,

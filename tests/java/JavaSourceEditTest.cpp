@@ -12,9 +12,12 @@
 #include "editor/EditorUndoCommands.h"
 #include "java/editor/JavaTags.h"
 #include "platform/RuntimeClass.h"
+#include "settings/TabOptionsDialog.h"
 #include "text/DocumentColoring.h"
 #include "text/TextLine.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,4 +112,35 @@ TEST_F(JavaSourceEditTest, ReformatIndentsEveryLineAsOneUndoStep)
             u"\t\t\ta();"_s, u"\t\t}"_s, u"\t}"_s, u"}"_s }));
     CEditorUndoCommands(*view).Undo();
     EXPECT_EQ(Lines(*document), before);
+}
+
+// Tab Options changed while a Java file is open: the file indents by the new
+// mode and brace and case settings at once, not only after it is reopened.
+TEST_F(JavaSourceEditTest, TabOptionsChangedWhileTheFileIsOpenIndentItFromThenOn)
+{
+    const QByteArray text
+        = "class A {\nvoid f() {\nswitch (x) {\ncase 1:\na();\n}\nif (b)\n{\nc();\n}\n}\n}\n";
+    CSourceDoc* document = Open(Write(u"Options.java"_s, text));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    view->OnCommand(editorcmd::ReformatFile);
+    EXPECT_EQ(Lines(*document),
+        QStringList(
+            { u"class A {"_s, u"\tvoid f() {"_s, u"\t\tswitch (x) {"_s, u"\t\tcase 1:"_s, u"\t\t\ta();"_s,
+                u"\t\t}"_s, u"\t\tif (b)"_s, u"\t\t{"_s, u"\t\t\tc();"_s, u"\t\t}"_s, u"\t}"_s, u"}"_s }));
+
+    ASSERT_TRUE(EditTabOptions(view->EditorTemplate(), nullptr, [](QDialog& dialog) {
+        dialog.findChild<QRadioButton*>(u"1056"_s)->click(); // Smart (absolute)
+        dialog.findChild<QCheckBox*>(u"1051"_s)->setChecked(true); // Indent Open Brace
+        dialog.findChild<QCheckBox*>(u"1363"_s)->setChecked(true); // Indent Case Labels
+        dialog.accept();
+        return true;
+    }));
+    EXPECT_EQ(view->AutoIndentOption(), 3);
+    view->OnCommand(editorcmd::ReformatFile);
+    EXPECT_EQ(Lines(*document),
+        QStringList(
+            { u"class A {"_s, u"\tvoid f() {"_s, u"\t\tswitch (x) {"_s, u"\t\t\tcase 1:"_s, u"\t\t\t\ta();"_s,
+                u"\t\t}"_s, u"\t\tif (b)"_s, u"\t\t\t{"_s, u"\t\t\tc();"_s, u"\t\t}"_s, u"\t}"_s, u"}"_s }));
 }

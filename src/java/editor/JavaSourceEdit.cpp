@@ -48,12 +48,18 @@ CKeywordMap& CJavaSourceEdit::BoundKeywords() const
 void CJavaSourceEdit::ConfigureFromTemplate()
 {
     const CEditorMultiDocTemplate* docTemplate = EditorTemplate();
-    if (IsConfigured() || !docTemplate)
+    if (!docTemplate)
         return;
+    CSourceDoc* document = Document();
+    if (IsConfigured()) {
+        // The kind's tab settings changed while the file is open.
+        if (document)
+            RetakeTabSettings(document->TextModel().Coloring(), docTemplate->TabSettings());
+        return;
+    }
     RegisterMemberCompletion(MemberCompletionScript, u"Java member completion"_s);
     RegisterMemberCompletion(MemberCompletionScript, u"Java class name completion"_s, u"new "_s);
     RegisterMemberCompletion(MemberCompletionScript, u"Java package completion"_s, u"import "_s);
-    CSourceDoc* document = Document();
     if (document && !document->TextModel().Coloring().FirstTag())
         document->TextModel().Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));
     SetConfigured();

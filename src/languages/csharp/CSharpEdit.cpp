@@ -59,10 +59,16 @@ CKeywordMap& CCSharpEdit::BoundKeywords() const
 void CCSharpEdit::ConfigureFromTemplate()
 {
     CEditorMultiDocTemplate* docTemplate = EditorTemplate();
-    if (IsConfigured() || !docTemplate)
+    if (!docTemplate)
         return;
-    RegisterMemberCompletion(MemberCompletionScript, u"C# member completion"_s);
     CSourceDoc* document = Document();
+    if (IsConfigured()) {
+        // The kind's tab settings changed while the file is open.
+        if (document)
+            RetakeTabSettings(document->TextModel().Coloring(), docTemplate->TabSettings());
+        return;
+    }
+    RegisterMemberCompletion(MemberCompletionScript, u"C# member completion"_s);
     if (document && !document->TextModel().Coloring().FirstTag()) {
         LoadCSharpKeywords();
         const CTemplateTabSettings& tabs = docTemplate->TabSettings();

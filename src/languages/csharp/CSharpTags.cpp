@@ -8,6 +8,7 @@
 #include "languages/MarkupScanning.h"
 #include "languages/csharp/CSharpIndent.h"
 #include "languages/csharp/CSharpWords.h"
+#include "text/DocumentColoring.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/TextLine.h"
@@ -67,17 +68,41 @@ CSharpIndentSettings IndentSettingsOf(const CTemplateTabSettings& tabs)
     return { tabs.autoIndentOption, tabs.indentCaseLabels != 0 };
 }
 
-std::unique_ptr<CSyntaxTag> WithBraceOptions(
-    std::unique_ptr<CSyntaxTag> root, const CTemplateTabSettings& tabs)
+namespace {
+
+CIndentOptions BraceOptionsOf(const CTemplateTabSettings& tabs)
 {
     CIndentOptions options;
     options.indentOpenBrace = tabs.indentOpenBrace != 0;
     options.indentCloseBrace = tabs.indentCloseBrace != 0;
     options.indentComment = tabs.indentComment != 0;
+    return options;
+}
+
+} // namespace
+
+std::unique_ptr<CSyntaxTag> WithBraceOptions(
+    std::unique_ptr<CSyntaxTag> root, const CTemplateTabSettings& tabs)
+{
     CLanguageSite& site = LanguageSiteOfRoot(*root);
-    site.SetIndentOptions(options);
+    site.SetIndentOptions(BraceOptionsOf(tabs));
     site.SetDelimiterSets(u"{(["_s, u"})]"_s);
     return root;
+}
+
+void RetakeTabSettings(CDocumentColoring& coloring, const CTemplateTabSettings& tabs)
+{
+    auto* root = dynamic_cast<CCSharpRootTag*>(coloring.FirstTag());
+    if (!root)
+        return;
+    CLanguageSite& site = LanguageSiteOfRoot(*root);
+    const CSharpIndentSettings settings = IndentSettingsOf(tabs);
+    const CIndentOptions options = BraceOptionsOf(tabs);
+    if (root->m_settings == settings && site.IndentOptions() == options)
+        return;
+    root->m_settings = settings;
+    site.SetIndentOptions(options);
+    coloring.RescanEverything();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "languages/SharedText.h"
 #include "text/SyntaxTag.h"
 
+class CDocumentColoring;
 class CKeywordMap;
 struct CTemplateTabSettings;
 
@@ -256,6 +257,8 @@ public:
 struct CSharpIndentSettings {
     int autoIndentOption = 2;
     bool indentCaseLabels = false;
+
+    bool operator==(const CSharpIndentSettings&) const = default;
 };
 
 // What sets the languages that share these tags apart. C# and Java structure
@@ -296,6 +299,11 @@ CSharpIndentSettings IndentSettingsOf(const CTemplateTabSettings& tabs);
 // bracket pairs, through the root's language services.
 std::unique_ptr<CSyntaxTag> WithBraceOptions(
     std::unique_ptr<CSyntaxTag> root, const CTemplateTabSettings& tabs);
+// Gives the root of an open document the kind's tab settings when they
+// changed (Tab Options, a script) and scans the document again, since a
+// switch body takes its case-label indent when it is scanned. Nothing for
+// equal settings or another root.
+void RetakeTabSettings(CDocumentColoring& coloring, const CTemplateTabSettings& tabs);
 // The settings and the language rules of the document the scan site
 // colours (the defaults, C#'s rules, when its root is none of these roots).
 CSharpIndentSettings CSharpSettingsOf(CScanSite* site);

@@ -5,12 +5,16 @@
 #include "WebTestSupport.h"
 #include "app/ProgramLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SourceDoc.h"
+#include "editor/EditorCommandIds.h"
 #include "languages/csharp/CSharpTags.h"
 #include "platform/RuntimeClass.h"
+#include "settings/TabOptionsDialog.h"
 #include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
+#include <QCheckBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,4 +97,33 @@ TEST_F(CSharpEditTest, AWordBoundToAMissingClassColoursInTheDefaultClass)
     view->BindKeyword(u"Widget"_s, u"no such class"_s);
     document->TextModel().Coloring().ScanAll();
     EXPECT_EQ(RenderColorRuns(*document->TextModel().GetLine(0)), u"«quoted string|Widget» w;"_s);
+}
+
+// Tab Options changed while a C# file is open: "Indent Case Labels" moves
+// the labels and their statements one level in at the next Reformat.
+TEST_F(CSharpEditTest, TabOptionsChangedWhileTheFileIsOpenIndentItFromThenOn)
+{
+    CSourceDoc* document
+        = Open(Write(u"Options.cs"_s, "class A\n{\nvoid F()\n{\nswitch (x)\n{\ncase 1:\nbreak;\n}\n}\n}\n"));
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    ASSERT_NE(view, nullptr);
+    const auto reformatted = [&] {
+        view->OnCommand(editorcmd::ReformatFile);
+        QStringList lines;
+        for (int n = 0; n < document->TextModel().LineCount(); ++n)
+            lines << document->TextModel().GetLine(n)->Text();
+        return lines;
+    };
+    QStringList expected = reformatted();
+    ASSERT_GE(expected.size(), 8);
+    ASSERT_EQ(expected[6].trimmed(), u"case 1:"_s);
+    ASSERT_TRUE(EditTabOptions(view->EditorTemplate(), nullptr, [](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(u"1363"_s)->setChecked(true); // Indent Case Labels
+        dialog.accept();
+        return true;
+    }));
+    expected[6].prepend(u'\t');
+    expected[7].prepend(u'\t');
+    EXPECT_EQ(reformatted(), expected);
 }

@@ -49,4 +49,28 @@ TEST(CJavaParserBase, ChainsTakeSlotsFromThePoolUntilItIsEmptyAndGiveThemBack)
     EXPECT_EQ(listener.FreePoolSlots(), CJavaParserBase::PoolSize);
 }
 
+// Listeners on one thread share the pool's storage one after another: the
+// next starts with every slot free, and a chain it builds holds only what it
+// appended, whatever the slots held before.
+TEST(CJavaParserBase, ANewListenerStartsWithEveryPoolSlotFree)
+{
+    {
+        PoolListener first;
+        CParseToken head = WithText("head");
+        for (int i = 0; i < CJavaParserBase::PoolSize; ++i)
+            first.AppendToChain(head, WithText("old"));
+        ASSERT_EQ(first.FreePoolSlots(), 0);
+    }
+    PoolListener second;
+    EXPECT_EQ(second.FreePoolSlots(), CJavaParserBase::PoolSize);
+    CParseToken head = WithText("head");
+    second.AppendToChain(head, WithText("a"));
+    second.AppendToChain(head, WithText("b"));
+    ASSERT_TRUE(head.next && head.next->next);
+    EXPECT_EQ(head.next->Text(), "a");
+    EXPECT_EQ(head.next->next->Text(), "b");
+    EXPECT_EQ(head.next->next->next, nullptr);
+    EXPECT_EQ(second.FreePoolSlots(), CJavaParserBase::PoolSize - 2);
+}
+
 } // namespace

@@ -1428,7 +1428,7 @@ void javaerror(CJavaParse& parse, const char* message)
 
 int CJavaParserBase::Parse()
 {
-    ResetPool();
+    m_pool.Reset();
     CJavaParse parse(*this);
     const int answer = javaparse(parse);
     parse.m_interfaces.clear();

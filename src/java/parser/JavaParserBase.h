@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/grammar/ParseToken.h"
+#include "platform/grammar/ParseTokenPool.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ class CJavaParserBase {
 public:
     // Slots of the token-chain pool; also the most values and states a
     // parse's stacks hold.
-    static constexpr int PoolSize = 1000;
+    static constexpr int PoolSize = platform::grammar::ParseTokenPool::Size;
 
     CJavaParserBase();
     virtual ~CJavaParserBase();
@@ -92,17 +93,9 @@ public:
     int m_thirdOption = 0; // the subclass's own
     int m_lastErrorLine = -1; // the line of the last syntax error a listener reported
 
-protected:
-    void ResetPool() noexcept;
-
 private:
-    int PoolIndex(const CParseToken* slot) const noexcept;
-
     friend class CJavaParse;
 
     QByteArray m_sourceText; // NUL-terminated by QByteArray
-    std::unique_ptr<CParseToken[]> m_pool; // PoolSize slots
-    std::vector<bool> m_slotFree = std::vector<bool>(PoolSize); // which slots of m_pool are in m_freeChain
-    CParseToken* m_freeChain = nullptr; // the free slots of m_pool, linked through next
-    int m_freeCount = 0; // the slots in m_freeChain
+    platform::grammar::ParseTokenPool m_pool;
 };

@@ -3,30 +3,10 @@
 #include "languages/csharp/CSharpParseListener.h"
 #include "languages/csharp/CSharpTokens.h"
 
-namespace {
-
-// The record pool of the last parse that ended on this thread. A class view
-// parses hundreds of files in a row, and making a zeroed pool of a thousand
-// records for each cost more than parsing a small file.
-thread_local std::unique_ptr<CParseToken[]> t_sparePool;
-
-} // namespace
-
 CCSharpParse::CCSharpParse(CCSharpParseListener& listener)
     : m_listener(listener)
     , m_scanner(listener.Text(), listener)
-    , m_pool(t_sparePool ? std::move(t_sparePool) : std::make_unique<CParseToken[]>(PoolSize))
 {
-    for (int i = PoolSize - 1; i >= 0; --i) {
-        m_pool[i].next = m_free;
-        m_free = &m_pool[i];
-    }
-}
-
-CCSharpParse::~CCSharpParse()
-{
-    if (!t_sparePool)
-        t_sparePool = std::move(m_pool);
 }
 
 int CCSharpParse::Scan(CSharpParseValue& value)
@@ -53,10 +33,9 @@ int CCSharpParse::Lex(CSharpParseValue& value)
 
 CParseToken* CCSharpParse::TakeRecord() noexcept
 {
-    CParseToken* record = m_free;
+    CParseToken* record = m_pool.Take();
     if (record) {
         // Every field but the text buffer, which is empty from its first byte.
-        m_free = record->next;
         record->rawText = nullptr;
         record->rawLength = 0;
         record->ClearText();
@@ -70,10 +49,12 @@ CParseToken* CCSharpParse::TakeRecord() noexcept
 
 void CCSharpParse::ReleaseChain(CParseToken* first) noexcept
 {
+    // A record already back in the pool ends the walk: its link belongs to
+    // the pool now.
     while (first) {
         CParseToken* next = first->next;
-        first->next = m_free;
-        m_free = first;
+        if (!m_pool.Release(first))
+            return;
         first = next;
     }
 }

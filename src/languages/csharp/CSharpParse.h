@@ -3,8 +3,8 @@
 #include "languages/csharp/CSharpScanner.h"
 #include "platform/grammar/BraceGroups.h"
 #include "platform/grammar/ParseToken.h"
+#include "platform/grammar/ParseTokenPool.h"
 
-#include <memory>
 #include <vector>
 
 class CCSharpParseListener;
@@ -28,7 +28,6 @@ struct CSharpParseValue {
 class CCSharpParse {
 public:
     explicit CCSharpParse(CCSharpParseListener& listener);
-    ~CCSharpParse();
     CCSharpParse(const CCSharpParse&) = delete;
     CCSharpParse& operator=(const CCSharpParse&) = delete;
 
@@ -64,15 +63,14 @@ public:
     bool Report(bool goOn);
     CCSharpParseListener& Listener() noexcept { return m_listener; }
 
-    static constexpr int PoolSize = 1000;
+    static constexpr int PoolSize = platform::grammar::ParseTokenPool::Size;
 
 private:
     int Scan(CSharpParseValue& value);
 
     CCSharpParseListener& m_listener;
     CCSharpScanner m_scanner;
-    std::unique_ptr<CParseToken[]> m_pool;
-    CParseToken* m_free = nullptr;
+    platform::grammar::ParseTokenPool m_pool;
     std::vector<CSharpParseValue> m_declarators;
     std::vector<CParseToken> m_baseNames;
     platform::grammar::BraceGroups m_braces;

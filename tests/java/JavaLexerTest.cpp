@@ -102,6 +102,21 @@ TEST(JavaNextToken, GivesTheCodesOfOperatorsLiteralsAndKeywords)
         EXPECT_EQ(Codes(c.text), c.codes) << c.text;
 }
 
+// Each number is one token: grouped by underscores, binary, or hexadecimal
+// with a fraction and a binary exponent; a hexadecimal number without an
+// exponent ends before a dot.
+TEST(JavaNextToken, ReadsEachNumberOfTheNewerFormsAsOneToken)
+{
+    const std::vector<std::string> numbers { "1_000_000L", "0x7fff_ffffL", "0b1010", "0B1_0L", "0x1.0p-126f",
+        "0x1P3", "0x.8p1d", "1_0.5_0e1_0d", "0_7" };
+    QByteArray text;
+    for (const std::string& number : numbers)
+        text += QByteArray::fromStdString(number) + ' ';
+    EXPECT_EQ(Sources(text), numbers);
+    EXPECT_EQ(Codes("0b1 0x1p1 0x1.a"),
+        (std::vector<int> { IntegerLiteral, NumberLiteral, IntegerLiteral, '.', Identifier }));
+}
+
 TEST(JavaNextToken, LiteralsAndCommentsThatAreNotClosedEndAtTheEndOfTheText)
 {
     EXPECT_EQ(Sources("a \"open"), (std::vector<std::string> { "a", "\"open" }));

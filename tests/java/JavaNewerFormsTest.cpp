@@ -54,7 +54,8 @@ const FormCase NewerForms[] = {
         "  }\n"
         "  int after;\n"
         "}\n",
-        { u"OnClassBegin Lambdas extends (null) implements [] flags=0x0"_s, u"OnField before : int flags=0x0"_s,
+        { u"OnClassBegin Lambdas extends (null) implements [] flags=0x0"_s,
+            u"OnField before : int flags=0x0"_s,
             u"OnMethodBegin void f(List, list) throws (null) flags=0x0"_s,
             u"OnLocalVariable kept : int flags=0x0"_s, u"OnLocalVariable s : var flags=0x0"_s,
             u"OnLocalVariable a : var flags=0x0"_s, u"OnLocalVariable b : var flags=0x0"_s,
@@ -62,8 +63,9 @@ const FormCase NewerForms[] = {
             u"OnLocalVariable y : String flags=0x0"_s, u"OnLocalVariable d : int flags=0x0"_s,
             u"OnLocalVariable byLength : Comparator flags=0x0"_s, u"OnLocalVariable r : Runnable flags=0x0"_s,
             u"OnLocalVariable p : var flags=0x0"_s, u"OnLocalVariable q : var flags=0x0"_s,
-            u"OnLocalVariable curried : Function flags=0x0"_s, u"OnLocalVariable afterLambda : int flags=0x0"_s,
-            u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s } },
+            u"OnLocalVariable curried : Function flags=0x0"_s,
+            u"OnLocalVariable afterLambda : int flags=0x0"_s, u"OnMethodEnd"_s,
+            u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s } },
     // A lambda in a field's initializer declares no field; a method of an
     // anonymous class there has its locals as any method has.
     { "FieldLambdas",
@@ -115,7 +117,8 @@ const FormCase NewerForms[] = {
         "class Resources {\n"
         "  void f(File file) throws IOException {\n"
         "    BufferedReader shared = new BufferedReader(new FileReader(file));\n"
-        "    try (final InputStream in = new FileInputStream(file); Reader reader = new InputStreamReader(in);) "
+        "    try (final InputStream in = new FileInputStream(file); Reader reader = new "
+        "InputStreamReader(in);) "
         "{\n"
         "      int c = in.read();\n"
         "    } catch (FileNotFoundException | UncheckedIOException e) {\n"
@@ -127,11 +130,11 @@ const FormCase NewerForms[] = {
         "}\n",
         { u"OnClassBegin Resources extends (null) implements [] flags=0x0"_s,
             u"OnMethodBegin void f(File, file) throws IOException flags=0x0"_s,
-            u"OnLocalVariable shared : BufferedReader flags=0x0"_s, u"OnLocalVariable in : InputStream flags=0x2"_s,
-            u"OnLocalVariable reader : Reader flags=0x0"_s, u"OnLocalVariable c : int flags=0x0"_s,
-            u"OnLocalVariable e : FileNotFoundException flags=0x0"_s, u"OnLocalVariable m : String flags=0x0"_s,
-            u"OnLocalVariable last : int flags=0x0"_s, u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s,
-            u"OnClassEnd"_s } },
+            u"OnLocalVariable shared : BufferedReader flags=0x0"_s,
+            u"OnLocalVariable in : InputStream flags=0x2"_s, u"OnLocalVariable reader : Reader flags=0x0"_s,
+            u"OnLocalVariable c : int flags=0x0"_s, u"OnLocalVariable e : FileNotFoundException flags=0x0"_s,
+            u"OnLocalVariable m : String flags=0x0"_s, u"OnLocalVariable last : int flags=0x0"_s,
+            u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s } },
     { "References",
         "import java.util.*;\nimport java.util.function.*;\n"
         "class References {\n"
@@ -157,19 +160,80 @@ const FormCase NewerForms[] = {
             u"OnMethodBegin void f() throws (null) flags=0x0"_s, u"OnLocalVariable s : var flags=0x0"_s,
             u"OnLocalVariable c : Object flags=0x0"_s, u"OnLocalVariable g : Object flags=0x0"_s,
             u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s } },
+    // A lambda or a switch on an assignment's right or after a cast; generic
+    // array types; numbers grouped by underscores, binary and hexadecimal
+    // floating-point numbers.
+    { "Assignments",
+        "import java.io.Serializable;\nimport java.util.*;\n"
+        "class Assignments {\n"
+        "  Class<?>[] types = new Class<?>[0];\n"
+        "  List<String>[] lists;\n"
+        "  long big = 1_000_000L + 0x7fff_ffffL + 0b1010;\n"
+        "  double tiny = 0x1.0p-126;\n"
+        "  Runnable r;\n"
+        "  int f(int x, Object o) {\n"
+        "    r = () -> { int inner = 1; };\n"
+        "    int size;\n"
+        "    size = switch (x) { case 1 -> 10; default -> { yield (x + 1) * 2; } };\n"
+        "    Comparator<String> c = (Comparator<String> & Serializable) (a, b) -> a.compareTo(b);\n"
+        "    Object[] arrays = (Class<?>[]) o;\n"
+        "    Object cast = (Object) switch (x) { default -> \"x\"; };\n"
+        "    return size;\n"
+        "  }\n"
+        "  int after;\n"
+        "}\n",
+        { u"OnClassBegin Assignments extends (null) implements [] flags=0x0"_s,
+            u"OnField types : Class[] flags=0x0"_s, u"OnField lists : List[] flags=0x0"_s,
+            u"OnField big : long flags=0x0"_s, u"OnField tiny : double flags=0x0"_s,
+            u"OnField r : Runnable flags=0x0"_s,
+            u"OnMethodBegin int f(int, x, Object, o) throws (null) flags=0x0"_s,
+            u"OnLocalVariable inner : int flags=0x0"_s, u"OnLocalVariable size : int flags=0x0"_s,
+            u"OnLocalVariable a : var flags=0x0"_s, u"OnLocalVariable b : var flags=0x0"_s,
+            u"OnLocalVariable c : Comparator flags=0x0"_s, u"OnLocalVariable arrays : Object[] flags=0x0"_s,
+            u"OnLocalVariable cast : Object flags=0x0"_s, u"OnMethodEnd"_s,
+            u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s } },
+    // A lambda in either branch of a '?', a cast of a switch to a primitive
+    // type, a '?' in a case rule's constant, annotated enum constants.
+    { "Branches",
+        "import java.util.function.*;\n"
+        "class Branches {\n"
+        "  enum Mode { @Deprecated OLD, @SuppressWarnings({\"unchecked\", \"rawtypes\"}) NEW(1) { }; Mode() "
+        "{} "
+        "Mode(int n) {} }\n"
+        "  Predicate<String> pick(boolean strict, String target) {\n"
+        "    return strict ? s -> s.equals(target) : s -> true;\n"
+        "  }\n"
+        "  byte code(int x) {\n"
+        "    byte b = (byte) switch (x) { case 1 -> 1; case 2 > 1 ? 3 : 4 -> 2; default -> 0; };\n"
+        "    return b;\n"
+        "  }\n"
+        "  int after;\n"
+        "}\n",
+        { u"OnClassBegin Branches extends (null) implements [] flags=0x0"_s,
+            u"OnClassBegin Mode extends (null) implements [] flags=0x0"_s,
+            u"OnConstructorBegin Mode() throws (null) flags=0x0"_s, u"OnConstructorEnd"_s,
+            u"OnConstructorBegin Mode(int, n) throws (null) flags=0x0"_s, u"OnConstructorEnd"_s,
+            u"OnClassEnd"_s,
+            u"OnMethodBegin Predicate pick(boolean, strict, String, target) throws (null) flags=0x0"_s,
+            u"OnLocalVariable s : var flags=0x0"_s, u"OnLocalVariable s : var flags=0x0"_s, u"OnMethodEnd"_s,
+            u"OnMethodBegin byte code(int, x) throws (null) flags=0x0"_s,
+            u"OnLocalVariable b : byte flags=0x0"_s, u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s,
+            u"OnClassEnd"_s } },
     // Older sources keep their names: `yield` as a method and a variable, and
     // `i-- > 0` is no arrow.
     { "OldNames",
         "class OldNames extends Thread {\n"
         "  int yield = 1;\n"
-        "  void f() { yield(); yield = 2; Thread.yield(); int x = yield; int i = 3; while (i-->0) { int inside = "
+        "  void f() { yield(); yield = 2; Thread.yield(); int x = yield; int i = 3; while (i-->0) { int "
+        "inside = "
         "i; } }\n"
         "  int after;\n"
         "}\n",
-        { u"OnClassBegin OldNames extends Thread implements [] flags=0x0"_s, u"OnField yield : int flags=0x0"_s,
-            u"OnMethodBegin void f() throws (null) flags=0x0"_s, u"OnLocalVariable x : int flags=0x0"_s,
-            u"OnLocalVariable i : int flags=0x0"_s, u"OnLocalVariable inside : int flags=0x0"_s, u"OnMethodEnd"_s,
-            u"OnField after : int flags=0x0"_s, u"OnClassEnd"_s },
+        { u"OnClassBegin OldNames extends Thread implements [] flags=0x0"_s,
+            u"OnField yield : int flags=0x0"_s, u"OnMethodBegin void f() throws (null) flags=0x0"_s,
+            u"OnLocalVariable x : int flags=0x0"_s, u"OnLocalVariable i : int flags=0x0"_s,
+            u"OnLocalVariable inside : int flags=0x0"_s, u"OnMethodEnd"_s, u"OnField after : int flags=0x0"_s,
+            u"OnClassEnd"_s },
         "8" },
 };
 
@@ -206,9 +270,8 @@ TEST_F(JavaNewerForms, EachFormJavacTakesGivesEveryDeclarationAroundAndInsideIt)
         EXPECT_EQ(Joined(DeclarationsAndLocals(listener.m_calls)), Joined(c.declarations))
             << c.className << "\nall calls:\n"
             << Joined(listener.m_calls);
-        EXPECT_TRUE(listener.CallsStartingWith(u"OnSyntaxError"_s).isEmpty())
-            << c.className << "\n"
-            << Joined(listener.m_calls);
+        EXPECT_TRUE(listener.CallsStartingWith(u"OnSyntaxError"_s).isEmpty()) << c.className << "\n"
+                                                                              << Joined(listener.m_calls);
     }
 }
 

@@ -255,6 +255,7 @@ InterfaceType
 ArrayType
     : PrimitiveType Dims { $$.Append($2); }
     | Name Dims { $$.Append($2); }
+    | Name TypeArguments Dims { $$.Append($3); }
     ;
 
 Dims
@@ -401,10 +402,16 @@ EnumConstants
     ;
 
 EnumConstant
-    : IDENTIFIER Arguments ClassBody
-    | IDENTIFIER Arguments
-    | IDENTIFIER ClassBody
-    | IDENTIFIER
+    : EnumConstantName Arguments ClassBody
+    | EnumConstantName Arguments
+    | EnumConstantName ClassBody
+    | EnumConstantName
+    ;
+
+/* A constant may be annotated, as any declaration may. */
+EnumConstantName
+    : IDENTIFIER
+    | Modifiers IDENTIFIER
     ;
 
 Arguments
@@ -863,16 +870,21 @@ SwitchLabels
     | SwitchLabels SwitchLabel
     ;
 
-/* A case's constants are conditional expressions, as the language has
-   them: a lambda never stands there, so `case A ->` opens a rule. */
+/* A case's constants are conditional expressions with no lambda in them,
+   so that `case A ->` opens a rule, even after a '?' and ':'. */
 SwitchLabel
     : CASE CaseConstants ':'
     | DEFAULT ':'
     ;
 
 CaseConstants
-    : ConditionalExpression
-    | CaseConstants ',' ConditionalExpression
+    : CaseConstant
+    | CaseConstants ',' CaseConstant
+    ;
+
+CaseConstant
+    : ConditionalOrExpression
+    | ConditionalOrExpression '?' Expression ':' CaseConstant
     ;
 
 SwitchRules
@@ -1190,6 +1202,7 @@ CastExpression
     | '(' Expression ')' UnaryExpressionNotPlusMinus
     | '(' Name Dims ')' UnaryExpressionNotPlusMinus
     | '(' Name TypeArguments ')' UnaryExpressionNotPlusMinus
+    | '(' Name TypeArguments Dims ')' UnaryExpressionNotPlusMinus
     ;
 
 MultiplicativeExpression
@@ -1257,6 +1270,7 @@ ConditionalOrExpression
 ConditionalExpression
     : ConditionalOrExpression
     | ConditionalOrExpression '?' Expression ':' ConditionalExpression
+    | ConditionalOrExpression '?' Expression ':' LambdaExpression
     ;
 
 AssignmentExpression
@@ -1266,6 +1280,7 @@ AssignmentExpression
 
 Assignment
     : LeftHandSide AssignmentOperator AssignmentExpression
+    | LeftHandSide AssignmentOperator WholeExpression
     ;
 
 LeftHandSide
@@ -1290,12 +1305,22 @@ AssignmentOperator
     ;
 
 /* A lambda and a switch expression are whole expressions, never operands:
-   `switch` at a statement's start stays a statement. */
+   they stand where an expression does, on an assignment's right and after a
+   cast, and `switch` at a statement's start stays a statement. */
 Expression
     : AssignmentExpression
-    | LambdaExpression
+    | WholeExpression
+    ;
+
+WholeExpression
+    : LambdaExpression
     | SwitchExpression
-    | CastLambda
+    | '(' Expression ')' LambdaExpression
+    | '(' Expression ')' SwitchExpression
+    | '(' PrimitiveCastType ')' SwitchExpression
+    | '(' Name TypeArguments ')' LambdaExpression
+    | '(' Name TypeArguments ')' SwitchExpression
+    | '(' Name TypeArguments AdditionalBoundList ')' LambdaExpression
     ;
 
 /* A lambda's parameters are locals of the code around it. Its body's block
@@ -1324,11 +1349,6 @@ LambdaBody
     : Expression
     | '{' BlockStatements '}' { (void)$1; $$ = $3; }
     | '{' '}' { (void)$1; $$ = $2; }
-    ;
-
-CastLambda
-    : '(' Expression ')' LambdaExpression
-    | '(' Name TypeArguments ')' LambdaExpression
     ;
 
 AnnotationTypeDeclaration
@@ -1413,8 +1433,8 @@ SingleElementAnnotation
     ;
 %%
 
-static_assert(YYNSTATES == 1103, "the Java automaton has 1103 states");
-static_assert(YYNRULES == 629, "628 Java productions and the start production");
+static_assert(YYNSTATES == 1127, "the Java automaton has 1127 states");
+static_assert(YYNRULES == 641, "640 Java productions and the start production");
 
 int javalex(CJavaParseValue* value, CJavaParse& parse)
 {

@@ -31,6 +31,17 @@ bool IsHexDigit(unsigned char c) noexcept
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Digits of a number's run, which may be grouped by underscores (1_000).
+bool IsDigitRun(unsigned char c) noexcept
+{
+    return IsDigit(c) || c == '_';
+}
+
+bool IsHexDigitRun(unsigned char c) noexcept
+{
+    return IsHexDigit(c) || c == '_';
+}
+
 bool IsIdentifierByte(unsigned char c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '$' || c >= 128;
@@ -165,6 +176,8 @@ private:
     int ContextualWord(QByteArrayView word);
     int Number(unsigned char first);
     int Decimal(bool integerDigits);
+    bool HexadecimalFraction();
+    void Exponent() noexcept;
     int Dot();
     int StringLiteral();
     int TextBlock();
@@ -252,19 +265,52 @@ int Scanner::ContextualWord(QByteArrayView word)
     return keyword ? keyword : JavaToken::Identifier;
 }
 
+// Octal, hexadecimal and binary numbers are 326; a hexadecimal one with a
+// binary exponent (0x1.0p-3) is a floating-point number, 327.
 int Scanner::Number(unsigned char first)
 {
+    int code = JavaToken::IntegerLiteral;
     if (first == '0' && IsDigit(Peek())) {
-        SkipRun(IsDigit);
+        SkipRun(IsDigitRun);
     } else if (first == '0' && (Peek() == 'x' || Peek() == 'X')) {
         ++s.position;
-        SkipRun(IsHexDigit);
+        SkipRun(IsHexDigitRun);
+        if (HexadecimalFraction())
+            code = JavaToken::NumberLiteral;
+    } else if (first == '0' && (Peek() == 'b' || Peek() == 'B') && IsDigit(Peek(1))) {
+        ++s.position;
+        SkipRun(IsDigitRun);
     } else {
         return Decimal(true);
     }
     if (std::strchr("dDfFlL", Peek()) && Peek() != 0)
         ++s.position;
-    return JavaToken::IntegerLiteral;
+    return code;
+}
+
+// After a hexadecimal number's digits: a fraction and the binary exponent
+// that must follow it, or nothing when there is no exponent.
+bool Scanner::HexadecimalFraction()
+{
+    const char* p = s.position;
+    if (*p == '.') {
+        ++p;
+        while (IsHexDigitRun(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    if (*p != 'p' && *p != 'P')
+        return false;
+    s.position = p;
+    Exponent();
+    return true;
+}
+
+void Scanner::Exponent() noexcept
+{
+    ++s.position;
+    if (Peek() == '+' || Peek() == '-')
+        ++s.position;
+    SkipRun(IsDigitRun);
 }
 
 // A decimal number whose first digit (or dot) is consumed.
@@ -272,22 +318,18 @@ int Scanner::Decimal(bool integerDigits)
 {
     const char* runStart = s.position;
     if (integerDigits)
-        SkipRun(IsDigit);
+        SkipRun(IsDigitRun);
     bool anyDigits = integerDigits || s.position > runStart;
     if (integerDigits && Accept('.')) {
         const char* fraction = s.position;
-        SkipRun(IsDigit);
+        SkipRun(IsDigitRun);
         anyDigits = anyDigits || s.position > fraction;
     } else if (!integerDigits) {
-        SkipRun(IsDigit); // the digits after the leading dot
+        SkipRun(IsDigitRun); // the digits after the leading dot
         anyDigits = true;
     }
-    if (anyDigits && (Peek() == 'e' || Peek() == 'E')) {
-        ++s.position;
-        if (Peek() == '+' || Peek() == '-')
-            ++s.position;
-        SkipRun(IsDigit);
-    }
+    if (anyDigits && (Peek() == 'e' || Peek() == 'E'))
+        Exponent();
     if (std::strchr("dDfFlL", Peek()) && Peek() != 0)
         ++s.position;
     return JavaToken::NumberLiteral;
@@ -577,5 +619,7 @@ bool IsYieldStatement(const char* afterWord) noexcept
         return false;
     if (c == '-' || c == '+')
         return p[1] != c && p[1] != '=';
+    if (c == '(')
+        return *SkipSpaceAndComments(p + 1) != ')';
     return IsIdentifierByte(c) || std::strchr("\"'!~", c);
 }

@@ -35,6 +35,6 @@ bool IsTypeArgumentList(const char* afterOpen) noexcept;
 bool IsLambdaParameterList(const char* afterOpen) noexcept;
 
 // Whether a `yield` followed by this text begins a yield statement: what
-// comes next starts an operand. `yield(` stays a call, as older sources
-// wrote it, and `yield =` an assignment.
+// comes next starts an operand. `yield()` stays a call, as older sources
+// wrote it (Thread.yield takes nothing), and `yield =` an assignment.
 bool IsYieldStatement(const char* afterWord) noexcept;

@@ -23,10 +23,10 @@ constexpr std::size_t LargePage = std::size_t(2) << 20;
 // with fewer processors, where they would only take the scan's.
 constexpr unsigned MostThreads = 3;
 // How far past the owner's end the threads back: a page for each thread and
-// as many again, enough to stay ahead of a scan between two of its
-// requests, little enough that a range left idle holds only this much it
-// did not ask for.
-constexpr std::size_t AheadBytes = 2 * MostThreads * LargePage;
+// one more, enough to stay ahead of a scan between two of its requests,
+// little enough that a range left idle holds only this much it did not ask
+// for.
+constexpr std::size_t AheadBytes = (MostThreads + 1) * LargePage;
 // How far past what is asked a range is made writable at a time. Only a
 // writable page that is written costs memory.
 constexpr std::size_t WritableStep = 16 * LargePage;
@@ -219,9 +219,11 @@ void CPagesAhead::MakeUsable(std::size_t from, std::size_t to)
     // Owners sharing a range (the tag pools of several threads) take their
     // pages in any order, so how far the threads went says nothing of
     // whether a page below was backed: they list each page they back.
-    if (!CPageBacker::Instance().TakeBacked(*this, from, to) && !Back(from, to))
-        throw std::bad_alloc();
+    const bool backed = CPageBacker::Instance().TakeBacked(*this, from, to);
+    // The threads start on the pages past `to` while this one backs its own.
     AskAhead(to);
+    if (!backed && !Back(from, to))
+        throw std::bad_alloc();
 }
 
 // Backed by one call rather than by a page fault at each small page the

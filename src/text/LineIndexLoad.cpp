@@ -328,8 +328,10 @@ private:
             if (length > 0xFFFF) {
                 line.SetClientData(quint32(length));
             } else if (length > 0) {
+                // The rare entry of a record from a stretch reads 0, which
+                // stands for the length: nothing is written there.
+                Q_ASSERT(line.Rare().clientData == 0);
                 line.m_flags |= CTextLine::ClientFlag;
-                line.Rare().clientData = quint16(length);
             }
         }
     }

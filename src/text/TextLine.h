@@ -57,7 +57,11 @@ struct CLineRare {
     qint32 rowGap; // line number minus row
     qint32 length; // when the record says the length is long
     qint16 foldStep; // when the record says there is one
-    quint16 clientData; // when the record says it is here
+    // When the record says it is here; 0 there stands for the line's length,
+    // written out before the length first changes. Output gives each line its
+    // length as its value, and most output lines are never edited: a million
+    // of them then write no rare entry at all.
+    quint16 clientData;
 };
 
 // A run and the offset where it starts in its line.
@@ -378,6 +382,8 @@ private:
     }
     void SetLength(int length) noexcept
     {
+        if (m_flags & ClientFlag) [[unlikely]]
+            KeepClientValue();
         if (length < LongLength) {
             m_shortLength = quint16(length);
             m_flags &= ~LongFlag;
@@ -386,6 +392,8 @@ private:
         SetLongLength(length);
     }
     void SetLongLength(int length) noexcept;
+    // A client value that stands for the length becomes the length itself.
+    void KeepClientValue() noexcept;
     CLineRunHeads& MaterialiseRunHeads() noexcept;
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
     void StoreText(QStringView text, CLoadTextPacker* packer = nullptr);

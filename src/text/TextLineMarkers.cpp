@@ -93,8 +93,10 @@ void CTextLine::ShiftMarkers(int offset, int delta)
 
 quint32 CTextLine::ClientData() const noexcept
 {
-    if (m_flags & ClientFlag)
-        return Rare().clientData;
+    if (m_flags & ClientFlag) {
+        const quint16 value = Rare().clientData;
+        return value ? value : quint32(Length());
+    }
     const CTextLineExtras* extras = CTextLinePool::Instance().Extras(this);
     return extras ? extras->clientData : 0;
 }
@@ -116,6 +118,13 @@ void CTextLine::SetClientData(quint32 value)
         Rare().clientData = quint16(value);
     else if (value)
         CTextLinePool::Instance().ExtrasFor(this).clientData = value;
+}
+
+void CTextLine::KeepClientValue() noexcept
+{
+    quint16& value = Rare().clientData;
+    if (value == 0)
+        value = quint16(Length());
 }
 
 const platform::Variant* CTextLine::Metadata() const noexcept

@@ -1,5 +1,6 @@
 #include "TextStoreTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,49 @@ TEST(CLineIndexAppend, LinesCanTakeTheirLengthsAsClientValues)
         EXPECT_EQ(index.GetLine(n)->ClientData(), values[std::size_t(n)]) << n;
     index.AppendLines(u"\nplain"_s);
     EXPECT_EQ(index.GetLine(7)->ClientData(), 0u);
+}
+
+// The value a line takes is its length when it came: edits that change the
+// length later, once or again, leave the value as it was.
+TEST(CLineIndexAppend, ALengthTakenAsValueStaysWhenTheLineChanges)
+{
+    using Edit = std::function<void(CTextLine&, CLineEditSite&)>;
+    struct Case {
+        const char* name;
+        Edit edit;
+    };
+    const Case cases[] = {
+        { "typed into",
+            [](CTextLine& line, CLineEditSite& site) { line.InsertChar(u'k', 3, 4, site, Recolor::Later); } },
+        { "a key deleted", [](CTextLine& line, CLineEditSite& site) { line.DeleteChar(site, 0); } },
+        { "emptied",
+            [](CTextLine& line, CLineEditSite& site) {
+                line.DeleteRange(0, line.Length(), site, Recolor::Later);
+            } },
+        { "made longer than a record holds",
+            [](CTextLine& line, CLineEditSite& site) {
+                line.SetText(QString(70000, u'y'), 4, site, Recolor::Later);
+            } },
+        { "given text of the same length",
+            [](CTextLine& line, CLineEditSite& site) {
+                line.SetText(u"OUTPUT LINE"_s, 4, site, Recolor::Later);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLineIndex index;
+        FillIndex(index, { u"head"_s });
+        index.AppendLines(u"output line\nsecond\n"_s + QString(5000, u'z'), AppendedLineValue::Length);
+        CRecordingSite site;
+        for (CTextLine* line : { index.GetLine(1), index.GetLine(3) }) {
+            c.edit(*line, site);
+            line->InsertText(u"typed"_s, 0, 4, site, Recolor::Later);
+        }
+        EXPECT_EQ(index.GetLine(1)->ClientData(), 11u);
+        EXPECT_EQ(index.GetLine(2)->ClientData(), 6u);
+        EXPECT_EQ(index.GetLine(3)->ClientData(), 5000u);
+        EXPECT_FALSE(index.Check().has_value());
+    }
 }
 
 TEST(CLineIndexAppend, OnlyAfterATopLevelLastLine)

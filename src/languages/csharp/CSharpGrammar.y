@@ -17,8 +17,8 @@
 // The parse keeps up to 1000 states; deeper nesting abandons it.
 #define YYMAXDEPTH 1000
 #define YYINITDEPTH 64
-// Growing a stack moves its values as bytes: the value's copy only skips the
-// unused part of its text, so a byte move is a whole copy.
+// Growing a stack moves its values as bytes: a value is plain data that only
+// copies itself field by field.
 #define YYCOPY(To, From, Count) std::memcpy(static_cast<void*>(To), From, std::size_t(Count) * sizeof(*(From)))
 #include <cstring>
 #include "platform/grammar/ParserLimits.h"
@@ -41,18 +41,32 @@ void cserror(CCSharpParse& parse, const char* message);
 
 namespace {
 
-// The value of an identifier with its text copied.
+// The value of an identifier with its text: the token's own bytes, or none
+// when they are too long for a record.
 CSharpParseValue Named(const CSharpParseValue& token)
 {
     CSharpParseValue named = token;
-    named.record.ClearText();
-    named.record.Assign(token.record);
+    const bool fits = token.record.rawLength >= 0 && token.record.rawLength < CParseToken::MaxTextBytes;
+    named.record.text = fits ? token.record.rawText : nullptr;
+    named.record.textLength = fits ? token.record.rawLength : 0;
     return named;
+}
+
+// Appends '.' and a name to a dotted name, which then stands where the name does.
+void AppendName(CCSharpParse& parse, CSharpParseValue& dotted, const CSharpParseValue& name)
+{
+    const CSharpParseRecord part = Named(name).record;
+    const std::string_view joined = parse.Names().Join(dotted.record.Text(), ".", part.Text());
+    dotted.record.text = joined.data();
+    dotted.record.textLength = int32_t(joined.size());
+    dotted.record.line = part.line;
+    dotted.record.column = part.column;
 }
 
 // A parameter's two records, the type's text after its prefix; null when the
 // pool is used up.
-CParseToken* Parameter(CCSharpParse& parse, const char* prefix, const CParseToken& type, const CSharpParseValue& name)
+CParseToken* Parameter(
+    CCSharpParse& parse, const char* prefix, const CSharpParseRecord& type, const CSharpParseValue& name)
 {
     CParseToken* typeRecord = parse.TakeRecord();
     if (!typeRecord)
@@ -66,7 +80,7 @@ CParseToken* Parameter(CCSharpParse& parse, const char* prefix, const CParseToke
     typeRecord->AppendText(type.Text());
     typeRecord->line = type.line;
     typeRecord->column = type.column;
-    nameRecord->Assign(name.record);
+    nameRecord->AppendText(Named(name).record.Text());
     nameRecord->line = name.record.line;
     nameRecord->column = name.record.column;
     typeRecord->next = nameRecord;
@@ -78,18 +92,19 @@ enum class Declared { Field, Local, Dropped };
 // Reports a declaration's declarators in order: the first travels in
 // `first`, the later ones wait in the queue from first.listStart on. The
 // queue is cut back either way. False when the listener stopped the parse.
-bool ReportDeclarators(CCSharpParse& parse, const CSharpParseValue& first, const CParseToken& type, unsigned modifiers,
-    Declared kind)
+bool ReportDeclarators(CCSharpParse& parse, const CSharpParseValue& first, const CSharpParseRecord& typeRecord,
+    unsigned modifiers, Declared kind)
 {
     auto& queue = parse.Declarators();
     const std::size_t start = std::min(std::size_t(first.listStart), queue.size());
     bool goOn = !parse.Stopped();
+    const CParseToken type = typeRecord.Token();
     auto report = [&](const CSharpParseValue& declarator) {
         if (!goOn || declarator.failed || kind == Declared::Dropped)
             return;
         CCSharpParseListener& listener = parse.Listener();
-        goOn = parse.Report(kind == Declared::Field ? listener.AddField(declarator.record, type, modifiers)
-                                                    : listener.AddLocal(declarator.record, type, modifiers));
+        goOn = parse.Report(kind == Declared::Field ? listener.AddField(declarator.record.Token(), type, modifiers)
+                                                    : listener.AddLocal(declarator.record.Token(), type, modifiers));
     };
     report(first);
     for (std::size_t i = start; i < queue.size(); ++i)
@@ -208,12 +223,12 @@ using_directive
     : t_using t_identifier '=' qualified_name ';'
         {
             const CSharpParseValue alias = Named($2);
-            NOTE(parse.Listener().AddUsingAlias(RecordText(alias.record), RecordText($4.record)));
+            NOTE(parse.Listener().AddUsingAlias(QString::fromUtf8(alias.record.Text()), QString::fromUtf8($4.record.Text())));
             parse.Scanner().ResetStatementKeyword();
         }
     | t_using qualified_name ';'
         {
-            NOTE(parse.Listener().AddUsingNamespace(RecordText($2.record)));
+            NOTE(parse.Listener().AddUsingNamespace(QString::fromUtf8($2.record.Text())));
             parse.Scanner().ResetStatementKeyword();
         }
     | t_using t_static qualified_name ';' { parse.Scanner().ResetStatementKeyword(); }
@@ -241,7 +256,7 @@ namespace_declaration
     ;
 
 namespace_header
-    : t_namespace qualified_name { NOTE(parse.Listener().BeginNamespace($2.record)); }
+    : t_namespace qualified_name { NOTE(parse.Listener().BeginNamespace($2.record.Token())); }
     ;
 
 semicolons_opt
@@ -259,7 +274,7 @@ type_declaration
 
 qualified_name
     : t_identifier { $$ = Named($1); }
-    | qualified_name '.' t_identifier { $$.record.AppendJoined(".", Named($3).record); }
+    | qualified_name '.' t_identifier { AppendName(parse, $$, $3); }
     ;
 
 /* Modifiers: the value's modifier bits. Attribute sections are dropped. */
@@ -379,16 +394,16 @@ class_declaration
     : class_header '{' class_members_opt '}' semicolons_opt
         {
             (void)$2;
-            NOTE(parse.Listener().EndClass($4.record));
+            NOTE(parse.Listener().EndClass($4.record.Token()));
         }
-    | class_header ';' { NOTE(parse.Listener().EndClass($2.record)); }
+    | class_header ';' { NOTE(parse.Listener().EndClass($2.record.Token())); }
     ;
 
 class_header
     : modifiers_opt t_class t_identifier type_parameters_opt base_list_opt
         {
             parse.ReleaseChain($4.record.next);
-            CALL(parse.Listener().BeginClass(Named($3).record, $1.record.modifiers, BaseNames(parse, $5)));
+            CALL(parse.Listener().BeginClass(Named($3).record.Token(), $1.record.modifiers, BaseNames(parse, $5)));
             EndBaseNames(parse, $5);
         }
     ;
@@ -397,16 +412,16 @@ struct_declaration
     : struct_header '{' class_members_opt '}' semicolons_opt
         {
             (void)$2;
-            NOTE(parse.Listener().EndStruct($4.record));
+            NOTE(parse.Listener().EndStruct($4.record.Token()));
         }
-    | struct_header ';' { NOTE(parse.Listener().EndStruct($2.record)); }
+    | struct_header ';' { NOTE(parse.Listener().EndStruct($2.record.Token())); }
     ;
 
 struct_header
     : modifiers_opt t_struct t_identifier type_parameters_opt base_list_opt
         {
             parse.ReleaseChain($4.record.next);
-            CALL(parse.Listener().BeginStruct(Named($3).record, $1.record.modifiers, BaseNames(parse, $5)));
+            CALL(parse.Listener().BeginStruct(Named($3).record.Token(), $1.record.modifiers, BaseNames(parse, $5)));
             EndBaseNames(parse, $5);
         }
     ;
@@ -415,14 +430,14 @@ interface_declaration
     : interface_header '{' interface_members_opt '}' semicolons_opt
         {
             (void)$2;
-            NOTE(parse.Listener().EndInterface($4.record));
+            NOTE(parse.Listener().EndInterface($4.record.Token()));
         }
     ;
 
 interface_header
     : modifiers_opt t_interface t_identifier base_list_opt
         {
-            CALL(parse.Listener().BeginInterface(Named($3).record, $1.record.modifiers, BaseNames(parse, $4)));
+            CALL(parse.Listener().BeginInterface(Named($3).record.Token(), $1.record.modifiers, BaseNames(parse, $4)));
             EndBaseNames(parse, $4);
         }
     ;
@@ -436,9 +451,9 @@ base_list
     : base_name
         {
             $$.listStart = ListStart(parse.BaseNames());
-            parse.BaseNames().push_back($1.record);
+            parse.BaseNames().push_back($1.record.Token());
         }
-    | base_list ',' base_name { parse.BaseNames().push_back($3.record); }
+    | base_list ',' base_name { parse.BaseNames().push_back($3.record.Token()); }
     ;
 
 /* A record's or primary constructor's parameters, and the arguments its
@@ -601,7 +616,7 @@ variable_initializers
     ;
 
 method_declaration
-    : method_header method_body { NOTE(parse.Listener().EndMethod($2.record)); }
+    : method_header method_body { NOTE(parse.Listener().EndMethod($2.record.Token())); }
     ;
 
 method_header
@@ -610,7 +625,7 @@ method_header
             CParseToken* parameters = $5.record.next;
             $5.record.next = nullptr;
             const bool goOn = !parse.Stopped()
-                && parse.Report(parse.Listener().BeginMethod($1.record.modifiers, $2.record, $3.record, parameters));
+                && parse.Report(parse.Listener().BeginMethod($1.record.modifiers, $2.record.Token(), $3.record.Token(), parameters));
             parse.ReleaseChain(parameters);
             if (!goOn)
                 YYACCEPT;
@@ -709,10 +724,10 @@ property_declaration
     : modifiers_opt type qualified_name '{' accessor_declarations '}' property_initializer_opt
         {
             (void)$4;
-            CALL(parse.Listener().AddField($3.record, $2.record, $1.record.modifiers));
+            CALL(parse.Listener().AddField($3.record.Token(), $2.record.Token(), $1.record.modifiers));
         }
     | modifiers_opt type qualified_name arrow_body
-        { CALL(parse.Listener().AddField($3.record, $2.record, $1.record.modifiers)); }
+        { CALL(parse.Listener().AddField($3.record.Token(), $2.record.Token(), $1.record.modifiers)); }
     ;
 
 property_initializer_opt
@@ -777,7 +792,7 @@ overloadable_operator
 /* An extern constructor has no body. */
 constructor_declaration
     : constructor_header constructor_initializer_opt method_body
-        { NOTE(parse.Listener().EndConstructor($3.record)); }
+        { NOTE(parse.Listener().EndConstructor($3.record.Token())); }
     ;
 
 constructor_header
@@ -786,7 +801,7 @@ constructor_header
             CParseToken* parameters = $4.record.next;
             $4.record.next = nullptr;
             const bool goOn = !parse.Stopped()
-                && parse.Report(parse.Listener().BeginConstructor($1.record.modifiers, Named($2).record, parameters));
+                && parse.Report(parse.Listener().BeginConstructor($1.record.modifiers, Named($2).record.Token(), parameters));
             parse.ReleaseChain(parameters);
             if (!goOn)
                 YYACCEPT;

@@ -11,11 +11,12 @@ CCSharpParse::CCSharpParse(CCSharpParseListener& listener)
 
 int CCSharpParse::Scan(CSharpParseValue& value)
 {
-    // The scanner sets every field of the record; the text buffer is left
-    // as it is, since the text is empty until an action copies it.
-    value.listStart = 0;
-    value.failed = false;
-    int kind = m_scanner.NextToken(value.record);
+    int kind = m_scanner.NextToken(m_token);
+    value = CSharpParseValue();
+    value.record.rawText = m_token.rawText;
+    value.record.rawLength = m_token.rawLength;
+    value.record.line = m_token.line;
+    value.record.column = m_token.column;
     // A parse the listener cancelled ends as the text does; the recovery
     // then abandons it, with no report.
     if (kind == t_error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/csharp/CSharpParseValue.h"
 #include "languages/csharp/CSharpScanner.h"
 #include "platform/grammar/BraceGroups.h"
 #include "platform/grammar/ParseToken.h"
@@ -9,20 +10,10 @@
 
 class CCSharpParseListener;
 
-// One value of the C# parser's stack: a token or built record, the brace
-// depth its token stood at, where its list's later entries begin in a
-// queue, and whether an error production made it. The parser copies values
-// at every shift and reduction, so the record copies only the text it uses.
-struct CSharpParseValue {
-    CParseStackValue record;
-    int depth = 0; // '{' open before the token
-    int listStart = 0; // declarator or base-name queue index of the list's second entry
-    bool failed = false;
-};
-
 // The state of one C# parse besides the generated machine's stacks: the
-// scanner, the record pool for parameter chains, the queues of later
-// declarators and base names, and the brace-aware part of error recovery.
+// scanner, the record pool for parameter chains, the store of composed
+// names, the queues of later declarators and base names, and the
+// brace-aware part of error recovery.
 // Listener calls go through it, so that a parse the listener stopped, or
 // cancelled from ContinueScan, makes no further call.
 class CCSharpParse {
@@ -46,6 +37,7 @@ public:
     // Links `more` after the last record of `first`; the head of the result.
     static CParseToken* Chain(CParseToken* first, CParseToken* more) noexcept;
 
+    CCSharpNameStore& Names() noexcept { return m_names; }
     std::vector<CSharpParseValue>& Declarators() noexcept { return m_declarators; }
     std::vector<CParseToken>& BaseNames() noexcept { return m_baseNames; }
 
@@ -70,7 +62,9 @@ private:
 
     CCSharpParseListener& m_listener;
     CCSharpScanner m_scanner;
+    CParseToken m_token; // the scanner's last token
     platform::grammar::ParseTokenPool m_pool;
+    CCSharpNameStore m_names;
     std::vector<CSharpParseValue> m_declarators;
     std::vector<CParseToken> m_baseNames;
     platform::grammar::BraceGroups m_braces;

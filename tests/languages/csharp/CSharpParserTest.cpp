@@ -93,6 +93,34 @@ TEST(CSharpParser, ReportsMembersLocalsAndTheirTypes)
         EXPECT_EQ(Declarations(text), calls) << text;
 }
 
+// A name's text stays below the record's limit: a single name too long for
+// it has no text, and a part of a dotted name that would reach it is left
+// out while later parts that fit are kept. Composed names never mix.
+TEST(CSharpParser, NamesAtTheTextLimitKeepEveryPartThatFits)
+{
+    const std::string fits(CParseToken::MaxTextBytes - 1, 'n');
+    const std::string tooLong(CParseToken::MaxTextBytes, 'n');
+    const std::string a(100, 'a');
+    const std::string b(100, 'b');
+    const std::string c(60, 'c');
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        { "class C { " + fits + " x; " + tooLong + " y; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(x, %1, 0x0)"_s.arg(QString::fromStdString(fits)),
+                u"AddField(y, , 0x0)"_s, u"result 0"_s } },
+        { "class C { " + a + "." + b + "." + c + ".d z; }",
+            { u"BeginClass(C, 0x0, [])"_s,
+                u"AddField(z, %1.%2.d, 0x0)"_s.arg(QString::fromStdString(a), QString::fromStdString(b)),
+                u"result 0"_s } },
+        { "namespace N.M { class C : A.B, D.E { A.B.C f; X.Y g; void F(" + tooLong
+                + " p, x.y q) { Z.W l; } } }",
+            { u"BeginNamespace(N.M)"_s, u"BeginClass(C, 0x0, [A.B, D.E])"_s, u"AddField(f, A.B.C, 0x0)"_s,
+                u"AddField(g, X.Y, 0x0)"_s, u"BeginMethod(0x0, void, F, [, p, x.y, q])"_s,
+                u"AddLocal(l, Z.W, 0x0)"_s, u"result 0"_s } },
+    };
+    for (const auto& [text, calls] : cases)
+        EXPECT_EQ(Declarations(text), calls) << text;
+}
+
 TEST(CSharpParser, AbsorbsErrorsInsideBodiesAndGoesOn)
 {
     ExpectCalls({

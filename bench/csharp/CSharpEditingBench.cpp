@@ -125,23 +125,31 @@ const QString& Tree()
     return named.isEmpty() ? FixtureTree() : named;
 }
 
-QStringList CtagsArguments(const QString& root)
+// ctags writes a tag file as it always does: given /dev/null instead, it
+// fails part way through a large tree (it cannot truncate the file) and
+// would be timed on a fraction of the work.
+QStringList CtagsArguments(const QString& root, const QTemporaryDir& folder)
 {
-    return { u"-R"_s, u"--languages=C#"_s, u"-f"_s, u"/dev/null"_s, root };
+    return { u"-R"_s, u"--languages=C#"_s, u"-f"_s, folder.filePath(u"tags"_s), root };
 }
 
 double CtagsSeconds(const QString& root)
 {
-    return benchtools::ToolSeconds(u"ctags"_s, CtagsArguments(root));
+    const QTemporaryDir folder;
+    return benchtools::ToolSeconds(u"ctags"_s, CtagsArguments(root, folder));
 }
 
 void BM_ClassViewOfTree(benchmark::State& state)
 {
     const QString& root = Tree();
     const double ctags = CtagsSeconds(root);
+    const QTemporaryDir folder;
+    const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root, folder));
     double seconds = 0;
+    double cpuSeconds = 0;
     std::uint64_t nodes = 0;
     for (auto _ : state) {
+        const double cpuBefore = benchtools::ProcessCpuSeconds();
         seconds += SecondsOf([&] {
             CCountingOutline outline;
             QDirIterator files(root, { u"*.cs"_s }, QDir::Files, QDirIterator::Subdirectories);
@@ -149,12 +157,17 @@ void BM_ClassViewOfTree(benchmark::State& state)
                 CollectCSharpOutline(files.next(), outline, { 0, 1 }, false, true, [] { return true; });
             nodes = outline.nodes;
         });
+        cpuSeconds += benchtools::ProcessCpuSeconds() - cpuBefore;
     }
     seconds /= double(state.iterations());
+    cpuSeconds /= double(state.iterations());
     state.counters["nodes"] = double(nodes);
     state.counters["ms"] = seconds * 1000;
     state.counters["ctags_ms"] = ctags * 1000;
     state.counters["ratio_to_ctags"] = seconds / ctags;
+    state.counters["cpu_ms"] = cpuSeconds * 1000;
+    state.counters["ctags_cpu_ms"] = ctagsCpu * 1000;
+    state.counters["cpu_ratio_to_ctags"] = ctagsCpu > 0 ? cpuSeconds / ctagsCpu : 0;
 }
 BENCHMARK(BM_ClassViewOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -162,7 +175,8 @@ void BM_ClassViewTreeOfTree(benchmark::State& state)
 {
     const QString& root = Tree();
     const double ctags = CtagsSeconds(root);
-    const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root));
+    const QTemporaryDir folder;
+    const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root, folder));
     MeasureClassViewBesideCtags(state, root, ctags, ctagsCpu);
 }
 BENCHMARK(BM_ClassViewTreeOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);

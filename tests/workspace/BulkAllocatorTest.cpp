@@ -2,7 +2,7 @@
 // from ordinary memory into mappings of their own and back, and a mapping
 // is given back with the size it was made with.
 
-#include "workspace/panel/BulkAllocator.h"
+#include "workspace/tree/BulkAllocator.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

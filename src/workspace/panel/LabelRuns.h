@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/panel/BulkAllocator.h"
+#include "workspace/tree/BulkAllocator.h"
 #include "workspace/panel/LabelKey.h"
 #include "workspace/tree/TreeTarget.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/tree/BulkAllocator.h"
 #include "workspace/tree/TreeTarget.h"
 
 #include <QAbstractItemModel>
@@ -119,7 +120,9 @@ private:
     // persistent indexes below it with their items.
     void Reorder(Slot parent, std::vector<Slot> order);
 
-    std::vector<Node> m_nodes; // slot 0: the root
+    // Slot 0: the root. In large pages once it is large: a class view of
+    // 10^5 items touched fresh small pages for most of its inserts.
+    BulkVector<Node> m_nodes;
     std::vector<Slot> m_freeSlots;
     QString m_busySuffix;
 };

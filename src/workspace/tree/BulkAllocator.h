@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-// The allocator of the arrays a Files tab's builder makes for each merge
-// (sort keys, the listed labels): each holds an entry per file of a big
-// batch, is written end to end once and freed soon after. From a megabyte
-// on such an array is mapped on its own in large pages, since writing fresh
+// The allocator of large arrays that are written end to end as they grow:
+// the arrays a Files tab's builder makes for each merge (sort keys, the
+// listed labels) and a workspace tree's table of items. From a megabyte on
+// such an array is mapped on its own in large pages, since writing fresh
 // small pages costs a page fault per 4 KiB, which was most of sorting and
 // placing a batch of 10^5 files. Any thread.
 template <class T> struct CBulkAllocator {

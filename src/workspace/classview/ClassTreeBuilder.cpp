@@ -168,8 +168,9 @@ void CClassTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         ListPackages(folder);
     else
         CFolderTreeBuilder::ListFolder(item, folder);
-    --m_openListings;
-    EndBatch();
+    // The folders below, listed inside this listing, share its batches.
+    if (--m_openListings == 0)
+        EndBatch();
 }
 
 // A package's name is its folder's path below the class-path root, dotted;
@@ -273,7 +274,7 @@ void CClassTreeBuilder::Parse(const QString& path, const QString& type, TreeItem
     m_batchFiles.push_back(path);
     ParseInBatches(path, type, node);
     // Outside a folder listing (an open document) the file shows at once;
-    // inside, a folder of many sources shows part by part.
+    // inside, a tree of many sources shows part by part.
     constexpr qint64 LongestWaitMs = 100;
     if (m_openListings == 0 || m_batch->PendingCount() >= BatchSize
         || m_batchClock.elapsed() >= LongestWaitMs)

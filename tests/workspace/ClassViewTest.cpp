@@ -236,6 +236,40 @@ TEST(CJavaParser, DiamondsAndTextBlocksKeepTheDeclarationsAroundThem)
         }));
 }
 
+// A lambda's parameters and its body's locals belong to the code around it:
+// in a field's initializer they are no fields of the class, in a method they
+// show with the method's locals where the settings show those.
+TEST(CJavaParser, ALambdaInAnInitializerAddsNoFieldAndInAMethodItsParametersAreLocals)
+{
+    const QString source = uR"(class Handlers {
+    Runnable r = () -> { int hidden = 1; };
+    java.util.function.Function<String, Integer> p = s -> s.length();
+    void run(java.util.List<String> names) {
+        names.forEach(name -> { int length = name.length(); });
+    }
+}
+)"_s;
+    EXPECT_EQ(JavaOutline(source),
+        Lines({
+            u"Handlers [4] :1"_s,
+            u"Handlers > Fields [0] :-1"_s,
+            u"Handlers > Fields > r [8] :2"_s,
+            u"Handlers > Fields > p [8] :3"_s,
+            u"Handlers > run(java.util.List): void [14] :4"_s,
+        }));
+    EXPECT_EQ(JavaOutline(source, { 1, 1, 1 }),
+        Lines({
+            u"Handlers [4] :1"_s,
+            u"Handlers > Fields [0] :-1"_s,
+            u"Handlers > Fields > r [8] :2"_s,
+            u"Handlers > Fields > p [8] :3"_s,
+            u"Handlers > run(java.util.List): void [14] :4"_s,
+            u"Handlers > run(java.util.List): void > Fields [0] :-1"_s,
+            u"Handlers > run(java.util.List): void > Fields > name [8] :5"_s,
+            u"Handlers > run(java.util.List): void > Fields > length [8] :5"_s,
+        }));
+}
+
 // A record is a class whose components are private final fields and whose
 // compact constructor takes them; a switch expression in a method costs no
 // member after it.

@@ -1,6 +1,6 @@
 // One open of a file in a process of its own, as a user's open starts: the
-// file loaded into a source document and a 1000 x 800 view of it shown with
-// its first screen painted. Prints one line for the editor benchmark:
+// file loaded into a source document as the Open command loads it and a
+// 1000 x 800 view of it shown with its first screen painted. Prints one line for the editor benchmark:
 //   <seconds to the first screen> <of which the load> <resident bytes at rest>
 //   <resident bytes before the open> <lines>
 // and exits 1 when the file did not load or the view was never shown.
@@ -37,7 +37,10 @@ int main(int argc, char** argv)
     const qint64 before = ResidentBytes();
     QElapsedTimer clock;
     clock.start();
-    std::unique_ptr<CSourceDoc> document = openedview::Load(path);
+    // As the Open command loads it: with the control-character check.
+    auto document = std::make_unique<CSourceDoc>();
+    if (!document->LoadFile(path, LoadMode::Interactive))
+        document.reset();
     const qint64 loaded = clock.nsecsElapsed();
     std::unique_ptr<CSourceEdit> view;
     if (document)

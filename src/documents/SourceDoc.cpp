@@ -2,6 +2,7 @@
 
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
+#include "documents/ControlCheckingSource.h"
 #include "documents/DocumentArea.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
@@ -104,18 +105,6 @@ private:
 };
 
 namespace {
-
-bool IsBadControl(char16_t c, bool allControls) noexcept
-{
-    if (c == 0)
-        return true;
-    if (!allControls)
-        return false;
-    // TAB, LF, VT, FF, CR and the old end-of-file mark stay.
-    if (c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1A)
-        return false;
-    return c < 0x20 || c == 0x7F;
-}
 
 struct RepairCount {
     qsizetype replaced = 0;
@@ -310,8 +299,12 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
     const bool hadShape = foldStream.Count() > 0;
     m_text->Coloring().ForgetAllLines();
     const std::optional<platform::TextFormat> chosen = platform::FormatOfCodePage(m_codePage);
-    const CTextLoadResult result = LoadFileText(m_text->LineIndex(), bytes, foldStream, m_text->LoadSite(),
-        ViewTabWidth(), chosen ? std::optional(ReadFormatOf(bytes, *chosen)) : std::nullopt);
+    // The bytes tell whether any line can need repairing, for much less than
+    // reading every line again.
+    CControlCheckingSource checked(bytes);
+    CByteSource& source = repair ? static_cast<CByteSource&>(checked) : bytes;
+    const CTextLoadResult result = LoadFileText(m_text->LineIndex(), source, foldStream, m_text->LoadSite(),
+        ViewTabWidth(), chosen ? std::optional(ReadFormatOf(source, *chosen)) : std::nullopt);
     if (hadShape && !foldStream.AtEnd())
         DropFoldingAfterMismatch(path, reread);
     if (result.lineEndMode)
@@ -321,7 +314,7 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
     // Bad control characters are replaced in memory, every one of them: a
     // file's text after a NUL is never lost.
     RepairCount repaired;
-    if (repair) {
+    if (repair && checked.SawBadControl(settings.checkControlChars)) {
         CRepairSite site(m_text->LoadSite());
         CFoldTreeWalker walker = CFoldTreeWalker::StartAtLine(m_text->LineIndex().GetLine(0));
         while (CTextLine* line = walker.Next()) {

@@ -136,6 +136,39 @@ TEST_F(SourceDocTest, ControlCharactersAreRepairedWithoutLosingTheTextAfterThem)
         m_frame.Output().contains(u"contains invalid characters. Invalid characters in memory version"_s));
 }
 
+TEST_F(SourceDocTest, AControlCharacterIsRepairedInAnyPieceOfTheFileAndInEveryEncoding)
+{
+    // The file is read a megabyte at a time: a control character far into
+    // it, or in text read again as Windows-1252, is repaired like the first.
+    QByteArray far;
+    while (far.size() < (1 << 20) + 1000)
+        far += QByteArray(63, 'a') + '\n';
+    far[(1 << 20) + 70] = '\x01';
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool allControls;
+        int line;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        { "far.txt", far, true, (1 << 20) / 64 + 1, QString(6, u'a') + u'$' + QString(56, u'a') },
+        { "nul-far.txt", far.replace('\x01', '\0'), false, (1 << 20) / 64 + 1,
+            QString(6, u'a') + u'$' + QString(56, u'a') },
+        { "short.txt", "ab\x02", true, 0, u"ab$"_s },
+        { "utf16.txt", QByteArray("\xff\xfex\0\x01\0y\0", 8), true, 0, u"x$y"_s },
+        { "cp1252.txt", "caf\xe9 \x7f!", true, 0, u"caf\u00e9 $!"_s },
+    };
+    for (const Case& testCase : cases) {
+        DocumentSettings().checkControlChars = testCase.allControls;
+        m_frame.ForgetOutput();
+        CSourceDoc* document = Open(Write(QString::fromLatin1(testCase.name), testCase.bytes));
+        ASSERT_NE(document, nullptr) << testCase.name;
+        EXPECT_EQ(document->TextModel().GetLine(testCase.line)->Text(), testCase.text) << testCase.name;
+        EXPECT_TRUE(m_frame.Output().contains(u"in memory version"_s)) << testCase.name;
+    }
+}
+
 TEST_F(SourceDocTest, AReadOnlyTargetIsRefusedAndTheDocumentStaysModified)
 {
     const QString path = Write(u"ro.txt"_s, "text\n");

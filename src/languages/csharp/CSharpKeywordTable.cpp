@@ -2,8 +2,8 @@
 
 #include "languages/csharp/CSharpTokens.h"
 
-#include <string>
-#include <unordered_map>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -81,15 +81,18 @@ static_assert(std::size(Keywords) == 61);
 // Longer words are never looked up.
 constexpr std::size_t MaxKeywordBytes = 32;
 
-const std::unordered_map<std::string_view, int>& Map()
+// The keywords by their first byte: most names of a source start with a
+// capital or with a letter few keywords share, and are told apart from the
+// keywords by a byte or a length.
+const std::array<std::vector<KeywordRow>, 128>& ByFirstByte()
 {
-    static const std::unordered_map<std::string_view, int> map = [] {
-        std::unordered_map<std::string_view, int> built;
+    static const std::array<std::vector<KeywordRow>, 128> table = [] {
+        std::array<std::vector<KeywordRow>, 128> built;
         for (const KeywordRow& row : Keywords)
-            built.emplace(row.word, row.kind);
+            built[static_cast<unsigned char>(row.word.front())].push_back(row);
         return built;
     }();
-    return map;
+    return table;
 }
 
 } // namespace
@@ -98,11 +101,16 @@ namespace CSharpKeywordTable {
 
 int Lookup(std::string_view word) noexcept
 {
-    if (word.size() >= MaxKeywordBytes)
+    if (word.empty() || word.size() >= MaxKeywordBytes)
         return 0;
-    const auto& map = Map();
-    const auto found = map.find(word);
-    return found == map.end() ? 0 : found->second;
+    const auto first = static_cast<unsigned char>(word.front());
+    if (first >= 128)
+        return 0;
+    for (const KeywordRow& row : ByFirstByte()[first]) {
+        if (row.word == word)
+            return row.kind;
+    }
+    return 0;
 }
 
 int Count() noexcept

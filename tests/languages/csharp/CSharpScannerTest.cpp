@@ -146,6 +146,20 @@ TEST(CSharpScanner, KeywordsAreExactWordsBelowThirtyTwoBytes)
     EXPECT_EQ(CSharpKeywordTable::Lookup("While"), 0);
     EXPECT_EQ(CSharpKeywordTable::Lookup("int"), 0);
     EXPECT_EQ(CSharpKeywordTable::Lookup(std::string(40, 'a')), 0);
+    const std::vector<std::pair<std::string, int>> words = {
+        { "__arglist", t_arglist },
+        { "abstract", t_abstract },
+        { "virtual", t_virtual },
+        { "as", t_as },
+        { "whil", 0 },
+        { "whiles", 0 },
+        { "a", 0 },
+        { "", 0 },
+        { "\xC3\xA9", 0 },
+        { "_", 0 },
+    };
+    for (const auto& [word, kind] : words)
+        EXPECT_EQ(CSharpKeywordTable::Lookup(word), kind) << word;
 }
 
 TEST(CSharpScanner, CountsLinesOfEveryBreakKindAndColumnsInBytes)

@@ -20,10 +20,19 @@ void EnableForJavaFile(platform::CmdUI& ui)
     ui.Enable(CanDebugJavaFile(ActiveSourceEdit()));
 }
 
+// The tool of the key as the user configured it in its dialog.
+CJavaToolCommand ConfiguredJavaTool(const platform::Profile& profile, QStringView key)
+{
+    const CJavaTool* tool = FindJavaTool(key);
+    return { JavaToolPath(profile, *tool), JavaToolOptions(profile, *tool),
+        JavaToolParameters(profile, *tool) };
+}
+
 void DebugActiveJavaFile(const platform::Profile& profile, JavaDebugMode mode)
 {
     if (CSourceEdit* view = ActiveSourceEdit())
-        DebugJavaFile(*view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Debug"), mode);
+        DebugJavaFile(
+            *view, ConfiguredJavaTool(profile, u"Compile"), ConfiguredJavaTool(profile, u"Debug"), mode);
 }
 
 } // namespace
@@ -40,7 +49,7 @@ void RegisterJavaDebugCommands(CCommandMap& commands, const platform::Profile& p
         [&profile] {
             if (CSourceEdit* view = ActiveSourceEdit())
                 DebugJavaFileInMSJDebugger(
-                    *view, JavaToolPath(profile, u"Compile"), JavaToolPath(profile, u"Run"));
+                    *view, ConfiguredJavaTool(profile, u"Compile"), ConfiguredJavaTool(profile, u"Run"));
         },
         EnableForJavaFile);
 }

@@ -12,6 +12,7 @@
 #include "debuggers/msj/MSJDebuggerDialog.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "java/editor/JavaToolSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
@@ -20,10 +21,16 @@
 #include "text/TextLine.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -124,4 +131,41 @@ TEST_F(MsjMenu, AProgramRunToItsEndLeavesItsLastStopNeitherMarkedNorSelected)
     EXPECT_FALSE(marked());
     EXPECT_FALSE(view->HasSelection());
     EXPECT_EQ(view->GetSelStartLinePos().m_line, 2) << "the caret stays on the last stop's line";
+}
+
+// The Run tool's options and the program's parameters, as the user sets them
+// in Configure Run Tool, are on the command line the program runs with, a
+// quoted group one argument.
+TEST_F(MsjMenu, TheRunToolsOptionsAndParametersSetInItsDialogReachTheProgram)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(u"1002"_s)->setText(u"\"-Dgreeting=hello world\" -ea"_s);
+        dialog->findChild<QPlainTextEdit*>(u"1101"_s)->setPlainText(u"one\n\"two three\""_s);
+        dialog->findChild<QPushButton*>(u"1"_s)->click();
+    });
+    ASSERT_TRUE(ConfigureJavaTool(nullptr, *m_profile, JavaTools()[1]));
+    const QString source = Write(u"src/Hello.java"_s,
+        "public class Hello {\n    public static void main(String[] args) {\n"
+        "        System.out.println(\"hello\");\n    }\n}\n");
+    ASSERT_NE(Open(source), nullptr);
+    Settle();
+    Item()->trigger();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Status() == u"Classes loaded event - no breakpoints set"_s; }, MenuSessionWait))
+        << Status().toStdString();
+    const pid_t pid = Window()->Session()->Process()->ProcessId();
+    QFile commandLine(u"/proc/%1/cmdline"_s.arg(pid));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    const qsizetype option = arguments.indexOf("-Dgreeting=hello world");
+    const qsizetype program = arguments.indexOf("Hello");
+    ASSERT_GT(option, 0) << commandLine.fileName().toStdString();
+    EXPECT_EQ(arguments.value(option + 1), "-ea");
+    ASSERT_GT(program, option);
+    EXPECT_EQ(arguments.mid(program + 1, 2), QList<QByteArray>({ "one", "two three" }));
+
+    Window()->findChild<QPushButton*>(u"2"_s)->click(); // Kill
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !Window() && !msjtest::Alive(pid); }, MenuSessionWait));
 }

@@ -274,6 +274,11 @@ TEST(ConfigureJavaTool, WhatContinueStoresComesBackAsTyped)
         });
         EXPECT_TRUE(ConfigureJavaTool(nullptr, profile, tool));
         EXPECT_EQ(JavaToolOptions(profile, tool), options);
+        // The commands run the tool with them, each line of the parameters
+        // further arguments.
+        EXPECT_EQ(FindJavaTool(tool.key), &tool);
+        EXPECT_EQ(JavaToolParameters(profile, tool),
+            tool.runsProgram ? u"--name \"two words\" "_s + tool.key.toString() : QString());
 
         // Stop keeps what Continue stored, the second time too.
         for (int round = 0; round < 2; ++round) {

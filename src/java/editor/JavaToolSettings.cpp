@@ -71,13 +71,19 @@ QString JavaToolPath(const platform::Profile& profile, const CJavaTool& tool)
     return configured.isEmpty() ? DefaultToolPath(tool) : configured;
 }
 
-QString JavaToolPath(const platform::Profile& profile, QStringView key)
+const CJavaTool* FindJavaTool(QStringView key)
 {
     for (const CJavaTool& tool : Tools) {
         if (tool.key == key)
-            return JavaToolPath(profile, tool);
+            return &tool;
     }
-    return {};
+    return nullptr;
+}
+
+QString JavaToolParameters(const platform::Profile& profile, const CJavaTool& tool)
+{
+    QString parameters = ProgramParameters(profile, tool);
+    return parameters.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
 QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool)

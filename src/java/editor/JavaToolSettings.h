@@ -28,8 +28,11 @@ std::span<const CJavaTool> JavaTools();
 // bare program name when no JDK is found), and the custom options.
 QString JavaToolPath(const platform::Profile& profile, const CJavaTool& tool);
 QString JavaToolOptions(const platform::Profile& profile, const CJavaTool& tool);
-// The path of the tool of the key ("Compile", "Run", "Debug"); empty for another key.
-QString JavaToolPath(const platform::Profile& profile, QStringView key);
+// The program's parameters of a tool that runs one, its lines joined by
+// blanks so that each line gives further arguments.
+QString JavaToolParameters(const platform::Profile& profile, const CJavaTool& tool);
+// The tool of the key ("Compile", "Run", "Debug"); null for another key.
+const CJavaTool* FindJavaTool(QStringView key);
 
 // Shows the tool's dialog with its path, options and program parameters;
 // after Continue a changed path, the options and the parameters are stored.

@@ -6,6 +6,8 @@
 #include "editor/SourceEdit.h"
 #include "java/scripting/JavaSourcePaths.h"
 #include "scripthost/EventScripts.h"
+#include "scripting/objects/stores/Map.h"
+#include "tools/CommandLine.h"
 #include "workspace/project/JavaPackageName.h"
 
 #include <QEventLoop>
@@ -30,10 +32,10 @@ QString LoopbackAgentOptions()
         probe.serverPort());
 }
 
-// Runs javac on the file with line and variable tables, its classes going
-// into the source root, while the user-interface thread goes on serving
-// events. The compiler's lines go to the output panel.
-bool CompileWithDebugTables(const QString& javac, const QString& file, const QString& root)
+// Runs javac with the user's options on the file with line and variable
+// tables, its classes going into the source root, while the user-interface
+// thread goes on serving events. The compiler's lines go to the output panel.
+bool CompileWithDebugTables(const CJavaToolCommand& javac, const QString& file, const QString& root)
 {
     QProcess compiler;
     compiler.setProcessChannelMode(QProcess::MergedChannels);
@@ -41,22 +43,36 @@ bool CompileWithDebugTables(const QString& javac, const QString& file, const QSt
     QEventLoop loop;
     QObject::connect(&compiler, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&compiler, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    compiler.start(javac, { u"-g"_s, u"-sourcepath"_s, root, u"-d"_s, root, file });
+    compiler.start(javac.path,
+        SplitCommandLine(javac.options)
+            + QStringList { u"-g"_s, u"-sourcepath"_s, root, u"-d"_s, root, file });
     if (compiler.state() != QProcess::NotRunning)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QString messages = QString::fromLocal8Bit(compiler.readAll());
     if (!messages.isEmpty())
         WriteCommandOutput(messages, root);
     if (compiler.error() == QProcess::FailedToStart) {
-        WriteOutputText(u"Cannot run the Java compiler \"%1\": %2"_s.arg(javac, compiler.errorString()));
+        WriteOutputText(u"Cannot run the Java compiler \"%1\": %2"_s.arg(javac.path, compiler.errorString()));
         return false;
     }
     return compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0;
 }
 
+// The tool as the start script takes it: a map of its "path", "options"
+// and "parameters".
+platform::Variant ToolForScript(const CJavaToolCommand& tool)
+{
+    auto* map = new CXMap;
+    const platform::DispatchPtr held(map);
+    map->Add(u"path"_s, platform::Variant(tool.path));
+    map->Add(u"options"_s, platform::Variant(tool.options));
+    map->Add(u"parameters"_s, platform::Variant(tool.parameters));
+    return platform::Variant(held);
+}
+
 } // namespace
 
-bool CompileForDebugging(CSourceEdit& view, const QString& compiler)
+bool CompileForDebugging(CSourceEdit& view, const CJavaToolCommand& compiler)
 {
     static bool compiling = false; // Debug again while the compiler runs does nothing
     CSourceDoc* document = view.Document();
@@ -76,7 +92,8 @@ bool CanDebugJavaFile(const CSourceEdit* view)
         && document->GetPathName().endsWith(u".java"_s, Qt::CaseInsensitive);
 }
 
-void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool, JavaDebugMode mode)
+void DebugJavaFile(CSourceEdit& view, const CJavaToolCommand& compiler, const CJavaToolCommand& debugTool,
+    JavaDebugMode mode)
 {
     if (!CompileForDebugging(view, compiler))
         return;
@@ -85,12 +102,13 @@ void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& de
     if (mode == JavaDebugMode::Jdwp && options.isEmpty())
         return;
     const platform::Variant editor(view.GetEditorDispatch(true));
-    const platform::Variant tool(debugTool);
+    const platform::Variant tool = ToolForScript(debugTool);
     const platform::Variant agent(options);
     NotifyScriptFileArgs(ResolveEventScriptPath(StartScript.toString()), &editor, &tool, &agent);
 }
 
-void DebugJavaFileInMSJDebugger(CSourceEdit& view, const QString& compiler, const QString& java)
+void DebugJavaFileInMSJDebugger(
+    CSourceEdit& view, const CJavaToolCommand& compiler, const CJavaToolCommand& java)
 {
     if (!CompileForDebugging(view, compiler))
         return;
@@ -101,6 +119,8 @@ void DebugJavaFileInMSJDebugger(CSourceEdit& view, const QString& compiler, cons
         = (package.isEmpty() ? QString() : package + u'.') + QFileInfo(file).completeBaseName();
     // Each launch holds the object until its session ends.
     const platform::DispatchRef<CXMSJDebug> debugger(new CXMSJDebug);
-    debugger->LaunchDebugger(
-        u"\"%1\" -cp \"%2\" %3"_s.arg(java, root, className), className, platform::Variant(root));
+    const QString commandLine = QStringList { QuoteCommandLineArgument(java.path), java.options, u"-cp"_s,
+        QuoteCommandLineArgument(root), QuoteCommandLineArgument(className), java.parameters }
+                                    .join(u' ');
+    debugger->LaunchDebugger(commandLine, className, platform::Variant(root));
 }

@@ -13,16 +13,27 @@ class CSourceEdit;
 
 enum class JavaDebugMode { Jdwp, Jdb };
 
+// One JDK tool as the user configured it. The options and the parameters are
+// command-line text, split into arguments as command lines are (blanks
+// separate, double quotes group), never handed to a shell: the options come
+// right after the tool, the parameters after the Java program's class.
+struct CJavaToolCommand {
+    QString path;
+    QString options;
+    QString parameters; // of the Java program the tool runs
+};
+
 // True when the view is a source editor of a Java file that is on disk.
 bool CanDebugJavaFile(const CSourceEdit* view);
-void DebugJavaFile(CSourceEdit& view, const QString& compiler, const QString& debugTool,
+void DebugJavaFile(CSourceEdit& view, const CJavaToolCommand& compiler, const CJavaToolCommand& debugTool,
     JavaDebugMode mode = JavaDebugMode::Jdwp);
 
 // Saves the view's Java file when it is modified and compiles it as above;
 // false when that failed or another compile for debugging still runs.
-bool CompileForDebugging(CSourceEdit& view, const QString& compiler);
+bool CompileForDebugging(CSourceEdit& view, const CJavaToolCommand& compiler);
 
 // Debug in the "MSJ Debugger": the file compiled as above, its class runs
 // under the VM debug session with the Java VM given, the source root
 // searched for each stop's source file.
-void DebugJavaFileInMSJDebugger(CSourceEdit& view, const QString& compiler, const QString& java);
+void DebugJavaFileInMSJDebugger(
+    CSourceEdit& view, const CJavaToolCommand& compiler, const CJavaToolCommand& java);

@@ -233,7 +233,7 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
     EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().count);"_s)), u"1\n"_s);
 
-    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s), GetParam().mode);
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
     EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s))) << DefaultOutput().toStdString();
     ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
     EXPECT_TRUE(HasDebugger());
@@ -310,7 +310,7 @@ log(breakpoint.count);
             SessionWait);
     };
 
-    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) });
     ASSERT_TRUE(waitForLog(u"handler ran at hit 2\n"_s)) << DefaultOutput().toStdString();
     EXPECT_EQ(MarkedLines(*document), QList<int> { 4 });
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugStep));
@@ -335,7 +335,7 @@ TEST_F(JavaDebugScripts, TheVariablesTreeShowsTheFrameAndExpandsObjectsAndArrays
     ASSERT_NE(view, nullptr);
     PutCaretOn(9);
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
-    DebugJavaFile(*view, javatest::JdkTool(u"javac"_s), javatest::JdkTool(u"jdb"_s));
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) });
     ASSERT_TRUE(WaitForMark(*document, { 9 })) << DefaultOutput().toStdString();
     const QString root = u"getGlobal(\"JavaDebugger.variables\")"_s;
     const QString frameRows = u"args=[...]:java.lang.String[]\n"
@@ -411,4 +411,66 @@ TEST_F(JavaDebugScripts, TheVariablesTreeShowsTheFrameAndExpandsObjectsAndArrays
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
         << DefaultOutput().toStdString();
     EXPECT_TRUE(DefaultOutput().contains(u"Shapes 3 3null"_s)) << DefaultOutput().toStdString();
+}
+
+// The options the user set for the debug tool and the program's parameters
+// reach the program as arguments, quoted groups whole, in both modes (jdb
+// takes the VM options -D and -X itself).
+TEST_P(JavaDebugScriptsInBothModes, TheToolsOptionsAndTheProgramsParametersReachTheProgram)
+{
+    CSourceDoc* document = OpenFile(u"src/Greet.java"_s,
+        "public class Greet {\n"
+        "    public static void main(String[] args) {\n"
+        "        System.out.println(\"greeting \" + System.getProperty(\"greeting\") + \"|\""
+        " + String.join(\"|\", args) + \"|\");\n"
+        "    }\n"
+        "}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const CJavaToolCommand debugTool { javatest::JdkTool(u"jdb"_s), u"-Dgreeting=hi -Xss2m"_s,
+        u"one \"two three\""_s };
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, debugTool, GetParam().mode);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return DefaultOutput().contains(u"greeting "_s); }, SessionWait))
+        << DefaultOutput().toStdString();
+    EXPECT_TRUE(DefaultOutput().contains(u"greeting hi|one|two three|"_s)) << DefaultOutput().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+}
+
+// The compiler's options come before the arguments the program generates:
+// a warning made an error stops the compile, and an option with a quoted
+// blank reaches javac as one argument.
+TEST_F(JavaDebugScripts, TheCompilersOptionsReachJavac)
+{
+    CSourceDoc* document = OpenFile(u"src/Raw.java"_s,
+        "import java.util.*;\n"
+        "public class Raw {\n"
+        "    public static void main(String[] args) {\n"
+        "        List names = new ArrayList();\n"
+        "        names.add(\"x\");\n"
+        "    }\n"
+        "}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const QString javac = javatest::JdkTool(u"javac"_s);
+    const QString classFile = PathOf(u"src/Raw.class"_s);
+    const struct {
+        QString options;
+        bool compiles;
+        QString message; // in the output panel
+    } cases[] = {
+        { QString(), true, QString() },
+        { u"-Xlint:all -Werror"_s, false, u"[rawtypes]"_s },
+        { u"-Xlint:all \"-Xmaxwarns 1\""_s, false, u"-Xmaxwarns 1"_s },
+        { u"-Xlint:all"_s, true, u"[unchecked]"_s },
+    };
+    for (const auto& compile : cases) {
+        SCOPED_TRACE(compile.options.toStdString());
+        QFile::remove(classFile);
+        m_frame->OutputPanel()->Sink()->GetEdit()->ClearOutput();
+        EXPECT_EQ(CompileForDebugging(*view, { javac, compile.options }), compile.compiles)
+            << DefaultOutput().toStdString();
+        EXPECT_EQ(QFileInfo::exists(classFile), compile.compiles);
+        EXPECT_TRUE(DefaultOutput().contains(compile.message)) << DefaultOutput().toStdString();
+    }
 }

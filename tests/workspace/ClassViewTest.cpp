@@ -15,6 +15,7 @@
 #include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/classview/ClassTreeBuilder.h"
 #include "workspace/classview/JavaParser.h"
+#include "workspace/classview/RecordedOutline.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/OpenWindowsView.h"
 
@@ -298,6 +299,41 @@ TEST(CJavaParser, RecordsAndSwitchExpressionsKeepTheirClassesAndMembers)
             u"Point > length(): double [14] :4"_s,
             u"Point > origin(): Point [15] :10"_s,
         }));
+}
+
+// An outline read away from the tree (as the builder's worker threads read
+// sources) and replayed makes the same calls in the same order as the parse
+// made straight into the tree, and ends where the tree refuses a node.
+TEST(CRecordedOutline, ReplaysTheSameCallsAndStopsWhereTheTargetRefuses)
+{
+    const QString source = uR"(public class Shop {
+    int count;
+    static class Item { String name; Item(String name) {} }
+    record Price(long cents) {}
+    void sell(Item item) { Runnable r = new Runnable() { public void run() {} }; }
+    Shop() {}
+}
+class Tail { int last; }
+)"_s;
+    CJavaOutlineOptions options;
+    options.addMethodFields = 1;
+    options.addMethodClasses = 1;
+    for (const int stopAfter : { -1, 0, 3, 7 }) {
+        CRecordingOutline direct;
+        direct.stopAfter = stopAfter;
+        CJavaParser(source.toUtf8(), direct, CRecordingOutline::Root, options).Parse();
+
+        CRecordingOutline live;
+        CRecordedOutline recorded(live);
+        CJavaParser(source.toUtf8(), recorded, CRecordedOutline::FileNode(), options).Parse();
+        CRecordingOutline replayed;
+        replayed.stopAfter = stopAfter;
+        recorded.Replay(replayed, CRecordingOutline::Root);
+        EXPECT_EQ(Lines(replayed.lines), Lines(direct.lines)) << "stopping after " << stopAfter;
+        if (stopAfter < 0) {
+            EXPECT_GT(direct.lines.size(), 10);
+        }
+    }
 }
 
 namespace {

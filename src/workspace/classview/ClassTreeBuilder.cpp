@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -35,6 +37,31 @@ QString FileType(const QString& name)
 {
     const qsizetype dot = FindNameExtension(name);
     return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+// Java and C# sources, which the built-in readers outline; the types in
+// lower case.
+bool IsSourceType(const QString& lower)
+{
+    return lower == u"java"_s || lower == u"cs"_s;
+}
+
+// The file's bytes, none when it cannot be read. They share the thread's
+// buffer, which keeps its room from file to file: a fresh buffer for each
+// file had the allocator give its pages back and the next read fault them
+// in again. The buffer is free again once the answer is gone.
+std::optional<QByteArray> ReadSource(const QString& path)
+{
+    thread_local QByteArray buffer;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return file.readAll();
+    buffer.resize(size);
+    buffer.resize(std::max<qint64>(file.read(buffer.data(), size), 0));
+    return buffer;
 }
 
 } // namespace
@@ -57,6 +84,15 @@ CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool
         m_outline.showFields = profile->GetInt(u"Workspace", u"JavaAddClassFields", 1) != 0;
         m_outline.showLocals = profile->GetInt(u"Workspace", u"JavaAddMethodFields", 0) != 0;
     }
+    // A few readers beside the builder's own thread, which puts their
+    // outlines into the tree; more would only wait for it.
+    constexpr int MostReaders = 3;
+    m_parsePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, MostReaders));
+}
+
+CClassTreeBuilder::~CClassTreeBuilder()
+{
+    m_parsePool.clear();
 }
 
 int CClassTreeBuilder::GroupOf(int image) const
@@ -117,8 +153,7 @@ bool CClassTreeBuilder::ShowsFile(const QString& name)
 {
     const QString type = FileType(name);
     const QString lower = type.toLower();
-    return lower == u"java"_s || lower == u"cs"_s || lower == u"htm"_s || lower == u"html"_s
-        || IsShownFileType(type);
+    return IsSourceType(lower) || lower == u"htm"_s || lower == u"html"_s || IsShownFileType(type);
 }
 
 // Java and C# sources show their declarations straight under their folder
@@ -129,8 +164,8 @@ void CClassTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
         return;
     const QString path = file.path() + u'/' + file.fileName();
     const QString lower = FileType(file.fileName()).toLower();
-    const bool source = lower == u"java"_s || lower == u"cs"_s;
-    const TreeItemHandle node = source && !m_showFileItem ? item : FileNode(item, path, file.fileName());
+    const TreeItemHandle node
+        = IsSourceType(lower) && !m_showFileItem ? item : FileNode(item, path, file.fileName());
     if (node != NoTreeItem)
         AddFileContent(node, file);
 }
@@ -140,14 +175,18 @@ void CClassTreeBuilder::AddFileContent(TreeItemHandle node, const QFileInfo& fil
     const QString path = file.path() + u'/' + file.fileName();
     m_currentFile = path;
     m_seenFiles.insert(path);
-    const auto listed = m_fileItems.find(path);
-    if (listed != m_fileItems.end() && file.lastModified().toMSecsSinceEpoch() < m_lastPassTime) {
-        for (const auto& record : *listed)
+    if (KeepsEarlierOutline(path, file)) {
+        for (const auto& record : m_fileItems[path])
             record->pass = Pass();
         return;
     }
     m_fileItems[path].clear();
     Parse(path, FileType(file.fileName()), node);
+}
+
+bool CClassTreeBuilder::KeepsEarlierOutline(const QString& path, const QFileInfo& file) const
+{
+    return m_fileItems.contains(path) && file.lastModified().toMSecsSinceEpoch() < m_lastPassTime;
 }
 
 TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString& path, const QString& label)
@@ -164,10 +203,13 @@ TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString&
 void CClassTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
     ++m_openListings;
-    if (m_flatten && item == RootItem())
+    if (m_flatten && item == RootItem()) {
         ListPackages(folder);
-    else
+    } else {
+        const QStringList prefetched = PrefetchOutlines(folder);
         CFolderTreeBuilder::ListFolder(item, folder);
+        DropPrefetched(prefetched);
+    }
     // The folders below, listed inside this listing, share its batches.
     if (--m_openListings == 0)
         EndBatch();
@@ -196,9 +238,11 @@ void CClassTreeBuilder::ListPackages(const QString& root)
         const TreeItemHandle node = StampOrInsert(RootItem(), std::move(record));
         if (node == NoTreeItem)
             continue;
+        const QStringList prefetched = PrefetchOutlines(folder);
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name))
             if (AcceptFile(file.filePath()))
                 ListFile(node, file);
+        DropPrefetched(prefetched);
     }
 }
 
@@ -292,18 +336,77 @@ void CClassTreeBuilder::EndBatch()
 
 void CClassTreeBuilder::ParseInBatches(const QString& path, const QString& type, TreeItemHandle node)
 {
-    const QString lower = type.toLower();
+    if (const auto prefetched = m_prefetched.find(path); prefetched != m_prefetched.end()) {
+        const std::shared_ptr<const CRecordedOutline> outline = prefetched->get();
+        m_prefetched.erase(prefetched);
+        if (outline)
+            outline->Replay(*this, node);
+        return;
+    }
+    ReadOutline(path, type.toLower(), *this, node);
+}
+
+void CClassTreeBuilder::ReadOutline(
+    const QString& path, const QString& lower, IClassOutlineBuilder& builder, TreeItemHandle node) const
+{
     if (lower == u"cs"_s) {
-        CollectCSharpOutline(
-            path, *this, node, m_outline.showLocals, m_outline.showFields, [this] { return KeepRunning(); });
+        CollectCSharpOutline(path, builder, node, m_outline.showLocals, m_outline.showFields,
+            [this] { return KeepRunning(); });
         return;
     }
     if (lower != u"java"_s)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> text = ReadSource(path);
+    if (!text)
         return; // unreadable: the file shows without its outline
-    CJavaParser(file.readAll(), *this, node, m_javaOutline).Parse();
+    CJavaParser(*std::move(text), builder, node, m_javaOutline).Parse();
+}
+
+// With the whole tree asked for, the sources of the folders one level down
+// are read too, so that the readers have work while the builder's thread
+// puts this folder's outlines into the tree.
+QStringList CClassTreeBuilder::PrefetchOutlines(const QString& folder)
+{
+    QStringList paths;
+    PrefetchFolder(folder, paths);
+    if (!ListsWholeTree())
+        return paths;
+    const QDir::Filters hidden = IgnoresHiddenFolders() ? QDir::Filters() : QDir::Hidden;
+    for (const QFileInfo& entry :
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | hidden, QDir::Name)) {
+        const QString path = folder + u'/' + entry.fileName();
+        if (!entry.isSymLink() && AcceptFolder(path))
+            PrefetchFolder(path, paths);
+    }
+    return paths;
+}
+
+void CClassTreeBuilder::PrefetchFolder(const QString& folder, QStringList& paths)
+{
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name)) {
+        const QString type = FileType(file.fileName());
+        const QString lower = type.toLower();
+        const QString path = folder + u'/' + file.fileName();
+        if (!IsSourceType(lower) || m_prefetched.contains(path) || KeepsEarlierOutline(path, file)
+            || ParseScriptFor(type))
+            continue;
+        using Task = std::packaged_task<std::shared_ptr<const CRecordedOutline>()>;
+        auto task = std::make_shared<Task>([this, path, lower] {
+            auto outline = std::make_shared<CRecordedOutline>(*this);
+            if (KeepRunning())
+                ReadOutline(path, lower, *outline, CRecordedOutline::FileNode());
+            return std::shared_ptr<const CRecordedOutline>(std::move(outline));
+        });
+        m_prefetched.insert(path, task->get_future().share());
+        m_parsePool.start([task] { (*task)(); });
+        paths << path;
+    }
+}
+
+void CClassTreeBuilder::DropPrefetched(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        m_prefetched.remove(path);
 }
 
 // The script runs on the user-interface thread, as every script does; its

@@ -2,13 +2,16 @@
 
 #include "workspace/classview/ClassOutlineBatch.h"
 #include "workspace/classview/JavaParser.h"
+#include "workspace/classview/RecordedOutline.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 #include <array>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,12 +44,16 @@ struct CClassOutlineLink {
 // again is pruned. With "Parse class views incrementally" off every level is
 // built at once; with "Flatten the package structure in the class view" on,
 // a package root shows one node per folder that holds files, named by its
-// dotted path below the class-path root. Builder thread, apart from
-// construction.
+// dotted path below the class-path root. A folder's Java and C# sources are
+// read on a few worker threads while the builder's thread puts each file's
+// outline into the tree in the listing's order, so the tree is the same as
+// one thread would make it. Builder thread, apart from construction.
 class CClassTreeBuilder : public CFolderTreeBuilder, public IClassOutlineBuilder {
 public:
     // Construction reads the settings (user-interface thread).
     CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool packageMode);
+    // Reads no further queued source; waits for those being read.
+    ~CClassTreeBuilder() override;
 
     void Refresh() override;
 
@@ -71,6 +78,9 @@ protected:
     // A node for the file under the parent, filled with its outline unless
     // the file is unchanged since the previous full pass.
     void AddFileContent(TreeItemHandle node, const QFileInfo& file);
+    // Whether the file's nodes of the previous full pass stand for it: it
+    // was listed then and not written since.
+    bool KeepsEarlierOutline(const QString& path, const QFileInfo& file) const;
     TreeItemHandle FileNode(TreeItemHandle parent, const QString& path, const QString& label);
     // Without a package the file's type decides (ListFile), not the filter.
     bool AcceptFile(const QString& path) const override
@@ -95,6 +105,18 @@ private:
     void RunParseScript(ParseScript& script, const QString& path, TreeItemHandle node);
     // The built-in readers' outline of the file, gathered in a batch.
     void ParseInBatches(const QString& path, const QString& type, TreeItemHandle node);
+    // The built-in reader's outline of a Java or C# source (`lower`: its
+    // type in lower case) reported to the builder; other types report
+    // nothing. Any thread.
+    void ReadOutline(
+        const QString& path, const QString& lower, IClassOutlineBuilder& builder, TreeItemHandle node) const;
+    // Starts reading on the worker threads the Java and C# sources the
+    // folder's listing will outline; answers their paths.
+    QStringList PrefetchOutlines(const QString& folder);
+    // Starts reading the folder's sources; adds their paths.
+    void PrefetchFolder(const QString& folder, QStringList& paths);
+    // Forgets the outlines read ahead that the listing did not take.
+    void DropPrefetched(const QStringList& paths);
     // The node for the record: staged in the file's batch while a built-in
     // reader runs, else found or inserted at once.
     TreeItemHandle Place(TreeItemHandle parent, std::shared_ptr<CClassItemRecord> record);
@@ -131,4 +153,8 @@ private:
     QSet<QString> m_seenFiles; // files met in the current full pass
     QSet<QString> m_shownTypes;
     QHash<QString, std::optional<ParseScript>> m_parseScripts; // by lower-cased type; none: no script
+    // Outlines being read ahead, by path, until the listing takes them.
+    QHash<QString, std::shared_future<std::shared_ptr<const CRecordedOutline>>> m_prefetched;
+    // Last, so that it is gone, its readers finished, before what they read.
+    QThreadPool m_parsePool;
 };

@@ -31,6 +31,7 @@ protected:
     virtual void ListFolder(TreeItemHandle item, const QString& folder);
     // Every folder level at once instead of on first expansion.
     void ListWholeTree(bool whole) noexcept { m_wholeTree = whole; }
+    bool ListsWholeTree() const noexcept { return m_wholeTree; }
     // Lists the folders on the way to a path below the root; the item of its
     // folder, or none.
     virtual TreeItemHandle ListFoldersTo(const QString& path);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "workspace/tree/BulkAllocator.h"
 #include "workspace/panel/FolderWalk.h"
 #include "workspace/panel/LabelKey.h"
 #include "workspace/panel/LabelRuns.h"
 #include "workspace/panel/ListedFiles.h"
+#include "workspace/tree/BulkAllocator.h"
 #include "workspace/tree/TreeBuilder.h"
 
 #include <QStringList>

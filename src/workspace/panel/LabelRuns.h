@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/tree/BulkAllocator.h"
 #include "workspace/panel/LabelKey.h"
+#include "workspace/tree/BulkAllocator.h"
 #include "workspace/tree/TreeTarget.h"
 
 #include <cstddef>

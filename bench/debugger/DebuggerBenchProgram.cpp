@@ -177,7 +177,7 @@ bool CProgram::Execute(int command)
 
 void CProgram::Debug(CSourceEdit& view)
 {
-    DebugJavaFile(view, JdkTool(u"javac"_s), JdkTool(u"jdb"_s));
+    DebugJavaFile(view, { JdkTool(u"javac"_s) }, { JdkTool(u"jdb"_s) });
 }
 
 bool CProgram::SessionOpen()

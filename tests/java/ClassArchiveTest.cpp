@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using testsupport::FixturePath;
@@ -96,6 +99,35 @@ TEST_F(ClassArchives, KeepTheDirectoryOfAJarAndReadItsEntries)
     CJavaClassFile kind;
     ASSERT_TRUE(kind.Read(stored->ReadEntry(u"sample/Kind.class"_s).value_or(QByteArray())));
     EXPECT_EQ(kind.GetClassName(), u"sample.Kind"_s);
+}
+
+// Entries go through one reader the archive keeps open; readers on several
+// threads at once each get their own entry's bytes.
+TEST_F(ClassArchives, GiveEachOfSeveralThreadsReadingAtOnceItsOwnEntry)
+{
+    const std::shared_ptr<const CClassArchive> jar = GetClassArchive(Path(u"sample.jar"_s));
+    ASSERT_TRUE(jar);
+    const QStringList names = jar->EntryNames();
+    QHash<QString, QByteArray> expected;
+    for (const QString& name : names)
+        expected.insert(name, jar->ReadEntry(name).value_or(QByteArray("unreadable")));
+    ASSERT_EQ(expected.value(u"sample/Shapes.class"_s),
+        testsupport::ReadFile(Path(u"classes/sample/Shapes.class"_s)));
+
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 4; ++reader) {
+        readers.emplace_back([&, reader] {
+            for (int round = 0; round < 50; ++round) {
+                const QString& name = names.at((reader + round) % names.size());
+                if (jar->ReadEntry(name) != expected.value(name))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ClassArchives, CacheEachPathAsWrittenAndSeeAnArchiveThatChanged)

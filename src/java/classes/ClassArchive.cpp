@@ -38,6 +38,11 @@ bool IsContainedName(const QString& name)
 
 } // namespace
 
+void CClassArchive::ReaderCloser::operator()(void* reader) const noexcept
+{
+    ZipCloser()(reader);
+}
+
 CClassArchive::CClassArchive(QString path)
     : m_path(std::move(path))
     , m_packageTree(u"Embedded Member"_s)
@@ -107,11 +112,18 @@ std::optional<QByteArray> CClassArchive::ReadEntry(const QString& name) const
     const auto found = m_entries.constFind(QString(name).replace(u'\\', u'/'));
     if (found == m_entries.constEnd())
         return std::nullopt;
-    ZipHandle handle = OpenZip(m_path);
-    if (!handle)
+    const std::lock_guard lock(m_readerLock);
+    if (!m_reader)
+        m_reader.reset(OpenBufferedZip(m_path));
+    if (!m_reader)
         return std::nullopt;
-    unzFile zip = static_cast<unzFile>(handle.get());
-    unz64_file_pos position { found->directoryPosition, found->entryNumber };
+    return ReadEntryLocked(*found);
+}
+
+std::optional<QByteArray> CClassArchive::ReadEntryLocked(const EntryLocator& entry) const
+{
+    unzFile zip = static_cast<unzFile>(m_reader.get());
+    unz64_file_pos position { entry.directoryPosition, entry.entryNumber };
     unz_file_info64 info {};
     if (unzGoToFilePos64(zip, &position) != UNZ_OK
         || unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK

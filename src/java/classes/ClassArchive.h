@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The directory of one class archive: a `.jar` or `.zip`, or a JDK module
@@ -19,7 +20,9 @@
 // into memory and never written anywhere. Archives come from anywhere: an
 // entry whose name is absolute or climbs with ".." is left out, and a read
 // stops at MaxEntryBytes and at the size the entry's record gives. A loaded
-// archive never changes; any thread may read it.
+// archive never changes; any thread may read it. Entries are read through one
+// reader kept open for the archive's life: opening the archive again for each
+// entry read its end records again every time, which cost more than the entry.
 class CClassArchive {
 public:
     static constexpr qint64 MaxEntryBytes = qint64(64) << 20;
@@ -51,8 +54,13 @@ private:
         std::uint64_t entryNumber;
     };
 
+    struct ReaderCloser {
+        void operator()(void* reader) const noexcept;
+    };
+
     explicit CClassArchive(QString path);
     bool ReadDirectory();
+    std::optional<QByteArray> ReadEntryLocked(const EntryLocator& entry) const;
 
     QString m_path;
     QDateTime m_lastWrite;
@@ -60,6 +68,8 @@ private:
     bool m_isModule = false; // a JDK module: only its "classes/" entries, without that prefix
     QHash<QString, EntryLocator> m_entries; // entry name as stored ('/' separators, case kept)
     CTreeElementsMapFile m_packageTree;
+    mutable std::mutex m_readerLock; // one entry read at a time through the kept reader
+    mutable std::unique_ptr<void, ReaderCloser> m_reader; // opened at the first entry read
 };
 
 // The directory of an archive from the process-wide cache, loaded on first

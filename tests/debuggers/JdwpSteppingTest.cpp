@@ -117,7 +117,10 @@ TEST_P(JdwpStepping, EveryStepIsHeardToResumeBeforeItStopsAgain)
         EXPECT_TRUE(hits[round] == u"Counting:4"_s || hits[round] == u"Counting:5"_s)
             << hits[round].toStdString();
     // Each step was heard to resume the program before its stop, and
-    // nothing resumed it after the last stop.
+    // nothing resumed it after the last stop. The last stop may be heard a
+    // moment after its hit was counted: the two come by different ways.
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return m_debugger->Heard().count(u"stop"_s) >= Rounds + 1; }, StepWait));
     QStringList heard = m_debugger->Heard();
     const qsizetype firstStop = heard.indexOf(u"stop"_s);
     ASSERT_GE(firstStop, 0);

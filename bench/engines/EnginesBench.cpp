@@ -1,10 +1,13 @@
 // What scripts do most, in each script engine and in python3 in the same run:
 // recursive calls (fib(25)), an arithmetic loop of 10^6 steps, a string built
 // from 10^5 pieces, 10^5 numbers sorted with a compare function written in
-// the script, and 10^5 calls into a program object. Each engine benchmark
-// reports its best time of ten as a multiple of python3's best of ten, the
-// python3 runs alternating with the engine's ("x_python3"); the host calls report microseconds per call
-// ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
+// the script, and 10^5 calls into a program object. Each side runs the
+// program in four fresh instances (engines, python3 processes), three times
+// each, its runs alternating with the other side's; an engine benchmark
+// reports its best time ("best_ms") as a multiple of python3's best
+// ("x_python3"), with python3's best ("python3_ms") and the best of its
+// slowest process ("python3_slowest_process_ms"); the host calls report
+// microseconds per call ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
 // with a merge sort that calls its compare function, as a VBScript author
 // would, against python3's built-in sort; "merge_sort" runs that same merge
 // sort in all three languages, like for like. A string built from 10^5
@@ -19,9 +22,12 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace platform;
 using namespace Qt::StringLiterals;
@@ -249,30 +255,48 @@ private:
     ScriptFunctionId m_work = -1;
 };
 
+// How many fresh instances each side runs the program in. One python3
+// process can run the string program nearly twice as slowly as the next, all
+// of its runs alike (where its allocator happens to place the growing
+// string), and so can one engine; the best over several instances measures
+// each side rather than the luck of one process.
+constexpr int Instances = 4;
+
 void RunProgram(benchmark::State& state, const QString& language, const QString& name)
 {
     const Program& program = Programs.at(name);
     const bool vbscript = language == u"VBScript"_s;
     const char16_t* text = vbscript ? program.vbscript : program.jscript;
-    EngineRun run(language, QString::fromUtf16(text ? text : Programs.at(u"sort"_s).vbscript));
-    PythonRunner python(program);
+    const QString source = QString::fromUtf16(text ? text : Programs.at(u"sort"_s).vbscript);
+    std::vector<std::unique_ptr<EngineRun>> runs;
+    std::vector<std::unique_ptr<PythonRunner>> pythons;
+    for (int i = 0; i < Instances; ++i) {
+        runs.push_back(std::make_unique<EngineRun>(language, source));
+        pythons.push_back(std::make_unique<PythonRunner>(program));
+    }
+    const bool withPython = pythons.front()->Running();
     double best = 1e9;
-    double pythonBest = 1e9;
+    std::vector<double> pythonBest(Instances, 1e9);
+    int round = 0;
     for (auto _ : state) {
+        const auto instance = static_cast<std::size_t>(round++ % Instances);
         const double start = ThreadSeconds();
-        run.Run(program.n);
+        runs[instance]->Run(program.n);
         best = std::min(best, ThreadSeconds() - start);
-        if (python.Running()) {
+        if (withPython) {
             state.PauseTiming();
-            pythonBest = std::min(pythonBest, python.Run());
+            pythonBest[instance] = std::min(pythonBest[instance], pythons[instance]->Run());
             state.ResumeTiming();
         }
     }
+    const auto [pythonFastest, pythonSlowest] = std::minmax_element(pythonBest.begin(), pythonBest.end());
     if (name == u"host_calls"_s) {
         state.counters["us_per_call"] = best * 1e6 / program.n;
-    } else if (python.Running() && pythonBest > 0) {
-        state.counters["x_python3"] = best / pythonBest;
-        state.counters["python3_ms"] = pythonBest * 1e3;
+    } else if (withPython && *pythonFastest > 0) {
+        state.counters["best_ms"] = best * 1e3;
+        state.counters["x_python3"] = best / *pythonFastest;
+        state.counters["python3_ms"] = *pythonFastest * 1e3;
+        state.counters["python3_slowest_process_ms"] = *pythonSlowest * 1e3;
         if (program.targetXPython3 > 0)
             state.counters["target_x_python3"] = program.targetXPython3;
     }
@@ -292,47 +316,47 @@ int main(int argc, char** argv)
 }
 
 BENCHMARK_CAPTURE(RunProgram, jscript_fib, u"JScript"_s, u"fib"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_arithmetic, u"JScript"_s, u"arithmetic"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings, u"JScript"_s, u"strings"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings_global, u"JScript"_s, u"strings_global"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings_plus, u"JScript"_s, u"strings_plus"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_merge_sort, u"JScript"_s, u"merge_sort"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_host_calls, u"JScript"_s, u"host_calls"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings_global, u"VBScript"_s, u"strings_global"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_merge_sort, u"VBScript"_s, u"merge_sort"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
-    ->Iterations(10)
+    ->Iterations(3 * Instances)
     ->Unit(benchmark::kMillisecond);

@@ -19,8 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
-#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -53,15 +54,28 @@ private:
     CMainFrameRegistration m_registration;
 };
 
-// Runs the command on a thread of its own while this thread serves the output.
+// Runs the command on a thread of its own while this thread serves the
+// output from an event loop that sleeps between pieces, as the program's own
+// does (a loop that kept polling would add its spinning to the figures).
 void RunServingOutput()
 {
     CRunProcessRequest request;
     request.commandLine = Command;
-    auto run = std::async(std::launch::async, [request] { return RunProcess(request); });
-    while (run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    run.get();
+    QEventLoop loop;
+    std::thread run([&] {
+        RunProcess(request);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    run.join();
+}
+
+// A user's output tab is on screen before the command runs: its first
+// painting, which makes the window's image, is no part of the run.
+void ShowPainted(QWidget& widget)
+{
+    widget.show();
+    QCoreApplication::processEvents();
 }
 
 QStringList CatArguments()
@@ -103,7 +117,7 @@ void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
     for (auto _ : state) {
         COutputEditPanel edit;
         edit.resize(800, 400);
-        edit.show();
+        ShowPainted(edit);
         COutputFrame frame(&edit);
         const double cpuBefore = CpuSecondsSoFar();
         const double seconds = SecondsOf([&] { RunServingOutput(); });

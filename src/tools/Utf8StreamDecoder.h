@@ -15,5 +15,9 @@ public:
     QString Finish();
 
 private:
+    QString Converted(QByteArrayView bytes);
+
     QByteArray m_pending; // an unfinished sequence at the end of the pieces so far
+    QString m_text; // the last piece's text, its memory used again for the next
+    bool m_atStart = true; // no text has come yet
 };

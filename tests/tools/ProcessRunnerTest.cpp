@@ -105,6 +105,67 @@ TEST(Utf8StreamDecoder, KeepsSequencesSplitBetweenPiecesAndMarksBadBytes)
     EXPECT_EQ(rest.count(QChar(0xFFFD)), rest.size());
 }
 
+// Each piece reads as QString::fromUtf8 reads it, bad bytes included,
+// whichever piece (and so whichever reused memory) it is.
+TEST(Utf8StreamDecoder, ReadsEachPieceAsFromUtf8Does)
+{
+    const QByteArray pieces[] = {
+        "bad \xff\xfe lead bytes",
+        "a lone continuation \x80 byte",
+        "overlong \xc0\xaf and \xe0\x80\xaf",
+        "a surrogate \xed\xa0\x80 encoded",
+        "beyond the last code point \xf4\x90\x80\x80",
+        "an unfinished sequence \xe2\x82 then text",
+        QByteArray("nul \0 inside", 13),
+        "",
+        "short",
+        QByteArray(300000, 'x') + "\xc3\xa9",
+    };
+    CUtf8StreamDecoder decoder;
+    for (const QByteArray& piece : pieces)
+        EXPECT_EQ(decoder.Decode(piece), QString::fromUtf8(piece)) << piece.left(40).toStdString();
+}
+
+// A byte order mark that opens the stream is no text; one later is, even
+// when a piece starts with it.
+TEST(Utf8StreamDecoder, AByteOrderMarkGoesOnlyAtTheStart)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> pieces;
+        QString text;
+    };
+    const Case cases[] = {
+        { "at the start", { "\xef\xbb\xbfone" }, u"one"_s },
+        { "split at the start", { "\xef\xbb", "\xbfone" }, u"one"_s },
+        { "alone, then text", { "\xef\xbb\xbf", "one" }, u"one"_s },
+        { "starting a later piece", { "one", "\xef\xbb\xbftwo" }, u"one\uFEFFtwo"_s },
+        { "a second one", { "\xef\xbb\xbf", "\xef\xbb\xbfone" }, u"\uFEFFone"_s },
+        { "inside a piece", { "one\xef\xbb\xbftwo" }, u"one\uFEFFtwo"_s },
+    };
+    for (const Case& c : cases) {
+        CUtf8StreamDecoder decoder;
+        QString text;
+        for (const QByteArray& piece : c.pieces)
+            text += decoder.Decode(piece);
+        text += decoder.Finish();
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
+// The decoder makes each piece's text in the memory of the last; a piece
+// that its reader still holds must not change under it.
+TEST(Utf8StreamDecoder, APieceStillHeldKeepsItsText)
+{
+    CUtf8StreamDecoder decoder;
+    const QString first = decoder.Decode("first piece, the longer one");
+    const QString second = decoder.Decode("second");
+    const QString third = decoder.Decode("third piece");
+    EXPECT_EQ(first, u"first piece, the longer one"_s);
+    EXPECT_EQ(second, u"second"_s);
+    EXPECT_EQ(third, u"third piece"_s);
+}
+
 TEST(RunProcess, ExitCodesAndOutputAsSent)
 {
     CMainFrameStandIn frame;

@@ -211,6 +211,11 @@ struct AssignStmt : Stmt {
     ExprPtr value;
     bool isSet = false;
     bool isConst = false;
+    // Set on the first run that finds this to be "s = s & x" with s a local
+    // and x unable to run script code for good (only locals, literals and the
+    // pure runtime library, which no later code can rebind), so that later
+    // runs append without checking again.
+    mutable bool appendsInPlace = false;
 };
 
 // Dim/Private/Public of one variable, with array bounds when it has them.

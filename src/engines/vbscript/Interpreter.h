@@ -320,7 +320,12 @@ private:
     }
     static std::size_t ElementIndexOf(const Array& array, const Value& subscript);
     bool TryAppend(const AssignStmt& s, Frame& frame);
-    bool IsPure(const Expr& e) const;
+    bool AppendsInPlace(const AssignStmt& s) const;
+    // Whether evaluating an expression can run script code: Yes for good,
+    // ForNow while a global it reads is not a procedure (a later script may
+    // declare one of that name).
+    enum class Purity { No, ForNow, Yes };
+    Purity PurityOf(const Expr& e) const;
     Value CallNameTarget(const NameExpr& e, Frame& frame, InvokeKind kind);
 
     HostServices* m_host;

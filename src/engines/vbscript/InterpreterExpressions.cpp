@@ -4,6 +4,7 @@
 #include "engines/vbscript/Interpreter.h"
 #include "engines/vbscript/Operators.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -654,48 +655,53 @@ void Interpreter::AssignTo(const Expr& target, Value value, bool isSet, Frame& f
     StoreVariable(element, std::move(value), isSet);
 }
 
-// Whether evaluating an expression can run script code that changes
-// variables: literals, variables and the pure parts of the runtime library
-// cannot.
-bool Interpreter::IsPure(const Expr& e) const
+// Literals, variables and the pure parts of the runtime library run no
+// script code. Locals and the library are bound for good; a global variable
+// only until a later script declares a procedure of its name.
+Interpreter::Purity Interpreter::PurityOf(const Expr& e) const
 {
     switch (e.kind) {
     case ExprKind::Literal:
-        return true;
+        return Purity::Yes;
     case ExprKind::Paren:
-        return IsPure(*static_cast<const ParenExpr&>(e).inner);
+        return PurityOf(*static_cast<const ParenExpr&>(e).inner);
     case ExprKind::Unary:
-        return IsPure(*static_cast<const UnaryExpr&>(e).operand);
+        return PurityOf(*static_cast<const UnaryExpr&>(e).operand);
     case ExprKind::Binary: {
         const auto& b = static_cast<const BinaryExpr&>(e);
-        return IsPure(*b.left) && IsPure(*b.right);
+        return std::min(PurityOf(*b.left), PurityOf(*b.right));
     }
     case ExprKind::Name: {
         const auto& n = static_cast<const NameExpr&>(e);
         const Binding& b = n.binding;
         if (b.kind == Binding::Kind::Builtin) {
             if (b.builtin->mayRunScript)
-                return false;
+                return Purity::No;
+            Purity purity = Purity::Yes;
             for (const auto& arg : n.args)
-                if (arg && !IsPure(*arg))
-                    return false;
-            return true;
+                if (arg)
+                    purity = std::min(purity, PurityOf(*arg));
+            return purity;
         }
         if (n.hasArgs)
-            return false;
-        return b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer
-            || (b.kind == Binding::Kind::Global && b.global->kind != GlobalEntry::Kind::Procedure);
+            return Purity::No;
+        if (b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer)
+            return Purity::Yes;
+        return b.kind == Binding::Kind::Global && b.global->kind != GlobalEntry::Kind::Procedure
+            ? Purity::ForNow
+            : Purity::No;
     }
     default:
-        return false;
+        return Purity::No;
     }
 }
 
-// "s = s & x" appends to s in place instead of copying it, which keeps string
-// building linear. Only when x cannot change s meanwhile and s already holds
-// text; everything else takes the general path.
-bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
+// Whether a statement is "s = s & x" with x unable to change s meanwhile.
+// The answer is kept in the statement once it cannot change.
+bool Interpreter::AppendsInPlace(const AssignStmt& s) const
 {
+    if (s.appendsInPlace)
+        return true;
     if (s.isSet || s.isConst || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary)
         return false;
     const auto& concat = static_cast<const BinaryExpr&>(*s.value);
@@ -706,16 +712,33 @@ bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
     if (target.hasArgs || left.hasArgs || target.binding.kind != left.binding.kind)
         return false;
     const Binding& b = target.binding;
-    const bool same = (b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer)
-        ? b.slot == left.binding.slot
+    const bool slotted = b.kind == Binding::Kind::Local || b.kind == Binding::Kind::Outer;
+    const bool same = slotted             ? b.slot == left.binding.slot
         : b.kind == Binding::Kind::Global ? b.global == left.binding.global
                                           : false;
-    if (!same || !IsPure(*concat.right))
+    if (!same)
         return false;
-    Value* var = VariableOf(target, frame, true);
+    const Purity purity = PurityOf(*concat.right);
+    if (slotted && purity == Purity::Yes)
+        s.appendsInPlace = true;
+    return purity != Purity::No;
+}
+
+// "s = s & x" appends to s in place instead of copying it, which keeps string
+// building linear. Only when x cannot change s meanwhile and s already holds
+// text; everything else takes the general path. A literal or local x is read
+// where it is stored.
+bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
+{
+    if (!AppendsInPlace(s))
+        return false;
+    Value* var = VariableOf(static_cast<const NameExpr&>(*s.target), frame, true);
     if (!var || !var->isString())
         return false;
-    const Value tail = Eval(*concat.right, frame);
+    const Expr& right = *static_cast<const BinaryExpr&>(*s.value).right;
+    Value computed;
+    const Value* direct = Direct(right, frame);
+    const Value& tail = direct ? *direct : (computed = EvalComplex(right, frame));
     if (tail.isObject() || tail.isArray())
         Throw(ErrTypeMismatch);
     if (tail.isString())

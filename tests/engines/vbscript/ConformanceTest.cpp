@@ -96,6 +96,41 @@ TEST(VBScriptConformance, ArithmeticAndPrecedence)
     });
 }
 
+// "s = s & x" on a procedure's local appends in place, and a statement run
+// again takes that path without checking its operands again: each case runs
+// its statement more than once, with what it appends or appends to changed
+// between the runs.
+TEST(VBScriptConformance, AppendingToALocalRunAgain)
+{
+    RunTable({
+        // The text appended to itself, and a copy of it that shares its characters.
+        { u"Function F\n  Dim s, i\n  s = \"ab\"\n  For i = 1 To 3 : s = s & s : Next\n  F = s\nEnd "
+          u"Function\n"
+          u"Print F()",
+            u"abababababababab" },
+        { u"Sub P\n  Dim s, t, i\n  s = \"ab\"\n  For i = 1 To 3 : t = s : s = s & t : Next\n"
+          u"  Print Len(s), Len(t), Right(s, 3)\nEnd Sub\nP",
+            u"16 8 bab" },
+        // The local is not text on some runs: Empty first, then a number.
+        { u"Sub P\n  Dim s, i\n  For i = 1 To 3\n    s = s & \"x\"\n    If i = 2 Then s = 5\n  Next\n"
+          u"  Print s, TypeName(s)\nEnd Sub\nP",
+            u"5x String" },
+        // What is appended changes kind: a number, Null, then an object.
+        { u"Class C : End Class\nSub P\n  Dim s, t, i\n  s = \"a\" : t = 1\n"
+          u"  For i = 1 To 3\n    s = s & t\n    If i = 1 Then t = Null Else Set t = New C\n  Next\nEnd Sub\n"
+          u"On Error Resume Next\nP\nPrint Err.Number",
+            u"13" },
+        { u"Sub P\n  Dim s, t, i\n  s = \"a\" : t = 1\n  For i = 1 To 3 : s = s & t : t = Null : Next\n"
+          u"  Print s\nEnd Sub\nP",
+            u"a1" },
+        // A call on the right may change the local (here through ByRef): the
+        // text it had before the call is what is appended to.
+        { u"Function F(x) : x = \"zz\" : F = \"!\" : End Function\n"
+          u"Sub P\n  Dim s, i\n  s = \"a\"\n  For i = 1 To 2 : s = s & F(s) : Next\n  Print s\nEnd Sub\nP",
+            u"a!!" },
+    });
+}
+
 TEST(VBScriptConformance, LogicalOperators)
 {
     RunTable({

@@ -261,6 +261,7 @@ private:
     }
     Q_NEVER_INLINE Value EvalOther(const Expr& e, Frame& frame);
     Value EvalBinary(const BinaryExpr& e, Frame& frame);
+    const Value& Operand(const Expr& e, Frame& frame, Value& scratch);
     static bool FastBinary(BinOp op, const Value& a, const Value& b, Value& result);
     // The operator of `e` applied to its operands' values.
     static Value Combine(const BinaryExpr& e, const Value& a, const Value& b);

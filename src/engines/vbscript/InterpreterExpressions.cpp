@@ -219,13 +219,29 @@ Value Interpreter::EvalBinary(const BinaryExpr& e, Frame& frame)
     if (right)
         return Combine(e, *left, *right);
     // The left one is copied first when the right one runs code, which
-    // might change it.
-    Value leftValue = left ? *left : EvalComplex(*e.left, frame);
+    // might change it; a literal cannot change.
+    Value leftValue;
+    if (!left || e.left->kind != ExprKind::Literal)
+        left = &(leftValue = left ? *left : EvalComplex(*e.left, frame));
     right = Direct(*e.right, frame);
     if (right)
-        return Combine(e, leftValue, *right);
-    const Value rightValue = EvalComplex(*e.right, frame);
-    return Combine(e, leftValue, rightValue);
+        return Combine(e, *left, *right);
+    Value rightValue;
+    return Combine(e, *left, Operand(*e.right, frame, rightValue));
+}
+
+// An operand that is not Direct, computed into `scratch`: an operation on two
+// direct operands (i Mod 26 in 65 + i Mod 26) without the general call chain.
+const Value& Interpreter::Operand(const Expr& e, Frame& frame, Value& scratch)
+{
+    if (e.kind == ExprKind::Binary) {
+        const auto& binary = static_cast<const BinaryExpr&>(e);
+        const Value* left = Direct(*binary.left, frame);
+        const Value* right = left ? Direct(*binary.right, frame) : nullptr;
+        if (right && FastBinary(binary.op, *left, *right, scratch))
+            return scratch;
+    }
+    return scratch = EvalComplex(e, frame);
 }
 
 Value Interpreter::Combine(const BinaryExpr& e, const Value& a, const Value& b)

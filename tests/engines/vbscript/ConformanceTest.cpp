@@ -256,6 +256,10 @@ TEST(VBScriptConformance, ProceduresAndArguments)
         { u"Dim g(1) : Sub S(x) : g(0) = 7 : y = x : End Sub : S g(0) : Print g(0)", u"7" },
         // An operand is read before the operand after it runs code that changes it.
         { u"Function F(v) : v = 10 : F = 1 : End Function : x = 1 : Print x + F(x), x", u"2 10" },
+        { u"Function F(v) : v = 10 : F = 1 : End Function\nSub P\n  Dim x : x = 1 : Print x + F(x), x, 3 * x "
+          u"- F(x)\n"
+          u"End Sub\nP",
+            u"2 10 29" },
         { u"Function F(v) : v = 10 : F = 1 : End Function : x = 1 : Print F(x) + x", u"11" },
     });
 }

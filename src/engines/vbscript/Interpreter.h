@@ -267,6 +267,7 @@ private:
     static Value Combine(const BinaryExpr& e, const Value& a, const Value& b);
     Value EvalName(const NameExpr& e, Frame& frame, InvokeKind kind);
     Q_NEVER_INLINE Value EvalAnyName(const NameExpr& e, Frame& frame, InvokeKind kind);
+    Value CallBuiltin(const NameExpr& e, Frame& frame, InvokeKind kind);
     Value EvalMember(const MemberExpr& e, Frame& frame, InvokeKind kind);
     Value EvalIndex(const IndexExpr& e, Frame& frame, InvokeKind kind);
     bool Condition(const Expr& e, Frame& frame);

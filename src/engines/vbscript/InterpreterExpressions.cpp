@@ -399,14 +399,34 @@ Value* Interpreter::VariableOf(const NameExpr& e, Frame& frame, bool forWrite)
     return nullptr;
 }
 
-// A call of a global procedure, the usual named expression beside locals,
-// goes straight to the call; the rest to EvalAnyName.
+// A call of a global procedure or of the runtime library, the usual named
+// expressions beside locals, goes straight to the call; the rest to
+// EvalAnyName.
 Value Interpreter::EvalName(const NameExpr& e, Frame& frame, InvokeKind kind)
 {
     const Binding& b = e.binding;
     if (b.kind == Binding::Kind::Global && b.global->kind == GlobalEntry::Kind::Procedure)
         return CallWithExprs(*b.global->proc, nullptr, e.args, frame);
+    if (b.kind == Binding::Kind::Builtin && b.builtin->function)
+        return CallBuiltin(e, frame, kind);
     return EvalAnyName(e, frame, kind);
+}
+
+// A function of the runtime library, called from a function of its own that
+// keeps only what the call needs: most named calls in scripts are these.
+Value Interpreter::CallBuiltin(const NameExpr& e, Frame& frame, InvokeKind kind)
+{
+    const Builtin& builtin = *e.binding.builtin;
+    ArgBuffer args;
+    EvalArgs(e.args, frame, args, false);
+    if (static_cast<int>(args.size()) < builtin.minArgs || static_cast<int>(args.size()) > builtin.maxArgs)
+        Throw(ErrWrongArgCount, e.name);
+    if (builtin.use == Builtin::Use::StatementOnly && kind != InvokeKind::Call)
+        Throw(ErrTypeMismatch, e.name);
+    Value result = builtin.function(*this, frame, args);
+    if (builtin.use == Builtin::Use::ValueOnly && kind == InvokeKind::Call)
+        Throw(ErrUnsupportedType, e.name);
+    return result;
 }
 
 Value Interpreter::EvalAnyName(const NameExpr& e, Frame& frame, InvokeKind kind)
@@ -441,25 +461,13 @@ Value Interpreter::EvalAnyName(const NameExpr& e, Frame& frame, InvokeKind kind)
         if (b.global->kind == GlobalEntry::Kind::Procedure)
             return CallWithExprs(*b.global->proc, nullptr, e.args, frame);
         break;
-    case Binding::Kind::Builtin: {
-        const Builtin& builtin = *b.builtin;
-        if (!builtin.function) {
+    case Binding::Kind::Builtin:
+        if (!b.builtin->function) {
             if (e.hasArgs && !e.args.empty())
                 Throw(ErrTypeMismatch, e.name);
-            return builtin.value;
+            return b.builtin->value;
         }
-        ArgBuffer args;
-        EvalArgs(e.args, frame, args, false);
-        if (static_cast<int>(args.size()) < builtin.minArgs
-            || static_cast<int>(args.size()) > builtin.maxArgs)
-            Throw(ErrWrongArgCount, e.name);
-        if (builtin.use == Builtin::Use::StatementOnly && kind != InvokeKind::Call)
-            Throw(ErrTypeMismatch, e.name);
-        Value result = builtin.function(*this, frame, args);
-        if (builtin.use == Builtin::Use::ValueOnly && kind == InvokeKind::Call)
-            Throw(ErrUnsupportedType, e.name);
-        return result;
-    }
+        return CallBuiltin(e, frame, kind);
     case Binding::Kind::ItemMember: {
         ArgBuffer args;
         EvalArgs(e.args, frame, args, true);

@@ -726,6 +726,8 @@ TEST(VBScriptConformance, DeclarationAndCallCorners)
         { u"Option Explicit\nSub S : ReDim loc(2) : loc(1) = 4 : Print loc(1) : End Sub : S", u"4" },
         { u"Dim g() : Sub S : ReDim g(2) : End Sub : S : Print UBound(g)", u"2" },
         { u"Dim fixedArr(2) : ReDim fixedArr(\"abc\")", u"error 10" },
+        { u"Print Len(\"a\", \"b\")", u"error 450" },
+        { u"x = Chr()", u"error 450" },
         { u"Call CByte(1)", u"error 458" },
         { u"Call CCur(1)", u"error 458" },
         { u"Call CDate(1)", u"error 458" },

@@ -2,16 +2,19 @@
 // recursive calls (fib(25)), an arithmetic loop of 10^6 steps, a string built
 // from 10^5 pieces, 10^5 numbers sorted with a compare function written in
 // the script, and 10^5 calls into a program object. Each side runs the
-// program in four fresh instances (engines, python3 processes), three times
-// each, its runs alternating with the other side's; an engine benchmark
-// reports its best time ("best_ms") as a multiple of python3's best
-// ("x_python3"), with python3's best ("python3_ms") and the best of its
-// slowest process ("python3_slowest_process_ms"); the host calls report
-// microseconds per call ("us_per_call"). VBScript has no sort of its own, so in "sort" it sorts
-// with a merge sort that calls its compare function, as a VBScript author
-// would, against python3's built-in sort; "merge_sort" runs that same merge
-// sort in all three languages, like for like. A string built from 10^5
-// pieces has a target: at most 1.5 times python3's ("target_x_python3").
+// program in four fresh instances (engines, python3 processes), five times
+// each, its runs alternating with the other side's, each engine run and the
+// python3 run after it on the same processor, the rounds going through every
+// processor. An engine benchmark reports its best time ("best_ms") as a
+// multiple of python3's best ("x_python3"), with python3's best
+// ("python3_ms") and its best on its slowest processor
+// ("python3_slowest_processor_ms"), the spread of the anchor; the host calls
+// report microseconds per call ("us_per_call"). VBScript has no sort of its
+// own, so in "sort" it sorts with a merge sort that calls its compare
+// function, as a VBScript author would, against python3's built-in sort;
+// "merge_sort" runs that same merge sort in all three languages, like for
+// like. A string built from 10^5 pieces has a target: at most 1.5 times
+// python3's ("target_x_python3").
 
 #include "BenchScriptSite.h"
 #include "engines/jscript/JScriptEngine.h"
@@ -27,6 +30,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <vector>
 
 using namespace platform;
@@ -205,11 +209,13 @@ public:
     PythonRunner& operator=(const PythonRunner&) = delete;
 
     bool Running() const noexcept { return m_running; }
-    // Seconds of one run of work(n); 0 when python3 is not there or failed.
-    double Run()
+    // Seconds of one run of work(n) on the given processor; 0 when python3
+    // is not there or failed.
+    double Run(const cpu_set_t& processor)
     {
         if (!m_running)
             return 0;
+        sched_setaffinity(static_cast<pid_t>(m_process.processId()), sizeof processor, &processor);
         m_process.write("\n");
         while (!m_process.canReadLine())
             if (!m_process.waitForReadyRead(-1))
@@ -220,6 +226,48 @@ public:
 private:
     QProcess m_process;
     bool m_running = false;
+};
+
+// The processors this program may run on, one set for each. On a shared
+// virtual machine one processor can run the same program twice as fast as
+// another for minutes on end, so each run of an engine and the python3 run
+// after it are put on the same processor, and the rounds go through all of
+// them.
+std::vector<cpu_set_t> Processors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<cpu_set_t> processors;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                processors.push_back(one);
+            }
+    if (processors.empty())
+        processors.push_back(allowed);
+    return processors;
+}
+
+// Keeps the calling thread on the processors it was allowed when made, so
+// that pinning it run by run does not outlast the benchmark.
+class ThreadAffinity {
+public:
+    ThreadAffinity() { m_saved = sched_getaffinity(0, sizeof m_allowed, &m_allowed) == 0; }
+    ~ThreadAffinity()
+    {
+        if (m_saved)
+            sched_setaffinity(0, sizeof m_allowed, &m_allowed);
+    }
+    ThreadAffinity(const ThreadAffinity&) = delete;
+    ThreadAffinity& operator=(const ThreadAffinity&) = delete;
+    static void PinTo(const cpu_set_t& processor) { sched_setaffinity(0, sizeof processor, &processor); }
+
+private:
+    cpu_set_t m_allowed;
+    bool m_saved = false;
 };
 
 double ThreadSeconds()
@@ -255,12 +303,13 @@ private:
     ScriptFunctionId m_work = -1;
 };
 
-// How many fresh instances each side runs the program in. One python3
-// process can run the string program nearly twice as slowly as the next, all
-// of its runs alike (where its allocator happens to place the growing
-// string), and so can one engine; the best over several instances measures
-// each side rather than the luck of one process.
+// How many fresh instances each side runs the program in, so that neither
+// side's figure rests on where one process's allocator places things.
 constexpr int Instances = 4;
+// Runs in each instance: twenty runs a side reach each processor of an
+// eight-processor machine two or three times.
+constexpr int RunsPerInstance = 5;
+constexpr int Runs = Instances * RunsPerInstance;
 
 void RunProgram(benchmark::State& state, const QString& language, const QString& name)
 {
@@ -275,28 +324,39 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
         pythons.push_back(std::make_unique<PythonRunner>(program));
     }
     const bool withPython = pythons.front()->Running();
+    const std::vector<cpu_set_t> processors = Processors();
+    const ThreadAffinity affinity;
     double best = 1e9;
-    std::vector<double> pythonBest(Instances, 1e9);
-    int round = 0;
+    // python3's best on each processor, the anchor's spread.
+    std::vector<double> pythonBest(processors.size(), 1e9);
+    std::size_t round = 0;
     for (auto _ : state) {
-        const auto instance = static_cast<std::size_t>(round++ % Instances);
+        const std::size_t instance = round % Instances;
+        const std::size_t onProcessor = round++ % processors.size();
+        const cpu_set_t& processor = processors[onProcessor];
+        ThreadAffinity::PinTo(processor);
         const double start = ThreadSeconds();
         runs[instance]->Run(program.n);
         best = std::min(best, ThreadSeconds() - start);
         if (withPython) {
             state.PauseTiming();
-            pythonBest[instance] = std::min(pythonBest[instance], pythons[instance]->Run());
+            pythonBest[onProcessor] = std::min(pythonBest[onProcessor], pythons[instance]->Run(processor));
             state.ResumeTiming();
         }
     }
-    const auto [pythonFastest, pythonSlowest] = std::minmax_element(pythonBest.begin(), pythonBest.end());
+    const auto pythonFastest = std::min_element(pythonBest.begin(), pythonBest.end());
+    // Processors no run reached keep 1e9 and are left out.
+    double pythonSlowest = 0;
+    for (const double seconds : pythonBest)
+        if (seconds < 1e9)
+            pythonSlowest = std::max(pythonSlowest, seconds);
     if (name == u"host_calls"_s) {
         state.counters["us_per_call"] = best * 1e6 / program.n;
     } else if (withPython && *pythonFastest > 0) {
         state.counters["best_ms"] = best * 1e3;
         state.counters["x_python3"] = best / *pythonFastest;
         state.counters["python3_ms"] = *pythonFastest * 1e3;
-        state.counters["python3_slowest_process_ms"] = *pythonSlowest * 1e3;
+        state.counters["python3_slowest_processor_ms"] = pythonSlowest * 1e3;
         if (program.targetXPython3 > 0)
             state.counters["target_x_python3"] = program.targetXPython3;
     }
@@ -316,47 +376,47 @@ int main(int argc, char** argv)
 }
 
 BENCHMARK_CAPTURE(RunProgram, jscript_fib, u"JScript"_s, u"fib"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_arithmetic, u"JScript"_s, u"arithmetic"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings, u"JScript"_s, u"strings"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings_global, u"JScript"_s, u"strings_global"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_strings_plus, u"JScript"_s, u"strings_plus"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_merge_sort, u"JScript"_s, u"merge_sort"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_host_calls, u"JScript"_s, u"host_calls"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_fib, u"VBScript"_s, u"fib"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_arithmetic, u"VBScript"_s, u"arithmetic"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings_global, u"VBScript"_s, u"strings_global"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_merge_sort, u"VBScript"_s, u"merge_sort"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_host_calls, u"VBScript"_s, u"host_calls"_s)
-    ->Iterations(3 * Instances)
+    ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);

@@ -44,6 +44,9 @@ void CLineIndex::ReleaseBlocks() noexcept
     for (quint32 block : m_blocks)
         Table().Release(block);
     m_blocks.clear();
+    // The pages of the index's loads may number the next lines afresh.
+    for (const auto& [first, count] : m_recordStretches)
+        Table().ForgetPages(first, count);
 }
 
 std::size_t CLineIndex::BlockIndexOf(quint32 block) const noexcept
@@ -73,16 +76,22 @@ void CLineIndex::NumberRecordsAtEnd(CTextLine* first, int count)
 {
     CLineBlocks& table = Table();
     for (int done = 0; done < count;) {
-        if (m_blocks.empty() || table[m_blocks.back()].count == CLineBlocks::Capacity) {
-            const int number = m_blocks.empty() ? 0 : table[m_blocks.back()].first + CLineBlocks::Capacity;
+        CTextLine* const run = first + done;
+        const int inPage = CLineBlocks::PageOffsetOf(run->Ref());
+        // A record that starts a page starts a block too: lines numbered in
+        // record order then take every place from their pages' entries.
+        if (m_blocks.empty() || table[m_blocks.back()].count == CLineBlocks::Capacity
+            || (inPage == 0 && table[m_blocks.back()].count > 0)) {
+            const int number
+                = m_blocks.empty() ? 0 : table[m_blocks.back()].first + table[m_blocks.back()].count;
             m_blocks.reserve(m_blocks.size() + 1);
             m_blocks.push_back(table.Allocate(number));
         }
         const quint32 block = m_blocks.back();
         const int position = table[block].count;
-        const int taken = std::min(count - done, CLineBlocks::Capacity - position);
-        for (int i = 0; i < taken; ++i)
-            first[done + i].m_place = CLineBlocks::Place(block, position + i);
+        const int taken
+            = std::min({ count - done, CLineBlocks::Capacity - position, CLineBlocks::PageRecords - inPage });
+        table.PlaceRun(run, taken, block, position);
         table[block].count += taken;
         done += taken;
     }
@@ -96,8 +105,8 @@ void CLineIndex::NumberInsertedRun(CTextLine* previous, std::span<CTextLine* con
         return;
     }
     CLineBlocks& table = Table();
-    const quint32 block = previous ? CLineBlocks::BlockOf(previous->m_place) : m_blocks.front();
-    const int position = previous ? CLineBlocks::PositionOf(previous->m_place) + 1 : 0;
+    const quint32 block = previous ? CLineBlocks::BlockOf(previous->Place()) : m_blocks.front();
+    const int position = previous ? CLineBlocks::PositionOf(previous->Place()) + 1 : 0;
     const std::size_t index = BlockIndexOf(block);
     const int count = int(lines.size());
     const int tail = table[block].count - position; // lines of the block after the new ones
@@ -105,9 +114,9 @@ void CLineIndex::NumberInsertedRun(CTextLine* previous, std::span<CTextLine* con
     if (table[block].count + count <= CLineBlocks::Capacity) {
         CTextLine* line = following;
         for (int i = 0; i < tail; ++i, line = line->NextInDocument())
-            line->m_place += quint32(count);
+            line->SetPlace(line->Place() + quint32(count));
         for (int i = 0; i < count; ++i)
-            lines[std::size_t(i)]->m_place = CLineBlocks::Place(block, position + i);
+            lines[std::size_t(i)]->SetPlace(CLineBlocks::Place(block, position + i));
         table[block].count += count;
         ShiftBlocksFrom(index + 1, count);
         return;
@@ -128,7 +137,7 @@ void CLineIndex::NumberInsertedRun(CTextLine* previous, std::span<CTextLine* con
         table[tailBlock] = { number + count, tail };
         CTextLine* line = following;
         for (int i = 0; i < tail; ++i, line = line->NextInDocument())
-            line->m_place = CLineBlocks::Place(tailBlock, i);
+            line->SetPlace(CLineBlocks::Place(tailBlock, i));
     }
     table[block].count = position;
     quint32 filling = block;
@@ -138,7 +147,7 @@ void CLineIndex::NumberInsertedRun(CTextLine* previous, std::span<CTextLine* con
             filling = added[next++];
             table[filling] = { number + i, 0 };
         }
-        lines[std::size_t(i)]->m_place = CLineBlocks::Place(filling, table[filling].count++);
+        lines[std::size_t(i)]->SetPlace(CLineBlocks::Place(filling, table[filling].count++));
     }
     m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(index + 1), added.begin(), added.end());
     ShiftBlocksFrom(index + 1 + added.size(), count);
@@ -152,12 +161,12 @@ void CLineIndex::NumberAfterRemoval(quint32 firstPlace, int count, CTextLine* af
     const int firstPosition = CLineBlocks::PositionOf(firstPlace);
     const std::size_t firstIndex = BlockIndexOf(firstBlock);
     const int firstNumber = table[firstBlock].first + firstPosition;
-    if (after && CLineBlocks::BlockOf(after->m_place) == firstBlock) {
+    if (after && CLineBlocks::BlockOf(after->Place()) == firstBlock) {
         // Within one block: the lines after the removed ones move back in it.
-        const int tail = table[firstBlock].count - CLineBlocks::PositionOf(after->m_place);
+        const int tail = table[firstBlock].count - CLineBlocks::PositionOf(after->Place());
         CTextLine* line = after;
         for (int i = 0; i < tail; ++i, line = line->NextInDocument())
-            line->m_place -= quint32(count);
+            line->SetPlace(line->Place() - quint32(count));
         table[firstBlock].count -= count;
         ShiftBlocksFrom(firstIndex + 1, -count);
         return;
@@ -167,12 +176,12 @@ void CLineIndex::NumberAfterRemoval(quint32 firstPlace, int count, CTextLine* af
     // number, and the blocks between go.
     std::size_t lastIndex = m_blocks.size();
     if (after) {
-        const quint32 lastBlock = CLineBlocks::BlockOf(after->m_place);
+        const quint32 lastBlock = CLineBlocks::BlockOf(after->Place());
         lastIndex = BlockIndexOf(lastBlock);
-        const int tail = table[lastBlock].count - CLineBlocks::PositionOf(after->m_place);
+        const int tail = table[lastBlock].count - CLineBlocks::PositionOf(after->Place());
         CTextLine* line = after;
         for (int i = 0; i < tail; ++i, line = line->NextInDocument())
-            line->m_place = CLineBlocks::Place(lastBlock, i);
+            line->SetPlace(CLineBlocks::Place(lastBlock, i));
         table[lastBlock] = { firstNumber, tail };
         ShiftBlocksFrom(lastIndex + 1, -count);
     }
@@ -191,7 +200,7 @@ void CLineIndex::JoinBlocksAround(int lineNumber)
     if (m_blocks.size() < 2 || m_lastLine < 0)
         return;
     const CTextLine* line = GetLine(std::clamp(lineNumber, 0, m_lastLine));
-    const std::size_t index = BlockIndexOf(CLineBlocks::BlockOf(line->m_place));
+    const std::size_t index = BlockIndexOf(CLineBlocks::BlockOf(line->Place()));
     // The block with the one before it, then with the one after it.
     std::size_t from = index > 0 ? index - 1 : 0;
     for (int pair = 0; pair < 2 && from + 1 < m_blocks.size(); ++pair) {
@@ -209,7 +218,7 @@ bool CLineIndex::JoinNextBlock(std::size_t index)
         return false;
     CTextLine* line = GetLine(table[next].first);
     for (int i = 0; i < table[next].count; ++i, line = line->NextInDocument())
-        line->m_place = CLineBlocks::Place(block, table[block].count + i);
+        line->SetPlace(CLineBlocks::Place(block, table[block].count + i));
     table[block].count += table[next].count;
     table.Release(next);
     m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(index + 1));

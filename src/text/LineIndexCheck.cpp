@@ -141,10 +141,11 @@ std::optional<QString> CLineIndex::CheckPlace(const CTextLine* line, int number,
     const CLineBlocks::CBlock& entry = table[block];
     if (entry.count < 1 || entry.count > CLineBlocks::Capacity)
         return Where(number) + u"its block holds %1 lines"_s.arg(entry.count);
-    if (line->m_place != CLineBlocks::Place(block, walk.position))
+    const quint32 place = line->Place();
+    if (place != CLineBlocks::Place(block, walk.position))
         return Where(number)
-            + u"placed at %1:%2, expected %3:%4"_s.arg(CLineBlocks::BlockOf(line->m_place))
-                  .arg(CLineBlocks::PositionOf(line->m_place))
+            + u"placed at %1:%2, expected %3:%4"_s.arg(CLineBlocks::BlockOf(place))
+                  .arg(CLineBlocks::PositionOf(place))
                   .arg(block)
                   .arg(walk.position);
     if (walk.position == 0 && entry.first != number)

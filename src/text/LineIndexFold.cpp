@@ -102,7 +102,7 @@ std::unique_ptr<CLinesPromotedList> CLineIndex::PromoteRange(int first, int last
     const bool allShownFlat = !promoted
         && std::all_of(doomed.begin(), doomed.end(), [](const CTextLine* line) { return line->Row() != -1; });
     const int firstRow = allShownFlat ? doomed.front()->Row() : -1;
-    const quint32 firstPlace = doomed.front()->m_place;
+    const quint32 firstPlace = doomed.front()->Place();
     CTextLinePool& pool = CTextLinePool::Instance();
     for (CTextLine* line : doomed)
         pool.Release(line);

@@ -164,7 +164,7 @@ class CLineLoader {
 public:
     static constexpr qsizetype ShortLine = 64;
 
-    CLineLoader(CLineIndex& index, const CLineLoadOptions& options, quint64 maxLines, quint64 maxUnits)
+    CLineLoader(CLineIndex& index, const CLineLoadOptions& options, quint64 maxLines, quint64 maxCharacters)
         : m_index(index)
         , m_stream(options.foldStream)
         , m_tabWidth(options.tabWidth)
@@ -175,7 +175,9 @@ public:
     {
         std::tie(m_first, m_maxLines) = m_pool.BeginStretch(maxLines);
         try {
-            std::tie(m_textFirst, m_maxUnits) = m_heap.BeginStretch(maxUnits);
+            std::tie(m_textFirst, m_maxUnits)
+                = m_heap.BeginStretch(CTextHeap::StretchUnitsFor(maxCharacters));
+            Q_ASSERT(m_textFirst % 2 == 0);
         } catch (...) {
             m_pool.EndStretch(m_first, 0, m_maxLines);
             throw;
@@ -239,10 +241,10 @@ public:
         CTextLine& line = NextRecord(size);
         if (!size)
             return;
-        const quint64 units = (quint64(size) + 1) / 2;
+        const quint64 units = CTextHeap::UnitsFor(std::size_t(size));
         // A short line is copied as one fixed block, over the end of its slot,
         // when the stretch has room for the whole block.
-        constexpr quint64 BlockUnits = ShortLine / CTextHeap::Unit;
+        constexpr quint64 BlockUnits = CTextHeap::UnitsFor(ShortLine);
         const bool block
             = size <= ShortLine && readable >= ShortLine && m_textUsed + BlockUnits <= m_maxUnits;
         char* out = TakeText(line, quint64(size), block ? BlockUnits : units);
@@ -283,6 +285,8 @@ private:
         m_index.m_recordStretches.reserve(m_index.m_recordStretches.size() + 1);
         m_index.m_textStretches.reserve(m_index.m_textStretches.size() + 1);
         m_pool.EndStretch(m_first, m_count, m_maxLines);
+        // The next stretch starts on an even byte, as this one did.
+        m_textUsed = std::min<quint64>(CTextHeap::WideStart(m_textUsed), m_maxUnits);
         m_heap.EndStretch(m_textFirst, m_textUsed, m_maxUnits);
         m_finished = true;
         CLineIndex::AddStretch(m_index.m_recordStretches, m_first, m_count);
@@ -336,15 +340,17 @@ private:
         }
     }
 
-    // The slot for `bytes` bytes of text, with `room` units usable from its start.
-    char* TakeText(CTextLine& line, quint64 bytes, quint64 room = 0)
+    // The slot for `bytes` bytes of text, with `room` units usable from its
+    // start; UTF-16 text (`wide`) starts on an even byte.
+    char* TakeText(CTextLine& line, quint64 bytes, quint64 room = 0, bool wide = false)
     {
-        const quint64 units = (bytes + CTextHeap::Unit - 1) / CTextHeap::Unit;
-        if (m_textUsed + units > m_maxUnits)
+        const quint64 units = CTextHeap::UnitsFor(bytes);
+        const quint64 start = wide ? CTextHeap::WideStart(m_textUsed) : m_textUsed;
+        if (start + units > m_maxUnits)
             throw std::bad_alloc();
-        const auto ref = TextRef(m_textFirst + m_textUsed);
+        const auto ref = TextRef(m_textFirst + start);
         m_heap.MakeStretchUsable(ref + std::max(units, room));
-        m_textUsed += units;
+        m_textUsed = start + units;
         line.m_text = ref;
         line.m_flags |= CTextLine::LoadedTextFlag;
         return m_heap.Data(ref);
@@ -368,8 +374,9 @@ private:
             // and of its slot when the text and the stretch have room: the
             // next line's text overwrites what was written beyond.
             const qsizetype steps = (size + 7) >> 3;
-            if (readable >= steps * 8 && m_textUsed + quint64(steps) * 4 <= m_maxUnits) {
-                char* out = TakeText(line, quint64(size), quint64(steps) * 4);
+            const quint64 room = CTextHeap::UnitsFor(std::size_t(steps) * 8);
+            if (readable >= steps * 8 && m_textUsed + room <= m_maxUnits) {
+                char* out = TakeText(line, quint64(size), room);
                 const __m128i zero = _mm_setzero_si128();
                 for (qsizetype step = 0; step < steps; ++step) {
                     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 8 * step));
@@ -385,7 +392,7 @@ private:
             return;
         }
         line.m_flags &= ~CTextLine::Latin1Flag;
-        std::memcpy(TakeText(line, quint64(size) * 2), data, std::size_t(size) * 2);
+        std::memcpy(TakeText(line, quint64(size) * 2, 0, true), data, std::size_t(size) * 2);
     }
 
     void AddConverted(const QString& text)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-std::optional<TextRef> CLoadTextPacker::Place(CTextLine& line, std::size_t bytes)
+std::optional<TextRef> CLoadTextPacker::Place(CTextLine& line, std::size_t bytes, bool wide)
 {
     Q_ASSERT(bytes > 0);
     PassTo(line);
@@ -12,7 +12,8 @@ std::optional<TextRef> CLoadTextPacker::Place(CTextLine& line, std::size_t bytes
     m_lastNumber = line.LineNumber();
     const bool joined = Join(line);
     const quint32 units = CTextHeap::UnitsFor(bytes);
-    if (bytes >= std::size_t(CTextLine::GapLength) || units > m_end - m_free) {
+    const TextRef at = wide ? TextRef(CTextHeap::WideStart(m_free)) : m_free;
+    if (bytes >= std::size_t(CTextLine::GapLength) || at > m_end || units > m_end - at) {
         // A loaded line leaves for the heap; any other decides by itself.
         return joined ? std::optional<TextRef>(0) : std::nullopt;
     }
@@ -21,8 +22,7 @@ std::optional<TextRef> CLoadTextPacker::Place(CTextLine& line, std::size_t bytes
     // the heap when they grew goes back to it when they shrink again.
     if (!joined && (line.m_flags & CTextLine::PiecesFlag))
         return std::nullopt;
-    const TextRef at = m_free;
-    m_free += units;
+    m_free = at + units;
     return at;
 }
 
@@ -52,6 +52,8 @@ bool CLoadTextPacker::Join(const CTextLine& line)
         Restart();
         return false;
     }
+    // A byte between the free units and the text (a UTF-16 text starts
+    // evenly) may hold a text nobody passed: counting starts again.
     if (line.m_text != m_end)
         m_free = m_end = line.m_text;
     m_end += CTextHeap::UnitsFor(bytes);
@@ -64,10 +66,11 @@ void CLoadTextPacker::Slide(CTextLine& line)
     if (!Join(line))
         return;
     const std::size_t bytes = line.TextBytes();
-    if (at != m_free) {
+    const TextRef to = line.IsLatin1() ? m_free : TextRef(CTextHeap::WideStart(m_free));
+    if (at != to) {
         CTextHeap& heap = CTextHeap::Instance();
-        std::memmove(heap.Data(m_free), heap.Data(at), bytes);
-        line.m_text = m_free;
+        std::memmove(heap.Data(to), heap.Data(at), bytes);
+        line.m_text = to;
     }
-    m_free += CTextHeap::UnitsFor(bytes);
+    m_free = to + CTextHeap::UnitsFor(bytes);
 }

@@ -35,8 +35,9 @@ public:
     // text the packer handles is given a place only when the free units
     // hold its new text (its own slot then goes back to the heap); else
     // nothing, and the line decides by itself. Slides the texts of the lines
-    // passed since the last call first.
-    std::optional<TextRef> Place(CTextLine& line, std::size_t bytes);
+    // passed since the last call first. UTF-16 text (`wide`) is placed, and
+    // slid, on even bytes only; Latin-1 text goes byte to byte.
+    std::optional<TextRef> Place(CTextLine& line, std::size_t bytes, bool wide);
 
 private:
     void PassTo(const CTextLine& line);

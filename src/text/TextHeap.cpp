@@ -23,15 +23,18 @@ CTextHeap& CTextHeap::Instance()
 
 CTextHeap::CTextHeap()
     : m_memory(MaxUnits * Unit, CReservedMemory::Pages::Large)
-    , m_space(1, MaxUnits)
+    // Units 0 and 1 are left out: 0 stands for the empty text, and every
+    // slot and stretch starts on an even byte.
+    , m_space(2, MaxUnits)
     , m_smallFree(SmallSlotUnits + 1, 0)
 {
 }
 
 quint32 CTextHeap::SlotUnits(std::size_t bytes) noexcept
 {
-    // A free slot holds the link to the next one, so no slot is below 4 bytes.
-    const auto units = quint32(std::max<std::size_t>((bytes + Unit - 1) / Unit, sizeof(TextRef) / Unit));
+    // A free slot holds the link to the next one, so no slot is below 4 bytes;
+    // slots take whole 2-byte steps, so that each starts where UTF-16 text may.
+    const auto units = quint32(std::max<std::size_t>(WideStart(bytes), sizeof(TextRef)) / Unit);
     if (units <= SmallSlotUnits)
         return units;
     // Large slots round up to one eighth of their highest bit, so that a long

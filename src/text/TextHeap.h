@@ -6,22 +6,23 @@
 #include <unordered_map>
 #include <vector>
 
-using TextRef = quint32; // slot index in 2-byte units; 0 is the empty text
+using TextRef = quint32; // the byte where a text starts in the heap; 0 is the empty text
 
 // Storage for the text of every line: slots rounded to 2 bytes (UTF-16 text
 // needs no more alignment) in one reserved range, with a free list per slot
 // size. A general allocator would spend 16 to 24 bytes of header and rounding
 // on each 30-byte line; here a line costs its text rounded up to 2 bytes. Slots are reused, never returned to
 // the system before exit. A document's load instead takes one stretch of the
-// heap for the text of all its lines and gives it back whole (its pages return
-// to the system) when the document lets its lines go. One global instance; UI
+// heap for the text of all its lines, Latin-1 texts packed byte to byte and
+// UTF-16 ones on even bytes, and gives it back whole (its pages return to the
+// system) when the document lets its lines go. One global instance; UI
 // thread only.
 class CTextHeap {
 public:
     static CTextHeap& Instance();
 
     // A slot that holds at least `bytes` bytes (bytes > 0). Throws
-    // std::bad_alloc when the 8 GiB of text address space are used up.
+    // std::bad_alloc when the 4 GiB of text address space are used up.
     TextRef Alloc(std::size_t bytes);
     // Gives back a slot taken with the same byte count.
     void Release(TextRef ref, std::size_t bytes) noexcept;
@@ -66,15 +67,23 @@ public:
     {
         return quint32((bytes + Unit - 1) / Unit);
     }
+    // The first unit from `unit` on where UTF-16 text may start.
+    static constexpr quint64 WideStart(quint64 unit) noexcept { return (unit + 1) & ~quint64(1); }
+    // The units a load's stretch may need for `characters` UTF-16 units of
+    // text: two bytes each, and a byte to start each UTF-16 line evenly.
+    static constexpr quint64 StretchUnitsFor(quint64 characters) noexcept
+    {
+        return WideStart(3 * characters);
+    }
 
-    static constexpr std::size_t Unit = 2;
+    static constexpr std::size_t Unit = 1;
 
 private:
     CTextHeap();
     TextRef& FreeHead(quint32 units);
     void CommitStretch(quint64 endUnit);
 
-    static constexpr quint32 SmallSlotUnits = 2048; // slots up to 4 KiB have a list each
+    static constexpr quint32 SmallSlotUnits = 4096; // slots up to 4 KiB have a list each
 
     CReservedMemory m_memory;
     CPoolSpace m_space; // unit 0 stands for the empty text

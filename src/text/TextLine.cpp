@@ -128,13 +128,13 @@ static void CheckLineLength(qsizetype length)
         throw std::bad_alloc();
 }
 
-TextRef CTextLine::ReusedSlot(std::size_t bytes, const void* source, CLoadTextPacker* packer)
+TextRef CTextLine::ReusedSlot(std::size_t bytes, bool wide, const void* source, CLoadTextPacker* packer)
 {
     // A text that views the heap may view the very units it would be written over.
     if (!bytes || CTextHeap::Instance().Holds(source))
         return 0;
     if (packer) {
-        if (const std::optional<TextRef> placed = packer->Place(*this, bytes))
+        if (const std::optional<TextRef> placed = packer->Place(*this, bytes, wide))
             return *placed;
     }
     if (!m_text || (m_flags & PiecesFlag))
@@ -143,8 +143,10 @@ TextRef CTextLine::ReusedSlot(std::size_t bytes, const void* source, CLoadTextPa
     // slot goes back to the list of its size, so only a text of that same
     // size may stay in it.
     const std::size_t held = TextBytes();
-    const bool fits = (m_flags & LoadedTextFlag) ? CTextHeap::UnitsFor(bytes) <= CTextHeap::UnitsFor(held)
-                                                 : CTextHeap::SlotUnits(bytes) == CTextHeap::SlotUnits(held);
+    // A loaded Latin-1 text may start on an odd byte, where UTF-16 may not.
+    const bool fits = (m_flags & LoadedTextFlag)
+        ? CTextHeap::UnitsFor(bytes) <= CTextHeap::UnitsFor(held) && (!wide || m_text % 2 == 0)
+        : CTextHeap::SlotUnits(bytes) == CTextHeap::SlotUnits(held);
     return fits ? m_text : 0;
 }
 
@@ -154,7 +156,7 @@ void CTextLine::StoreText(QStringView text, CLoadTextPacker* packer)
     const bool latin1 = FitsLatin1(text);
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size()) * (latin1 ? 1 : 2);
-    const TextRef reused = ReusedSlot(bytes, text.utf16(), packer);
+    const TextRef reused = ReusedSlot(bytes, !latin1, text.utf16(), packer);
     // A new slot is taken before the old one goes, since `text` may view it.
     const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     char* data = heap.Data(slot);
@@ -183,7 +185,7 @@ void CTextLine::StoreText(QLatin1StringView text)
     CheckLineLength(text.size());
     CTextHeap& heap = CTextHeap::Instance();
     const std::size_t bytes = std::size_t(text.size());
-    const TextRef reused = ReusedSlot(bytes, text.data(), nullptr);
+    const TextRef reused = ReusedSlot(bytes, false, text.data(), nullptr);
     const TextRef slot = reused ? reused : bytes ? heap.Alloc(bytes) : 0;
     if (bytes)
         std::memcpy(heap.Data(slot), text.data(), bytes);

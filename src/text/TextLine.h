@@ -49,13 +49,14 @@ struct CLineRunHeads { // run lists of a line whose runs were asked for
 // large page pays for every byte it writes.
 // What lines have that the record has no room for: the gap between the line
 // number and the row (0 while nothing above the line is hidden), a length of
-// 65535 units or more, a fold step other than 0, a client value below 65536
-// (an output line's data offset: one per line of a large output, kept out of
-// the extras). As large as a line record,
-// so that a record finds its entry by adding a fixed distance to its address.
+// LongLength units or more, the line's place when its record page does not
+// give it, a fold step other than 0, a client value below 65536 (an output
+// line's data offset: one per line of a large output, kept out of the
+// extras). Indexed like the records; a free record's entry reads as zeros.
 struct CLineRare {
     qint32 rowGap; // line number minus row
     qint32 length; // when the record says the length is long
+    quint32 place; // the block and position (CLineBlocks::Place) when the record's page does not give them
     qint16 foldStep; // when the record says there is one
     // When the record says it is here; 0 there stands for the line's length,
     // written out before the length first changes. Output gives each line its
@@ -76,10 +77,11 @@ struct CRunAt {
 // pre-order walk of the fold tree, and CLineIndex maps rows onto it. Lines come
 // from CTextLinePool and are placed by CLineIndex. UI thread only.
 //
-// The record is twelve bytes because a document holds one per line and most
-// lines are plain: top-level, unfolded, uncoloured, unmarked. It keeps the line's
-// place in a numbering block (CLineBlocks, which gives the line number), the
-// text reference, the length and flags; everything else lives in
+// The record is eight bytes because a document holds one per line and most
+// lines are plain: top-level, unfolded, uncoloured, unmarked. It keeps the
+// text reference, the length and flags; the line's place in a numbering block
+// (CLineBlocks, which gives the line number) comes from its record page, or
+// from its rare entry when the page does not give it. Everything else lives in
 // side arrays indexed like the records (CLineLinks, CLineRunHeads, CLineRare with the row gap and rare
 // values) and is written only for lines that have it:
 //  - Links: a line without stored links is a top-level line without children
@@ -129,7 +131,8 @@ public:
     // -1 for a line no index has placed.
     int LineNumber() const noexcept
     {
-        return s_blocks[CLineBlocks::BlockOf(m_place)].first + CLineBlocks::PositionOf(m_place);
+        const quint32 place = Place();
+        return s_blocks[CLineBlocks::BlockOf(place)].first + CLineBlocks::PositionOf(place);
     }
 
     CTextLine* Parent() const noexcept { return (m_flags & LinksFlag) ? FromRef(Links().parent) : nullptr; }
@@ -327,7 +330,7 @@ public:
     static LineRef RefOf(const CTextLine* line) noexcept { return line ? LineRef(line - s_poolBase) : 0; }
 
     // Lengths from this one up are kept in CLineRare.
-    static constexpr int LongLength = 0xFFFF;
+    static constexpr int LongLength = 0x7FFF;
     // A line of this many units or more keeps its text as pieces once edited.
     static constexpr int GapLength = 4096;
 
@@ -358,10 +361,7 @@ private:
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     CLineLinks& Links() const noexcept { return s_links[Ref()]; }
     CLineRunHeads& RunHeads() const noexcept { return s_runHeads[Ref()]; }
-    CLineRare& Rare() const noexcept
-    {
-        return *reinterpret_cast<CLineRare*>(reinterpret_cast<std::uintptr_t>(this) + s_rareDistance);
-    }
+    CLineRare& Rare() const noexcept { return s_rare[Ref()]; }
     CLineLinks ImplicitLinks() const noexcept;
     void SetLink(LineRef CLineLinks::*field, LineRef value) noexcept;
     CTextLine* LinkedNextInDocument() const noexcept
@@ -374,11 +374,25 @@ private:
         const CTextLine* parent = FromRef(links.parent);
         return parent ? parent->NextAfterSubtree() : nullptr;
     }
-    // The block and position that number the line, and its row.
-    void SetPlace(quint32 place, int row) noexcept
+    // The block and position that number the line (CLineBlocks::Place), 0
+    // before placement.
+    quint32 Place() const noexcept
     {
-        m_place = place;
-        SetRow(row);
+        if (!m_placeInPage)
+            return Rare().place;
+        const LineRef ref = Ref();
+        const CLineBlocks::CPage& page = s_pages[ref >> CLineBlocks::PageBits];
+        return CLineBlocks::Place(page.block, CLineBlocks::PageOffsetOf(ref) + page.delta);
+    }
+    // Kept in the rare entry unless the page gives the line that place already.
+    void SetPlace(quint32 place) noexcept
+    {
+        if (m_placeInPage) {
+            if (Place() == place)
+                return;
+            m_placeInPage = 0;
+        }
+        Rare().place = place;
     }
     void SetLength(int length) noexcept
     {
@@ -399,9 +413,9 @@ private:
     void StoreText(QStringView text, CLoadTextPacker* packer = nullptr);
     void StoreText(QLatin1StringView text);
     // The slot the line already has, or the place a packer gives, when the
-    // new text of `bytes` bytes read from `source` may be written there; 0
-    // when it takes a new slot.
-    TextRef ReusedSlot(std::size_t bytes, const void* source, CLoadTextPacker* packer);
+    // new text of `bytes` bytes read from `source` may be written there (on
+    // an even byte when it is UTF-16, `wide`); 0 when it takes a new slot.
+    TextRef ReusedSlot(std::size_t bytes, bool wide, const void* source, CLoadTextPacker* packer);
     void ReleaseText() noexcept;
     // Replaces `removed` units at `offset` with `inserted`: in the pieces of
     // a line that has them or is long enough to get them, else by storing
@@ -438,25 +452,23 @@ private:
     static inline CTextLine* s_poolBase = nullptr;
     static inline CLineLinks* s_links = nullptr; // indexed like the records; read under LinksFlag
     static inline CLineRunHeads* s_runHeads = nullptr; // indexed like the records; read under RunsFlag
-    static inline std::uintptr_t s_rareDistance = 0; // the rare array's address minus the pool's
+    static inline CLineRare* s_rare = nullptr; // indexed like the records
     static inline CSyntaxTag** s_firstTags = nullptr; // indexed like the records; read under TagsFlag
     static inline CLineBlocks::CBlock* s_blocks = nullptr; // set up once by CLineBlocks
+    static inline CLineBlocks::CPage* s_pages = nullptr; // the record pages' entries, set up by CLineBlocks
     // Text stamps: the last one given, and the one every long line without
     // pieces shares (any such line's text changing changes it for all).
     static inline quint64 s_textClock = 0;
     static inline quint64 s_plainStamp = 0;
 
-    // The line's block and its position there (CLineBlocks::Place), 0 before
-    // placement; in a pooled record, the free-list link.
-    quint32 m_place;
-    TextRef m_text; // 0 when the line is empty
-    quint16 m_shortLength; // the length in UTF-16 units, or LongLength when it is in CLineRare
+    TextRef m_text; // 0 when the line is empty; in a pooled record, the free-list link
+    quint16 m_shortLength : 15; // the length in UTF-16 units, or LongLength when it is in CLineRare
+    quint16 m_placeInPage : 1; // the record page gives the place, else CLineRare does
     quint16 m_flags;
 };
-static_assert(sizeof(CTextLine) == 12, "a line record is three words; growing it is a decision");
+static_assert(sizeof(CTextLine) == 8, "a line record is two words; growing it is a decision");
 static_assert(sizeof(CLineRunHeads) == 8, "run heads are two 32-bit links; growing them is a decision");
-static_assert(
-    sizeof(CLineRare) == sizeof(CTextLine), "a rare entry lies at a fixed distance from its record");
+static_assert(sizeof(CLineRare) == 16, "a rare entry is four words; growing it is a decision");
 
 // A link to a pooled line, four bytes instead of a pointer's eight (a large
 // page keeps one in each of its million and a half syntax tags). Reads and

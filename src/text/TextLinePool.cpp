@@ -44,8 +44,7 @@ CTextLinePool::CTextLinePool()
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
     CTextLine::s_links = reinterpret_cast<CLineLinks*>(m_links.Base());
     CTextLine::s_runHeads = reinterpret_cast<CLineRunHeads*>(m_runHeads.Base());
-    CTextLine::s_rareDistance = reinterpret_cast<std::uintptr_t>(m_rare.Base())
-        - reinterpret_cast<std::uintptr_t>(m_records.Base());
+    CTextLine::s_rare = reinterpret_cast<CLineRare*>(m_rare.Base());
     CTextLine::s_firstTags = reinterpret_cast<CSyntaxTag**>(m_firstTags.Base());
     CommitRecords(BlockRecords);
     // A record finds its number through the blocks' table.
@@ -79,7 +78,7 @@ CTextLine* CTextLinePool::Alloc(CLineFoldStream* stream)
     CTextLine* line = nullptr;
     if (m_freeHead) {
         line = CTextLine::FromRef(m_freeHead);
-        m_freeHead = LineRef(line->m_place);
+        m_freeHead = line->m_text;
     } else {
         const quint64 ref = m_space.TakeOne();
         CommitRecords(ref + 1);
@@ -112,16 +111,20 @@ void CTextLinePool::ReleaseWithItsTree(CTextLine* line) noexcept
 
 void CTextLinePool::PutBack(CTextLine* line) noexcept
 {
-    qint32& gap = line->Rare().rowGap;
-    if (gap)
-        gap = 0;
+    // Free records have no row gap and no place of their own: a load or a
+    // line appended takes them as they are.
+    CLineRare& rare = line->Rare();
+    if (rare.rowGap)
+        rare.rowGap = 0;
+    if (rare.place)
+        rare.place = 0;
     const bool inStretch = line->m_flags & CTextLine::LoadedRecordFlag;
     std::memset(static_cast<void*>(line), 0, sizeof(CTextLine));
     if (inStretch) {
         line->m_flags = CTextLine::LoadedRecordFlag;
         return;
     }
-    line->m_place = m_freeHead;
+    line->m_text = m_freeHead;
     m_freeHead = line->Ref();
 }
 
@@ -152,8 +155,9 @@ void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept
     m_links.Discard(first * sizeof(CLineLinks), end * sizeof(CLineLinks));
     m_runHeads.Discard(first * sizeof(CLineRunHeads), end * sizeof(CLineRunHeads));
     m_firstTags.Discard(first * sizeof(CSyntaxTag*), end * sizeof(CSyntaxTag*));
-    // Free records have no row gap: a load takes them as they are.
+    // Free records have no row gap and no place: a load takes them as they are.
     m_rare.Zero(first * sizeof(CLineRare), end * sizeof(CLineRare));
+    CLineBlocks::Instance().ForgetPages(first, count);
 }
 
 CTextLineExtras* CTextLinePool::Extras(const CTextLine* line) const noexcept
@@ -210,7 +214,7 @@ void CTextLine::Init(CLineFoldStream* stream)
     m_flags = (m_flags & LoadedRecordFlag) | Latin1Flag;
     m_text = 0;
     m_shortLength = 0;
-    m_place = 0;
+    m_placeInPage = 0; // a free record's rare entry holds no place
     int expanded = 1;
     int step = 0;
     if (stream)

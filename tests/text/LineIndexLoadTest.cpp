@@ -247,6 +247,60 @@ TEST(CLineIndexLoad, ALoadReplacesTheLinesAndReusesTheStretchItGaveBack)
     EXPECT_FALSE(index.Check().has_value());
 }
 
+// Documents loaded one after another share the record pages where one's
+// records end and the next one's begin; a page numbers its records in one
+// block only. Whichever document gives its lines back, loads into the room
+// again or moves lines about, every line keeps its number.
+TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
+{
+    auto numbered = [](const char* name, int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += name + QByteArray::number(i) + '\n';
+        return bytes;
+    };
+    auto expectNumbered = [](const CLineIndex& index, const char* name, int count) {
+        const auto fault = index.Check();
+        ASSERT_FALSE(fault.has_value()) << name << ": " << fault->toStdString();
+        ASSERT_EQ(index.LastLine(), count - 1) << name;
+        for (int n = 0; n < count; ++n) {
+            ASSERT_EQ(index.GetLine(n)->LineNumber(), n) << name;
+            ASSERT_EQ(index.GetLine(n)->Text(), QString::fromLatin1(name) + QString::number(n)) << name;
+        }
+    };
+    CRecordingSite site;
+    CLineIndex first;
+    CLineIndex second;
+    CLineIndex third;
+    Load(first, numbered("a", 1500));
+    Load(second, numbered("b", 2500));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(first, "a", 1500));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+    // Lines moved within the second one's pages, then put back as they were.
+    second.InsertLineAt(700, CTextLinePool::Instance().Alloc(nullptr));
+    second.InsertLineAt(1900, CTextLinePool::Instance().Alloc(nullptr));
+    second.PromoteRange(1900, 1900, &site);
+    second.PromoteRange(700, 700, &site);
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+    // The first document's room goes to a third, larger one.
+    first.FreeAllLines();
+    Load(third, numbered("c", 2200));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(third, "c", 2200));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+    // Numbering again from scratch, as a change of the fold shape does.
+    third.RebuildRows();
+    second.RebuildRows();
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(third, "c", 2200));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+    // The first document loads again, into whatever room is left.
+    Load(first, numbered("a", 3000));
+    third.FreeAllLines();
+    second.InsertLineAt(2500, CTextLinePool::Instance().Alloc(nullptr));
+    second.PromoteRange(2500, 2500, &site);
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(first, "a", 3000));
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+}
+
 TEST(CLineIndexLoad, LinesOfALoadLiveLikeAnyOtherLines)
 {
     CLineIndex index;

@@ -623,8 +623,9 @@ TEST(CTextLine, LongLoadedLineTypedIntoPastItsGapStaysWholeAndChecked)
 TEST(CTextLine, ANewTextThatFitsItsSlotIsWrittenThere)
 {
     // Where each change leaves the text: in the slot it had while the new
-    // text fits (a loaded slot: no longer than what was loaded, rounded to
-    // two bytes; a slot of its own: the same slot size), else in a new one.
+    // text fits (a loaded slot: no longer than what was loaded, to the byte;
+    // a slot of its own: the same slot size), else in a new one. UTF-16 text
+    // never starts on an odd byte, where a loaded Latin-1 text may.
     CLineIndex index;
     index.LoadText("abc\nnext\n", {});
     CRecordingSite site;
@@ -635,9 +636,9 @@ TEST(CTextLine, ANewTextThatFitsItsSlotIsWrittenThere)
         line->ReplaceRanges({ &range, 1 }, site, Recolor::Later);
     };
     const char* loaded = place();
-    replace(3, 3, u"d"_s); // abcd: the byte the load rounded up to
+    replace(0, 3, u"xyz"_s); // as long as the loaded text, to the byte
     EXPECT_EQ(place(), loaded);
-    replace(0, 4, u"xy"_s); // shorter: the loaded slot still serves
+    replace(0, 3, u"xy"_s); // shorter: the loaded slot still serves
     EXPECT_EQ(place(), loaded);
     replace(0, 2, u"vwxyz"_s); // longer than loaded: a slot of its own
     const char* own = place();
@@ -652,6 +653,23 @@ TEST(CTextLine, ANewTextThatFitsItsSlotIsWrittenThere)
     EXPECT_EQ(index.GetLine(1)->Text(), u"next"_s);
     const auto fault = index.Check();
     EXPECT_FALSE(fault.has_value()) << fault->toStdString();
+
+    // "a" takes one byte, so "bcdef" starts on an odd one: a UTF-16 text of
+    // fewer bytes goes elsewhere, a Latin-1 one stays.
+    CLineIndex odd;
+    odd.LoadText("a\nbcdef\n", {});
+    line = odd.GetLine(1);
+    loaded = place();
+    ASSERT_EQ(reinterpret_cast<quintptr>(loaded) % 2, 1u);
+    replace(0, 5, u"\u20ac"_s);
+    EXPECT_NE(place(), loaded);
+    EXPECT_EQ(reinterpret_cast<quintptr>(place()) % 2, 0u);
+    EXPECT_EQ(line->Utf16View(), u"\u20ac"_s);
+    replace(0, 1, u"bcd"_s);
+    EXPECT_EQ(line->Text(), u"bcd"_s);
+    EXPECT_EQ(odd.GetLine(0)->Text(), u"a"_s);
+    const auto oddFault = odd.Check();
+    EXPECT_FALSE(oddFault.has_value()) << oddFault->toStdString();
 }
 
 TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)

@@ -188,7 +188,9 @@ public:
     {
         if (m_finished)
             return;
-        m_pool.ReleaseStretch(m_first, m_maxLines);
+        // Only the records written are cleared; the rest go back as they are.
+        m_pool.EndStretch(m_first, m_count, m_maxLines);
+        m_pool.ReleaseStretch(m_first, m_count);
         m_heap.ReleaseStretch(m_textFirst, m_maxUnits);
     }
     CLineLoader(const CLineLoader&) = delete;

@@ -2,6 +2,8 @@
 
 #include "text/PagesAhead.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +60,7 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing back
 
 CReservedMemory::~CReservedMemory()
 {
+    m_idleTimer.reset();
     m_ahead.reset(); // waits until no page of the range is being backed
     munmap(m_mapping, m_mappingBytes);
 }
@@ -107,6 +110,52 @@ void CReservedMemory::Zero(std::size_t from, std::size_t to) noexcept
     std::memset(m_base + from, 0, firstWhole - from);
     std::memset(m_base + endWhole, 0, to - endWhole);
     madvise(m_base + firstWhole, endWhole - firstWhole, MADV_DONTNEED);
+}
+
+void CReservedMemory::Idle(std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return;
+    KeepFromIdle(from, to);
+    m_idle.emplace(from, to);
+    // Without an event loop (a tool run without one) the pages wait for the
+    // next hand-out or the end of the program.
+    if (!QCoreApplication::instance())
+        return;
+    // Each call restarts the wait: pages of a document closed just now may
+    // serve the one opened next.
+    m_idleTimer = std::make_unique<QObject>();
+    QTimer::singleShot(IdleSeconds * 1000, m_idleTimer.get(), [this] {
+        ReleaseIdle();
+        m_idleTimer.release()->deleteLater();
+    });
+}
+
+void CReservedMemory::KeepFromIdle(std::size_t from, std::size_t to) noexcept
+{
+    // Each idle range that meets [from, to) keeps only what lies outside it.
+    auto it = m_idle.upper_bound(from);
+    if (it != m_idle.begin())
+        --it;
+    while (it != m_idle.end() && it->first < to) {
+        const auto [start, end] = *it;
+        if (end <= from) {
+            ++it;
+            continue;
+        }
+        it = m_idle.erase(it);
+        if (start < from)
+            m_idle.emplace(start, from);
+        if (end > to)
+            m_idle.emplace(to, end);
+    }
+}
+
+void CReservedMemory::ReleaseIdle() noexcept
+{
+    for (const auto& [from, to] : m_idle)
+        Discard(from, to);
+    m_idle.clear();
 }
 
 std::pair<quint64, quint64> CPoolSpace::TakeStretch(quint64 size)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CPagesAhead;
+class QObject;
 
 // A range of address space reserved once and made usable from its start as it
 // fills. The line, run and text pools live in such ranges so that a record never
@@ -50,9 +51,27 @@ public:
     // Zeroes [from, to): the whole pages (as Discard counts them) by giving
     // them back, the rest by hand.
     void Zero(std::size_t from, std::size_t to) noexcept;
+    // [from, to) is no longer needed, but its pages stay a while for the next
+    // use of that part of the range (a document closed and opened again, a
+    // file reloaded): backing fresh pages is most of what loading a large
+    // file costs on some machines. They go back to the system IdleSeconds
+    // after the last such call, unless handed out again first (Reuse). The
+    // contents stay as they were.
+    void Idle(std::size_t from, std::size_t to);
+    // [from, to) is handed out again: none of it goes back with the idle pages.
+    void Reuse(std::size_t from, std::size_t to) noexcept
+    {
+        if (!m_idle.empty())
+            KeepFromIdle(from, to);
+    }
+    // Gives every idle page back now.
+    void ReleaseIdle() noexcept;
+
+    static constexpr int IdleSeconds = 5;
 
 private:
     std::size_t Granule() const noexcept;
+    void KeepFromIdle(std::size_t from, std::size_t to) noexcept;
 
     char* m_mapping = nullptr;
     std::size_t m_mappingBytes = 0;
@@ -61,6 +80,8 @@ private:
     Pages m_pages = Pages::Small;
     std::size_t m_committed = 0; // always a multiple of the page size
     std::unique_ptr<CPagesAhead> m_ahead; // with Backing::Ahead only
+    std::map<std::size_t, std::size_t> m_idle; // from -> to, apart from one another
+    std::unique_ptr<QObject> m_idleTimer; // while a release of the idle pages is due
 };
 
 // The units of a pool that have been handed out: everything from its first

@@ -63,6 +63,7 @@ TextRef CTextHeap::Alloc(std::size_t bytes)
     }
     const quint64 first = m_space.TakeAtEnd(units);
     const std::size_t endBytes = std::size_t(first + units) * Unit;
+    m_memory.Reuse(std::size_t(first) * Unit, endBytes);
     if (endBytes > m_memory.Committed())
         m_memory.CommitUpTo(std::min(m_memory.MaxBytes(), endBytes + CommitStep));
     return TextRef(first);
@@ -80,6 +81,7 @@ void CTextHeap::Release(TextRef ref, std::size_t bytes) noexcept
 std::pair<TextRef, quint64> CTextHeap::BeginStretch(quint64 maxUnits)
 {
     const auto [first, granted] = m_space.TakeStretch(maxUnits);
+    m_memory.Reuse(std::size_t(first) * Unit, std::size_t(first + granted) * Unit);
     return { TextRef(first), granted };
 }
 
@@ -100,7 +102,7 @@ void CTextHeap::ReleaseStretch(TextRef first, quint64 units) noexcept
     if (units == 0)
         return;
     m_space.Give(first, units);
-    m_memory.Discard(std::size_t(first) * Unit, std::size_t(first + units) * Unit);
+    m_memory.Idle(std::size_t(first) * Unit, std::size_t(first + units) * Unit);
 }
 
 void WidenLatin1(const char* from, std::size_t count, char16_t* out) noexcept

@@ -82,6 +82,7 @@ CTextLine* CTextLinePool::Alloc(CLineFoldStream* stream)
     } else {
         const quint64 ref = m_space.TakeOne();
         CommitRecords(ref + 1);
+        m_records.Reuse(ref * sizeof(CTextLine), (ref + 1) * sizeof(CTextLine));
         line = CTextLine::FromRef(LineRef(ref));
     }
     line->Init(stream);
@@ -131,6 +132,7 @@ void CTextLinePool::PutBack(CTextLine* line) noexcept
 std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount)
 {
     const auto [first, granted] = m_space.TakeStretch(maxCount);
+    m_records.Reuse(first * sizeof(CTextLine), (first + granted) * sizeof(CTextLine));
     return { LineRef(first), granted };
 }
 
@@ -150,8 +152,10 @@ void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept
     const quint64 end = quint64(first) + count;
     m_space.Give(first, count);
     // The records read as zeros again (a record released inside a stretch
-    // kept its stretch mark); side entries are read only under a flag.
-    m_records.Zero(first * sizeof(CTextLine), end * sizeof(CTextLine));
+    // kept its stretch mark), and keep their pages a while for the next
+    // load; side entries are read only under a flag.
+    std::memset(static_cast<void*>(CTextLine::FromRef(LineRef(first))), 0, count * sizeof(CTextLine));
+    m_records.Idle(first * sizeof(CTextLine), end * sizeof(CTextLine));
     m_links.Discard(first * sizeof(CLineLinks), end * sizeof(CLineLinks));
     m_runHeads.Discard(first * sizeof(CLineRunHeads), end * sizeof(CLineRunHeads));
     m_firstTags.Discard(first * sizeof(CSyntaxTag*), end * sizeof(CSyntaxTag*));

@@ -3,6 +3,8 @@
 #include "text/LineMarker.h"
 #include "text/TextHeap.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -299,6 +301,34 @@ TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
     second.PromoteRange(2500, 2500, &site);
     ASSERT_NO_FATAL_FAILURE(expectNumbered(first, "a", 3000));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
+}
+
+// A closed document's pages wait for the next load, which takes them as its
+// own; when the wait ends, what went back is what nobody took: the lines
+// loaded into the pages meanwhile keep their text and numbers.
+TEST(CLineIndexLoad, ALoadIntoPagesAClosedDocumentLeftKeepsThemWhenTheWaitEnds)
+{
+    auto numbered = [](const char* name, int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += name + QByteArray::number(i) + " and some more text to fill the pages\n";
+        return bytes;
+    };
+    CLineIndex closed;
+    Load(closed, numbered("old ", 200000));
+    closed.FreeAllLines();
+    CLineIndex opened;
+    Load(opened, numbered("new ", 150000));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < (CReservedMemory::IdleSeconds + 1) * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto fault = opened.Check();
+    ASSERT_FALSE(fault.has_value()) << fault->toStdString();
+    ASSERT_EQ(opened.LastLine(), 150000 - 1);
+    for (int n = 0; n < 150000; n += 997)
+        ASSERT_EQ(opened.GetLine(n)->Text(), u"new %1 and some more text to fill the pages"_s.arg(n)) << n;
+    EXPECT_EQ(opened.GetLine(149999)->LineNumber(), 149999);
 }
 
 TEST(CLineIndexLoad, LinesOfALoadLiveLikeAnyOtherLines)

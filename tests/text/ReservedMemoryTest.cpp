@@ -102,6 +102,29 @@ TEST(CReservedMemory, ZeroGivesBackOnlyTheWholePagesOfItsKind)
     }
 }
 
+// Pages no longer needed stay in memory, unchanged, until the idle pages go
+// back; a part handed out again before that never goes with them, even where
+// it shares a page with what does.
+TEST(CReservedMemory, IdlePagesStayUntilReleasedButThoseHandedOutAgainNeverGo)
+{
+    const auto small = std::size_t(sysconf(_SC_PAGESIZE));
+    CReservedMemory memory(64 * small);
+    memory.CommitUpTo(64 * small);
+    std::memset(memory.Base(), 0x5A, 64 * small);
+    memory.Idle(0, 32 * small);
+    memory.Idle(24 * small, 48 * small);
+    memory.Reuse(8 * small + 100, 12 * small);
+    memory.Reuse(40 * small, 41 * small);
+    for (std::size_t page = 0; page < 64; ++page)
+        EXPECT_TRUE(Resident(memory, page * small)) << page;
+    memory.ReleaseIdle();
+    auto kept = [](std::size_t page) { return (page >= 8 && page < 12) || page == 40 || page >= 48; };
+    for (std::size_t page = 0; page < 64; ++page) {
+        EXPECT_EQ(Resident(memory, page * small), kept(page)) << page;
+        EXPECT_EQ(memory.Base()[page * small + 200], kept(page) ? 0x5A : 0) << page;
+    }
+}
+
 // A range of large pages that holds a few records (an empty document) costs
 // a small page, not a whole large page zeroed at its first write.
 TEST(CReservedMemory, ARangeOfLargePagesHoldingLittleTakesASmallPage)

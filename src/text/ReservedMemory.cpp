@@ -49,8 +49,8 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing back
         // few records (an empty document, the output panel's first line), and
         // a large page there would be zeroed whole at the first write, which
         // cost an empty window 4 MB and a twentieth of its start. A large load
-        // pays a few hundred small faults more. Without transparent large
-        // pages the advice fails and small pages serve.
+        // or output starts past them (LargeStretchStart). Without transparent
+        // large pages the advice fails and small pages serve.
         if (m_maxBytes > LargePage)
             madvise(m_base + LargePage, m_maxBytes - LargePage, MADV_HUGEPAGE);
     }
@@ -63,6 +63,11 @@ CReservedMemory::~CReservedMemory()
     m_idleTimer.reset();
     m_ahead.reset(); // waits until no page of the range is being backed
     munmap(m_mapping, m_mappingBytes);
+}
+
+std::size_t CReservedMemory::SmallPagesAtStart() const noexcept
+{
+    return m_pages == Pages::Large && m_maxBytes > LargePage ? LargePage : 0;
 }
 
 std::size_t CReservedMemory::Granule() const noexcept
@@ -158,10 +163,10 @@ void CReservedMemory::ReleaseIdle() noexcept
     m_idle.clear();
 }
 
-std::pair<quint64, quint64> CPoolSpace::TakeStretch(quint64 size)
+std::pair<quint64, quint64> CPoolSpace::TakeStretch(quint64 size, quint64 notBefore)
 {
     size = std::max<quint64>(size, 1);
-    for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+    for (auto it = m_free.lower_bound(notBefore); it != m_free.end(); ++it) {
         if (it->second >= size) {
             const auto [start, length] = *it;
             m_free.erase(it);
@@ -170,11 +175,13 @@ std::pair<quint64, quint64> CPoolSpace::TakeStretch(quint64 size)
             return { start, size };
         }
     }
-    const quint64 granted = std::min(size, m_limit - m_end);
+    const quint64 start = std::max(m_end, notBefore);
+    const quint64 granted = start < m_limit ? std::min(size, m_limit - start) : 0;
     if (granted == 0)
         throw std::bad_alloc();
-    const quint64 start = m_end;
-    m_end += granted;
+    const quint64 skipped = m_end;
+    m_end = start + granted;
+    Give(skipped, start - skipped);
     return { start, granted };
 }
 
@@ -220,6 +227,11 @@ void CPoolSpace::Give(quint64 start, quint64 size) noexcept
         m_end = start;
     else
         m_free.emplace(start, size);
+}
+
+std::size_t LargeStretchStart(const CReservedMemory& memory, std::size_t bytes) noexcept
+{
+    return bytes >= LargePage ? memory.SmallPagesAtStart() : 0;
 }
 
 void* AllocateLargePages(std::size_t bytes)

@@ -35,6 +35,9 @@ public:
     CReservedMemory& operator=(const CReservedMemory&) = delete;
 
     char* Base() const noexcept { return m_base; }
+    // The bytes a range of large pages keeps in small pages at its start
+    // (see the constructor); 0 for a range of small pages.
+    std::size_t SmallPagesAtStart() const noexcept;
     std::size_t Committed() const noexcept { return m_committed; }
     std::size_t MaxBytes() const noexcept { return m_maxBytes; }
 
@@ -97,10 +100,12 @@ public:
     {
     }
 
-    // Room for a load of up to `size` units, as much of it as the pool has:
-    // the first stretch given back that holds it all, else the end. The start
-    // and the size granted; throws std::bad_alloc when the pool is full.
-    std::pair<quint64, quint64> TakeStretch(quint64 size);
+    // Room for a load of up to `size` units, as much of it as the pool has,
+    // from `notBefore` on: the first stretch given back there that holds it
+    // all, else the end (the units skipped to reach `notBefore` stay free).
+    // The start and the size granted; throws std::bad_alloc when the pool
+    // is full.
+    std::pair<quint64, quint64> TakeStretch(quint64 size, quint64 notBefore = 0);
     // One unit, from a stretch given back when there is one.
     quint64 TakeOne();
     // `size` units at the end; throws std::bad_alloc past the limit.
@@ -113,6 +118,12 @@ private:
     quint64 m_end;
     quint64 m_limit;
 };
+
+// Where a stretch of `bytes` may start in the range: a large one (the first
+// big load or output of the program) past the small pages the range begins
+// with for documents of a few lines, so that it takes large pages from its
+// first line on instead of hundreds of small page faults; any other anywhere.
+std::size_t LargeStretchStart(const CReservedMemory& memory, std::size_t bytes) noexcept;
 
 // Storage for a large buffer that is filled from end to end once (the bytes
 // of a file being read): mapped on its own, mostly in large pages, so that

@@ -80,7 +80,8 @@ void CTextHeap::Release(TextRef ref, std::size_t bytes) noexcept
 
 std::pair<TextRef, quint64> CTextHeap::BeginStretch(quint64 maxUnits)
 {
-    const auto [first, granted] = m_space.TakeStretch(maxUnits);
+    const auto [first, granted]
+        = m_space.TakeStretch(maxUnits, LargeStretchStart(m_memory, maxUnits * Unit) / Unit);
     m_memory.Reuse(std::size_t(first) * Unit, std::size_t(first + granted) * Unit);
     return { TextRef(first), granted };
 }

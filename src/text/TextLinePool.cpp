@@ -131,7 +131,8 @@ void CTextLinePool::PutBack(CTextLine* line) noexcept
 
 std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount)
 {
-    const auto [first, granted] = m_space.TakeStretch(maxCount);
+    const auto [first, granted] = m_space.TakeStretch(
+        maxCount, LargeStretchStart(m_records, maxCount * sizeof(CTextLine)) / sizeof(CTextLine));
     m_records.Reuse(first * sizeof(CTextLine), (first + granted) * sizeof(CTextLine));
     return { LineRef(first), granted };
 }

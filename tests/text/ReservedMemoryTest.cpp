@@ -125,6 +125,42 @@ TEST(CReservedMemory, IdlePagesStayUntilReleasedButThoseHandedOutAgainNeverGo)
     }
 }
 
+// A stretch asked for from a unit on starts there at the earliest, from a
+// stretch given back there or from the end; the units skipped to reach it
+// stay free for what comes next, and nothing is handed out twice.
+TEST(CPoolSpace, AStretchTakenFromAUnitOnLeavesTheUnitsBeforeItFree)
+{
+    struct Case {
+        const char* name;
+        quint64 endBefore; // where the pool ends, after a first stretch from 1
+        std::pair<quint64, quint64> givenBack; // {start, size}, size 0 for none
+        quint64 size;
+        quint64 notBefore;
+        std::pair<quint64, quint64> expected; // {start, granted}
+        quint64 freeBelow; // free units below the stretch afterwards
+    };
+    const Case cases[] = {
+        { "the end lies before the unit", 10, { 0, 0 }, 50, 64, { 64, 50 }, 54 },
+        { "the end lies past the unit", 100, { 0, 0 }, 50, 64, { 100, 50 }, 0 },
+        { "a stretch given back before the unit is passed over", 100, { 20, 60 }, 50, 64, { 100, 50 }, 60 },
+        { "a stretch given back past the unit serves", 200, { 80, 60 }, 50, 64, { 80, 50 }, 0 },
+        { "no unit asked for", 100, { 20, 60 }, 50, 0, { 20, 50 }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPoolSpace space(1, 1000);
+        space.TakeStretch(c.endBefore - 1);
+        if (c.givenBack.second)
+            space.Give(c.givenBack.first, c.givenBack.second);
+        EXPECT_EQ(space.TakeStretch(c.size, c.notBefore), c.expected);
+        // Single units come from the free ones below the stretch before the
+        // end moves on, and never from the stretch.
+        for (quint64 i = 0; i < c.freeBelow; ++i)
+            EXPECT_LT(space.TakeOne(), c.expected.first) << i;
+        EXPECT_EQ(space.End(), std::max(c.endBefore, c.expected.first + c.expected.second));
+    }
+}
+
 // A range of large pages that holds a few records (an empty document) costs
 // a small page, not a whole large page zeroed at its first write.
 TEST(CReservedMemory, ARangeOfLargePagesHoldingLittleTakesASmallPage)

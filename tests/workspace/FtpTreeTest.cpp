@@ -387,8 +387,13 @@ TEST_F(FtpTree, TheTreeUploadsDownloadsRenamesMakesFoldersAndRefreshes)
     view.UploadFiles(ChildItem(root, u"docs"_s), { local });
     ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root).contains(u"up"_s); }))
         << m_frame.Output().toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(Server(u"pub/docs/up.html"_s)); }));
-    EXPECT_EQ(testsupport::ReadFile(Server(u"pub/up.html"_s)), "<p>up</p>");
+    // A file shows on the server, and in the listing, as soon as its upload
+    // starts: both uploads are waited for to the end before the local file
+    // changes again.
+    ASSERT_TRUE(PumpUntil([&] {
+        return testsupport::ReadFile(Server(u"pub/up.html"_s)) == "<p>up</p>"
+            && testsupport::ReadFile(Server(u"pub/docs/up.html"_s)) == "<p>up</p>";
+    }));
 
     // Uploading over a listed file asks; No keeps the server's file.
     ASSERT_TRUE(WriteFile(local, "<p>second</p>"));

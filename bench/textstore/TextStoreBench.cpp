@@ -17,6 +17,7 @@
 //   textstore_bench [benchmark options]
 
 #include "BenchTools.h"
+#include "documents/TextLoader.h"
 #include "text/LineFoldStream.h"
 #include "text/LineIndex.h"
 #include "text/TextLinePool.h"
@@ -32,7 +33,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -160,31 +160,14 @@ double BestOf(int runs, const std::function<void()>& work)
     return best;
 }
 
-// The parts of one load, in seconds.
-struct CLoadParts {
-    double read = 0;
-    double build = 0;
-};
-
-// What a document does with a file: map its bytes (a private mapping, which
-// the repair of bad bytes may write to, its pages mapped in one call rather
-// than one fault at a time) and build the lines, the encoding found on the way.
-CLineLoadResult LoadDocument(const QString& path, CLineIndex& index, CLoadParts* parts = nullptr)
+// What a document does with a file: read its bytes a megabyte at a time and
+// build the lines, the encoding found on the way.
+CLineLoadResult LoadDocument(const QString& path, CLineIndex& index)
 {
-    QElapsedTimer timer;
-    timer.start();
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    const qint64 size = file.size();
-    uchar* mapped = size ? file.map(0, size, QFileDevice::MapPrivateOption) : nullptr;
-    if (mapped)
-        madvise(mapped, std::size_t(size), MADV_POPULATE_READ);
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), mapped ? size : 0);
-    const qint64 read = timer.nsecsElapsed();
-    const CLineLoadResult result = index.LoadText(bytes, {});
-    if (parts)
-        *parts = { double(read) / 1e9, double(timer.nsecsElapsed() - read) / 1e9 };
-    return result;
+    CFileByteSource source(file);
+    return index.LoadText(source, {});
 }
 
 void WarmPools()
@@ -206,29 +189,28 @@ void MeasureLoad(benchmark::State& state, const QString& path)
     const double wc = ToolSeconds(u"wc"_s, { u"-l"_s, path }, 5);
     WarmPools();
     for (auto _ : state) {
-        // The best of three loads for the time; the memory of the first one,
-        // before the allocator keeps freed blocks of earlier runs at hand.
+        // The best of three loads for the time, and the first one's: a
+        // document closed leaves its pages to the next load for a while, as
+        // a reload or a close and open again take them. The memory of the
+        // first load.
         double best = 1e9;
-        CLoadParts bestParts;
+        double first = 0;
         qint64 used = 0;
         int lines = 0;
         for (int run = 0; run < 3; ++run) {
             auto index = std::make_unique<CLineIndex>();
             const qint64 baseline = ResidentBytes();
-            CLoadParts parts;
-            const double seconds = SecondsOf([&] { lines = LoadDocument(path, *index, &parts).lineCount; });
-            if (seconds < best) {
-                best = seconds;
-                bestParts = parts;
-            }
+            const double seconds = SecondsOf([&] { lines = LoadDocument(path, *index).lineCount; });
+            best = std::min(best, seconds);
             if (run == 0) {
+                first = seconds;
                 used = ResidentBytes() - baseline;
                 if (auto fault = index->Check())
                     state.SkipWithError(fault->toStdString().c_str());
             }
         }
-        state.counters["map_ms"] = bestParts.read * 1e3;
-        state.counters["build_ms"] = bestParts.build * 1e3;
+        state.counters["first_load_ms"] = first * 1e3;
+        state.counters["first_load_x_cat"] = first / cat;
         state.counters["lines"] = lines;
         state.counters["file_mb"] = double(fileBytes) / (1 << 20);
         state.counters["bytes_per_line"] = double(used) / lines;

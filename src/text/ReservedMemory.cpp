@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -122,23 +123,33 @@ void CReservedMemory::Idle(std::size_t from, std::size_t to)
     if (from >= to)
         return;
     KeepFromIdle(from, to);
-    m_idle.emplace(from, to);
-    // Without an event loop (a tool run without one) the pages wait for the
-    // next hand-out or the end of the program.
-    if (!QCoreApplication::instance())
-        return;
-    // Each call restarts the wait: pages of a document closed just now may
-    // serve the one opened next.
-    m_idleTimer = std::make_unique<QObject>();
-    QTimer::singleShot(IdleSeconds * 1000, m_idleTimer.get(), [this] {
+    try {
+        m_idle.emplace(from, to);
+        // Without an event loop (a tool run without one) the pages wait for
+        // the next hand-out or the end of the program.
+        if (!QCoreApplication::instance())
+            return;
+        // Each call restarts the wait: pages of a document closed just now
+        // may serve the one opened next.
+        m_idleTimer = std::make_unique<QObject>();
+        QTimer::singleShot(IdleSeconds * 1000, m_idleTimer.get(), [this] {
+            ReleaseIdle();
+            m_idleTimer.release()->deleteLater();
+        });
+    } catch (const std::bad_alloc&) {
+        // No memory to note the pages or to time their wait (a document
+        // closed, or a load failed, as memory ran out): they go back now.
+        Discard(from, to);
         ReleaseIdle();
-        m_idleTimer.release()->deleteLater();
-    });
+    }
 }
 
 void CReservedMemory::KeepFromIdle(std::size_t from, std::size_t to) noexcept
 {
-    // Each idle range that meets [from, to) keeps only what lies outside it.
+    // Each idle range that meets [from, to) keeps only what lies outside it,
+    // in its own entry. Only a range cut in two needs a new entry; without
+    // memory for one, the part after [from, to) stays in use (pages kept
+    // longer cost memory; pages given back under a text lose it).
     auto it = m_idle.upper_bound(from);
     if (it != m_idle.begin())
         --it;
@@ -148,11 +159,22 @@ void CReservedMemory::KeepFromIdle(std::size_t from, std::size_t to) noexcept
             ++it;
             continue;
         }
-        it = m_idle.erase(it);
-        if (start < from)
-            m_idle.emplace(start, from);
-        if (end > to)
-            m_idle.emplace(to, end);
+        if (start < from) {
+            it->second = from;
+            if (end > to) {
+                try {
+                    m_idle.emplace_hint(std::next(it), to, end);
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            ++it;
+            continue;
+        }
+        auto entry = m_idle.extract(it++);
+        if (end > to) {
+            entry.key() = to;
+            m_idle.insert(std::move(entry));
+        }
     }
 }
 

@@ -16,12 +16,39 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// While set, every allocation on this thread fails, as when the system has no
+// memory left: the paths a closing document or a failing load take must
+// need none.
+static thread_local bool t_reservedMemoryTestAllocationFails = false;
+
+void* operator new(std::size_t size)
+{
+    if (t_reservedMemoryTestAllocationFails)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -158,6 +185,52 @@ TEST(CPoolSpace, AStretchTakenFromAUnitOnLeavesTheUnitsBeforeItFree)
         for (quint64 i = 0; i < c.freeBelow; ++i)
             EXPECT_LT(space.TakeOne(), c.expected.first) << i;
         EXPECT_EQ(space.End(), std::max(c.endBefore, c.expected.first + c.expected.second));
+    }
+}
+
+// Setting pages aside and handing part of them out again while allocation
+// fails: nothing throws (a document closing or a load failing must not end
+// the program), a part handed out again keeps its bytes when the idle pages
+// go back, and pages that could not be noted as idle go back at once.
+TEST(CReservedMemory, IdlePagesAreSetAsideAndHandedOutAgainWithoutMemoryToSpare)
+{
+    const auto small = std::size_t(sysconf(_SC_PAGESIZE));
+    struct CCase {
+        const char* name;
+        std::function<void(CReservedMemory&)> change; // run while allocation fails
+        std::function<bool(std::size_t)> gone; // pages of 0..63 given back after ReleaseIdle
+    };
+    const CCase cases[] = {
+        { "set aside", [&](CReservedMemory& memory) { memory.Idle(32 * small, 48 * small); },
+            [](std::size_t page) { return page < 48; } },
+        { "a middle part handed out again",
+            [&](CReservedMemory& memory) { memory.Reuse(8 * small + 100, 12 * small); },
+            [](std::size_t page) { return page < 8; } },
+        { "the first part handed out again", [&](CReservedMemory& memory) { memory.Reuse(0, 4 * small); },
+            [](std::size_t page) { return page >= 4 && page < 32; } },
+        { "the last part handed out again",
+            [&](CReservedMemory& memory) { memory.Reuse(28 * small, 40 * small); },
+            [](std::size_t page) { return page < 28; } },
+    };
+    for (const CCase& test : cases) {
+        CReservedMemory memory(64 * small);
+        memory.CommitUpTo(64 * small);
+        std::memset(memory.Base(), 0x5A, 64 * small);
+        memory.Idle(0, 32 * small);
+        bool threw = false;
+        t_reservedMemoryTestAllocationFails = true;
+        try {
+            test.change(memory);
+        } catch (...) {
+            threw = true;
+        }
+        t_reservedMemoryTestAllocationFails = false;
+        EXPECT_FALSE(threw) << test.name;
+        memory.ReleaseIdle();
+        for (std::size_t page = 0; page < 64; ++page) {
+            const bool gone = test.gone(page);
+            EXPECT_EQ(memory.Base()[page * small + 200], gone ? 0 : 0x5A) << test.name << ", page " << page;
+        }
     }
 }
 

@@ -123,8 +123,18 @@ void CReservedMemory::Idle(std::size_t from, std::size_t to)
     if (from >= to)
         return;
     KeepFromIdle(from, to);
+    // A range that touches another joins it, so that a large page lying
+    // across their border goes back with them.
+    auto next = m_idle.lower_bound(from);
+    if (next != m_idle.end() && next->first == to) {
+        to = next->second;
+        next = m_idle.erase(next);
+    }
     try {
-        m_idle.emplace(from, to);
+        if (next != m_idle.begin() && std::prev(next)->second == from)
+            std::prev(next)->second = to;
+        else
+            m_idle.emplace_hint(next, from, to);
         // Without an event loop (a tool run without one) the pages wait for
         // the next hand-out or the end of the program.
         if (!QCoreApplication::instance())

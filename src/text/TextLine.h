@@ -93,7 +93,7 @@ struct CRunAt {
 //    for every line of a document until something above it is hidden; a
 //    hidden line (no row) says so by a flag. Moving a block's first number
 //    moves the numbers and rows of its lines together.
-//  - Runs, a length of 65535 units or more and a fold step other than 0 are
+//  - Runs, a length of LongLength units or more and a fold step other than 0 are
 //    stored; their absence means no runs asked for yet, the short length and 0.
 // The syntax tags that start on the line follow one another in the
 // document's tag chain: a side array keeps the first of them for a line that

@@ -152,6 +152,21 @@ TEST(CReservedMemory, IdlePagesStayUntilReleasedButThoseHandedOutAgainNeverGo)
     }
 }
 
+// Idle ranges that touch go back as one: the large pages lying across their
+// borders go too.
+TEST(CReservedMemory, IdleRangesThatTouchGoBackAsOne)
+{
+    CReservedMemory memory(4 * LargePage, CReservedMemory::Pages::Large);
+    memory.CommitUpTo(4 * LargePage);
+    std::memset(memory.Base(), 0x5A, 4 * LargePage);
+    memory.Idle(LargePage + LargePage / 2, 3 * LargePage);
+    memory.Idle(0, LargePage / 2);
+    memory.Idle(LargePage / 2, LargePage + LargePage / 2);
+    memory.ReleaseIdle();
+    for (std::size_t page = 0; page < 4; ++page)
+        EXPECT_EQ(Resident(memory, page * LargePage + 100), page == 3) << page;
+}
+
 // A stretch asked for from a unit on starts there at the earliest, from a
 // stretch given back there or from the end; the units skipped to reach it
 // stay free for what comes next, and nothing is handed out twice.

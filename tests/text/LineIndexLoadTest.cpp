@@ -28,6 +28,15 @@ CLineLoadResult Load(CLineIndex& index, QByteArrayView bytes, TextFormat format 
     return result;
 }
 
+// Lines "<name>0<tail>" to "<name><count - 1><tail>", each with its break.
+QByteArray Numbered(const char* name, int count, const char* tail = "")
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += name + QByteArray::number(i) + tail + '\n';
+    return bytes;
+}
+
 // The bytes in pieces of 1 to `longest` bytes from a fixed seed, the same
 // pieces again after a rewind, so that breaks, pairs of breaks, marks and
 // sequences fall on every side of a piece's end.
@@ -255,12 +264,6 @@ TEST(CLineIndexLoad, ALoadReplacesTheLinesAndReusesTheStretchItGaveBack)
 // again or moves lines about, every line keeps its number.
 TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
 {
-    auto numbered = [](const char* name, int count) {
-        QByteArray bytes;
-        for (int i = 0; i < count; ++i)
-            bytes += name + QByteArray::number(i) + '\n';
-        return bytes;
-    };
     auto expectNumbered = [](const CLineIndex& index, const char* name, int count) {
         const auto fault = index.Check();
         ASSERT_FALSE(fault.has_value()) << name << ": " << fault->toStdString();
@@ -274,8 +277,8 @@ TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
     CLineIndex first;
     CLineIndex second;
     CLineIndex third;
-    Load(first, numbered("a", 1500));
-    Load(second, numbered("b", 2500));
+    Load(first, Numbered("a", 1500));
+    Load(second, Numbered("b", 2500));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(first, "a", 1500));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
     // Lines moved within the second one's pages, then put back as they were.
@@ -286,7 +289,7 @@ TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
     ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
     // The first document's room goes to a third, larger one.
     first.FreeAllLines();
-    Load(third, numbered("c", 2200));
+    Load(third, Numbered("c", 2200));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(third, "c", 2200));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
     // Numbering again from scratch, as a change of the fold shape does.
@@ -295,7 +298,7 @@ TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
     ASSERT_NO_FATAL_FAILURE(expectNumbered(third, "c", 2200));
     ASSERT_NO_FATAL_FAILURE(expectNumbered(second, "b", 2500));
     // The first document loads again, into whatever room is left.
-    Load(first, numbered("a", 3000));
+    Load(first, Numbered("a", 3000));
     third.FreeAllLines();
     second.InsertLineAt(2500, CTextLinePool::Instance().Alloc(nullptr));
     second.PromoteRange(2500, 2500, &site);
@@ -308,17 +311,11 @@ TEST(CLineIndexLoad, DocumentsSharingRecordPagesKeepTheirNumbers)
 // loaded into the pages meanwhile keep their text and numbers.
 TEST(CLineIndexLoad, ALoadIntoPagesAClosedDocumentLeftKeepsThemWhenTheWaitEnds)
 {
-    auto numbered = [](const char* name, int count) {
-        QByteArray bytes;
-        for (int i = 0; i < count; ++i)
-            bytes += name + QByteArray::number(i) + " and some more text to fill the pages\n";
-        return bytes;
-    };
     CLineIndex closed;
-    Load(closed, numbered("old ", 200000));
+    Load(closed, Numbered("old ", 200000, " and some more text to fill the pages"));
     closed.FreeAllLines();
     CLineIndex opened;
-    Load(opened, numbered("new ", 150000));
+    Load(opened, Numbered("new ", 150000, " and some more text to fill the pages"));
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < (CReservedMemory::IdleSeconds + 1) * 1000)

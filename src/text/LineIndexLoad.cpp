@@ -164,7 +164,10 @@ class CLineLoader {
 public:
     static constexpr qsizetype ShortLine = 64;
 
-    CLineLoader(CLineIndex& index, const CLineLoadOptions& options, quint64 maxLines, quint64 maxCharacters)
+    // Lines that follow a text's lines (`appending`) go on from its last
+    // stretches.
+    CLineLoader(CLineIndex& index, const CLineLoadOptions& options, quint64 maxLines, quint64 maxCharacters,
+        bool appending = false)
         : m_index(index)
         , m_stream(options.foldStream)
         , m_tabWidth(options.tabWidth)
@@ -173,10 +176,12 @@ public:
         , m_pool(CTextLinePool::Instance())
         , m_heap(CTextHeap::Instance())
     {
-        std::tie(m_first, m_maxLines) = m_pool.BeginStretch(maxLines);
+        const CStretchPlace large { 0, appending && maxCharacters >= LargeAppend };
+        std::tie(m_first, m_maxLines) = m_pool.BeginStretch(
+            maxLines, appending ? GoingOnFrom(index.m_recordStretches, large) : CStretchPlace {});
         try {
-            std::tie(m_textFirst, m_maxUnits)
-                = m_heap.BeginStretch(CTextHeap::StretchUnitsFor(maxCharacters));
+            std::tie(m_textFirst, m_maxUnits) = m_heap.BeginStretch(CTextHeap::StretchUnitsFor(maxCharacters),
+                appending ? GoingOnFrom(index.m_textStretches, large) : CStretchPlace {});
             Q_ASSERT(m_textFirst % 2 == 0);
         } catch (...) {
             m_pool.EndStretch(m_first, 0, m_maxLines);
@@ -280,6 +285,18 @@ public:
     }
 
 private:
+    // A piece of output this long comes from a command that writes fast, and
+    // more is likely to follow: it starts past the small pages.
+    static constexpr quint64 LargeAppend = 4096;
+
+    // Right after the last of `stretches` when there is one, else as `first`.
+    static CStretchPlace GoingOnFrom(const std::vector<CLineIndex::CStretch>& stretches, CStretchPlace first)
+    {
+        if (stretches.empty())
+            return first;
+        return { stretches.back().first + stretches.back().count, false };
+    }
+
     // The records and the text become the index's, to go back when it frees
     // all its lines.
     void Keep()
@@ -763,7 +780,7 @@ int CLineIndex::AppendLines(QStringView text, AppendedLineValue value)
     CTextLine* last = GetLine(m_lastLine);
     // A line takes no more units than its characters, nor more than one record.
     const quint64 room = quint64(text.size()) + 1;
-    CLineLoader loader(*this, CLineLoadOptions(), room, room);
+    CLineLoader loader(*this, CLineLoadOptions(), room, room, true);
     loader.CountNoBreaks();
     if (value == AppendedLineValue::Length)
         loader.GiveLengthsAsValues();

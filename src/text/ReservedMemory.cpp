@@ -50,7 +50,7 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing back
         // few records (an empty document, the output panel's first line), and
         // a large page there would be zeroed whole at the first write, which
         // cost an empty window 4 MB and a twentieth of its start. A large load
-        // or output starts past them (LargeStretchStart). Without transparent
+        // or output starts past them (StretchStart). Without transparent
         // large pages the advice fails and small pages serve.
         if (m_maxBytes > LargePage)
             madvise(m_base + LargePage, m_maxBytes - LargePage, MADV_HUGEPAGE);
@@ -261,9 +261,12 @@ void CPoolSpace::Give(quint64 start, quint64 size) noexcept
         m_free.emplace(start, size);
 }
 
-std::size_t LargeStretchStart(const CReservedMemory& memory, std::size_t bytes) noexcept
+std::size_t StretchStart(
+    const CReservedMemory& memory, std::size_t bytes, const CStretchPlace& place, std::size_t unit) noexcept
 {
-    return bytes >= LargePage ? memory.SmallPagesAtStart() : 0;
+    if (place.after)
+        return std::size_t(place.after) * unit;
+    return place.large || bytes >= LargePage ? memory.SmallPagesAtStart() : 0;
 }
 
 void* AllocateLargePages(std::size_t bytes)

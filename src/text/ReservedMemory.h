@@ -119,11 +119,26 @@ private:
     quint64 m_limit;
 };
 
-// Where a stretch of `bytes` may start in the range: a large one (the first
-// big load or output of the program) past the small pages the range begins
-// with for documents of a few lines, so that it takes large pages from its
-// first line on instead of hundreds of small page faults; any other anywhere.
-std::size_t LargeStretchStart(const CReservedMemory& memory, std::size_t bytes) noexcept;
+// Where a pool's stretch for a load goes, in the pool's units.
+struct CStretchPlace {
+    // The end of the stretch that this one goes on from (lines appended to a
+    // text): the stretch starts there when the pool has room there, so that
+    // the lines follow on in record order (their rows then need no slots
+    // written) and their text in order. 0: none.
+    quint64 after = 0;
+    // Past the small pages whatever its size: the first piece of an output
+    // that comes fast, with more to follow in the same stretch.
+    bool large = false;
+};
+
+// Where a stretch of `bytes` placed as `place` says may start in the range,
+// in bytes: where the stretch it goes on from ends; else, for a large one
+// (the first big load or output of the program), past the small pages the
+// range begins with for documents of a few lines, so that it takes large
+// pages from its first line on instead of hundreds of small page faults;
+// else anywhere. `unit` is the size of the pool's units.
+std::size_t StretchStart(
+    const CReservedMemory& memory, std::size_t bytes, const CStretchPlace& place, std::size_t unit) noexcept;
 
 // Storage for a large buffer that is filled from end to end once (the bytes
 // of a file being read): mapped on its own, mostly in large pages, so that

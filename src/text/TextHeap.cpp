@@ -78,10 +78,10 @@ void CTextHeap::Release(TextRef ref, std::size_t bytes) noexcept
     head = ref;
 }
 
-std::pair<TextRef, quint64> CTextHeap::BeginStretch(quint64 maxUnits)
+std::pair<TextRef, quint64> CTextHeap::BeginStretch(quint64 maxUnits, const CStretchPlace& place)
 {
     const auto [first, granted]
-        = m_space.TakeStretch(maxUnits, LargeStretchStart(m_memory, maxUnits * Unit) / Unit);
+        = m_space.TakeStretch(maxUnits, StretchStart(m_memory, maxUnits * Unit, place, Unit) / Unit);
     m_memory.Reuse(std::size_t(first) * Unit, std::size_t(first + granted) * Unit);
     return { TextRef(first), granted };
 }

@@ -129,10 +129,11 @@ void CTextLinePool::PutBack(CTextLine* line) noexcept
     m_freeHead = line->Ref();
 }
 
-std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount)
+std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount, const CStretchPlace& place)
 {
-    const auto [first, granted] = m_space.TakeStretch(
-        maxCount, LargeStretchStart(m_records, maxCount * sizeof(CTextLine)) / sizeof(CTextLine));
+    constexpr std::size_t unit = sizeof(CTextLine);
+    const auto [first, granted]
+        = m_space.TakeStretch(maxCount, StretchStart(m_records, maxCount * unit, place, unit) / unit);
     m_records.Reuse(first * sizeof(CTextLine), (first + granted) * sizeof(CTextLine));
     return { LineRef(first), granted };
 }

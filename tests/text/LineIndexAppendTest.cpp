@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +155,39 @@ TEST(CLineIndexAppend, LinesAfterAFoldTakeTheRowsAfterTheLastRow)
     index.ExpandRow(0);
     ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
     EXPECT_EQ(index.LineToRow(5), 5);
+}
+
+TEST(CLineIndexAppend, PiecesOfOutputOfAnySizeFollowOnInRecordOrder)
+{
+    // A document closed after the output began left room before the output's
+    // records, in the pool's large pages, that holds any of the pieces.
+    auto closed = std::make_unique<CLineIndex>();
+    QString closedText;
+    for (int i = 0; i < 300000; ++i)
+        closedText += u"closed\n"_s;
+    closed->LoadText(closedText.toLatin1(), CLineLoadOptions());
+    CLineIndex index;
+    FillIndex(index, { u"head"_s });
+    // Pieces as a pipe's reads bring them: a first one from a command that
+    // writes fast, pieces just under and just over the size whose records
+    // fill a large page, smaller ones.
+    int breaks = 0;
+    int pieces = 0;
+    for (const int characters : { 5000, 262143, 262144, 150000, 300000, 100 }) {
+        QString piece;
+        while (piece.size() + 9 <= characters)
+            piece += u"line %1\n"_s.arg(++breaks % 1000, 3, 10, QLatin1Char('0'));
+        piece += QString(characters - piece.size(), u'x');
+        index.AppendLines(piece, AppendedLineValue::Length);
+        ++pieces;
+        closed.reset();
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectNumbersAndRowsInStep(index));
+    // Each piece starts a line of its own after the head.
+    ASSERT_EQ(index.LastLine(), breaks + pieces);
+    for (int n = 2; n <= index.LastLine(); ++n)
+        ASSERT_EQ(index.GetLine(n), index.GetLine(n - 1) + 1) << n;
+    EXPECT_TRUE(index.RowsInRecordOrder());
 }
 
 TEST(CLineIndexAppend, ManyRunsLiveLikeLoadedLinesAndGoBackWithThem)

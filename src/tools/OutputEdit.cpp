@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,7 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, cons
     COutputText* output = OutputText();
     if (!IsKnownMode(mode) || !output)
         return false;
+    DrawOncePerFrame();
     const int firstRow = Geometry().firstRow;
     const int pageRows = Geometry().pageRows;
     const bool atBottom = LastRow() - firstRow < pageRows + 1;
@@ -113,6 +115,24 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, cons
         UpdateCaretPos();
     }
     return true;
+}
+
+// The first piece of a burst is drawn at once; the pieces that follow within
+// the frame change the text and the view's place at once too, but the view is
+// drawn again only when the frame ends, all of it. A command writing a million
+// lines would otherwise have them drawn a thousand times a second.
+void COutputEdit::DrawOncePerFrame()
+{
+    constexpr int FrameMs = 16;
+    if (!m_frame) {
+        m_frame = new QTimer(this);
+        m_frame->setSingleShot(true);
+        connect(m_frame, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    }
+    if (!m_frame->isActive())
+        m_frame->start(FrameMs);
+    else if (updatesEnabled())
+        setUpdatesEnabled(false);
 }
 
 bool COutputEdit::AppendFileLine(const QString& path, int line, const QString& text, int mode)

@@ -10,6 +10,7 @@
 class COutputDoc;
 class COutputText;
 class QMenu;
+class QTimer;
 struct CErrorLineTarget;
 
 // The view of an output text (COutputDoc): a source editor view whose text
@@ -153,7 +154,11 @@ private:
     // Runs the Tools folder's help script for the selection; false without one.
     bool RunContextHelp();
 
+    // Output that comes faster than a screen frame is drawn once a frame.
+    void DrawOncePerFrame();
+
     TypedLineHandler m_typedLineHandler;
     int m_writeCount = 0;
     int m_insertCount = 0;
+    QTimer* m_frame = nullptr; // runs while a frame's drawing is held back
 };

@@ -134,6 +134,44 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
 // the first or the last whole row; a row above becomes the second row, one
 // below the last whole row but one; sideways it moves by the distance plus 15
 // columns, also near the start of the line.
+// A command that writes fast has its output drawn once a screen frame, not
+// once a piece; what the last pieces brought is drawn when the frame ends.
+TEST(COutputEdit, FastOutputIsDrawnOncePerFrame)
+{
+    QMainWindow window;
+    auto* edit = new COutputEditPanel(&window);
+    window.setCentralWidget(edit);
+    window.resize(300, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct CPaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    edit->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    constexpr int Pieces = 100;
+    for (int i = 0; i < Pieces; ++i) {
+        edit->AppendText(u"line %1\n"_s.arg(i), -4);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(counter.paints, Pieces / 2);
+    EXPECT_TRUE(edit->IsScrolledToBottom());
+    counter.paints = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0 && edit->updatesEnabled(); }, 2000));
+    // A piece after a quiet while is drawn at once.
+    QTest::qWait(50);
+    counter.paints = 0;
+    edit->AppendText(u"after a while\n"_s, -4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+}
+
 TEST(COutputEdit, ThePanelKeepsTheCaretInViewByItsOwnRule)
 {
     QMainWindow window;

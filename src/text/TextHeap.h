@@ -36,12 +36,12 @@ public:
     }
 
     // Room for up to `maxUnits` units in a row for a load, placed as `place`
-    // says: the first unit and how many the heap could give. The load makes them usable with
-    // MakeStretchUsable as it fills them; EndStretch gives back the space of
-    // the part left unused and leaves its pages as they are, for the next
-    // stretch, which usually begins there (a load that failed gives its
-    // whole stretch back with ReleaseStretch). Throws std::bad_alloc when
-    // the heap is full.
+    // says: the first unit and how many the heap could give. The load makes
+    // them usable with MakeStretchUsable as it fills them; EndStretch gives
+    // back the space of the part left unused and leaves its pages as they
+    // are, for the next stretch, which usually begins there (a load that
+    // failed gives its whole stretch back with ReleaseStretch). Throws
+    // std::bad_alloc when the heap is full.
     std::pair<TextRef, quint64> BeginStretch(quint64 maxUnits, const CStretchPlace& place = {});
     void MakeStretchUsable(quint64 endUnit)
     {

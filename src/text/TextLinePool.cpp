@@ -134,7 +134,7 @@ std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount, const 
     constexpr std::size_t unit = sizeof(CTextLine);
     const auto [first, granted]
         = m_space.TakeStretch(maxCount, StretchStart(m_records, maxCount * unit, place, unit) / unit);
-    m_records.Reuse(first * sizeof(CTextLine), (first + granted) * sizeof(CTextLine));
+    m_records.Reuse(first * unit, (first + granted) * unit);
     return { LineRef(first), granted };
 }
 

@@ -43,12 +43,12 @@ public:
     void ReleaseWithItsTree(CTextLine* line) noexcept;
 
     // Room for up to `maxCount` records in a row for a load, placed as `place`
-    // says: the first record and how many the pool could give. The records are made usable with
-    // MakeStretchUsable as the load reaches them, and the part left unused
-    // goes back with EndStretch: its records were never written, so they
-    // still read as zeros and nothing of them is cleared (a load that failed
-    // gives its whole stretch back with ReleaseStretch). Throws
-    // std::bad_alloc when the pool is full.
+    // says: the first record and how many the pool could give. The records
+    // are made usable with MakeStretchUsable as the load reaches them, and
+    // the part left unused goes back with EndStretch: its records were never
+    // written, so they still read as zeros and nothing of them is cleared (a
+    // load that failed gives its whole stretch back with ReleaseStretch).
+    // Throws std::bad_alloc when the pool is full.
     std::pair<LineRef, quint64> BeginStretch(quint64 maxCount, const CStretchPlace& place = {});
     void MakeStretchUsable(LineRef end)
     {

@@ -17,6 +17,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// An output tab alone in a window of `width` by `height`, shown.
+struct CShownOutputTab {
+    CShownOutputTab(int width, int height)
+        : edit(new COutputEditPanel(&window))
+    {
+        window.setCentralWidget(edit);
+        window.resize(width, height);
+        window.show();
+    }
+    QMainWindow window;
+    COutputEditPanel* edit;
+};
+
+} // namespace
+
 TEST(COutputEdit, AppendModes)
 {
     struct Case {
@@ -107,11 +124,8 @@ TEST(COutputEdit, LargePiecesKeepEveryLineWithItsDataOffsetAcrossClears)
 
 TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
 {
-    QMainWindow window;
-    auto* edit = new COutputEditPanel(&window);
-    window.setCentralWidget(edit);
-    window.resize(300, 120);
-    window.show();
+    CShownOutputTab shown(300, 120);
+    COutputEditPanel* edit = shown.edit;
     for (int i = 0; i < 200; ++i)
         edit->AppendText(u"line %1"_s.arg(i), -2);
     ASSERT_GT(edit->Geometry().firstRow, 0);
@@ -130,20 +144,13 @@ TEST(COutputEdit, OnlyFreshLineAndStreamBringAScrolledUpViewDown)
     COutputEdit::SetAlwaysAutoScroll(false);
 }
 
-// Unlike an editor window, the panel leaves the view alone for a caret on
-// the first or the last whole row; a row above becomes the second row, one
-// below the last whole row but one; sideways it moves by the distance plus 15
-// columns, also near the start of the line.
 // A command that writes fast has its output drawn once a screen frame, not
 // once a piece; what the last pieces brought is drawn when the frame ends.
 TEST(COutputEdit, FastOutputIsDrawnOncePerFrame)
 {
-    QMainWindow window;
-    auto* edit = new COutputEditPanel(&window);
-    window.setCentralWidget(edit);
-    window.resize(300, 120);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CShownOutputTab shown(300, 120);
+    COutputEditPanel* edit = shown.edit;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     struct CPaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override
@@ -173,14 +180,15 @@ TEST(COutputEdit, FastOutputIsDrawnOncePerFrame)
     EXPECT_TRUE(edit->updatesEnabled());
 }
 
+// Unlike an editor window, the panel leaves the view alone for a caret on
+// the first or the last whole row; a row above becomes the second row, one
+// below the last whole row but one; sideways it moves by the distance plus 15
+// columns, also near the start of the line.
 TEST(COutputEdit, ThePanelKeepsTheCaretInViewByItsOwnRule)
 {
-    QMainWindow window;
-    auto* edit = new COutputEditPanel(&window);
-    window.setCentralWidget(edit);
-    window.resize(300, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CShownOutputTab shown(300, 200);
+    COutputEditPanel* edit = shown.edit;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     edit->setFocus(); // the caret, which moves the view, is the focused view's
     for (int i = 0; i < 200; ++i)
         edit->AppendText(u"line %1 "_s.arg(i) + QString(300, u'x'), -2);
@@ -384,12 +392,9 @@ TEST(COutputEdit, ErrorStepsScrollOnlyToLinesOutOfViewAndAFailedStepNotAtAll)
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.c"_s);
     ASSERT_TRUE(testsupport::WriteFile(file, "int x;\n"));
-    QMainWindow window;
-    auto* edit = new COutputEditPanel(&window);
-    window.setCentralWidget(edit);
-    window.resize(300, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CShownOutputTab shown(300, 400);
+    COutputEditPanel* edit = shown.edit;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     edit->setFocus();
     for (int i = 0; i < 200; ++i)
         edit->AppendText(

@@ -50,7 +50,7 @@ CReservedMemory::CReservedMemory(std::size_t maxBytes, Pages pages, Backing back
         // few records (an empty document, the output panel's first line), and
         // a large page there would be zeroed whole at the first write, which
         // cost an empty window 4 MB and a twentieth of its start. A large load
-        // or output starts past them (StretchStart). Without transparent
+        // or output starts past them (TakeStretch). Without transparent
         // large pages the advice fails and small pages serve.
         if (m_maxBytes > LargePage)
             madvise(m_base + LargePage, m_maxBytes - LargePage, MADV_HUGEPAGE);
@@ -261,12 +261,14 @@ void CPoolSpace::Give(quint64 start, quint64 size) noexcept
         m_free.emplace(start, size);
 }
 
-std::size_t StretchStart(
-    const CReservedMemory& memory, std::size_t bytes, const CStretchPlace& place, std::size_t unit) noexcept
+std::pair<quint64, quint64> TakeStretch(
+    CPoolSpace& space, CReservedMemory& memory, quint64 size, const CStretchPlace& place, std::size_t unit)
 {
-    if (place.after)
-        return std::size_t(place.after) * unit;
-    return place.large || bytes >= LargePage ? memory.SmallPagesAtStart() : 0;
+    const bool large = place.large || size * unit >= LargePage;
+    const quint64 notBefore = place.after ? place.after : large ? memory.SmallPagesAtStart() / unit : 0;
+    const auto [first, granted] = space.TakeStretch(size, notBefore);
+    memory.Reuse(std::size_t(first) * unit, std::size_t(first + granted) * unit);
+    return { first, granted };
 }
 
 void* AllocateLargePages(std::size_t bytes)

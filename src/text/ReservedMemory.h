@@ -131,14 +131,16 @@ struct CStretchPlace {
     bool large = false;
 };
 
-// Where a stretch of `bytes` placed as `place` says may start in the range,
-// in bytes: where the stretch it goes on from ends; else, for a large one
+// A pool's stretch for a load: up to `size` units of `unit` bytes from
+// `space`, placed as `place` says, none of whose pages go back with the idle
+// ones. It starts where the stretch it goes on from ends; else, when large
 // (the first big load or output of the program), past the small pages the
 // range begins with for documents of a few lines, so that it takes large
 // pages from its first line on instead of hundreds of small page faults;
-// else anywhere. `unit` is the size of the pool's units.
-std::size_t StretchStart(
-    const CReservedMemory& memory, std::size_t bytes, const CStretchPlace& place, std::size_t unit) noexcept;
+// else anywhere. The start and the size granted; throws std::bad_alloc when
+// the pool is full.
+std::pair<quint64, quint64> TakeStretch(
+    CPoolSpace& space, CReservedMemory& memory, quint64 size, const CStretchPlace& place, std::size_t unit);
 
 // Storage for a large buffer that is filled from end to end once (the bytes
 // of a file being read): mapped on its own, mostly in large pages, so that

@@ -80,9 +80,7 @@ void CTextHeap::Release(TextRef ref, std::size_t bytes) noexcept
 
 std::pair<TextRef, quint64> CTextHeap::BeginStretch(quint64 maxUnits, const CStretchPlace& place)
 {
-    const auto [first, granted]
-        = m_space.TakeStretch(maxUnits, StretchStart(m_memory, maxUnits * Unit, place, Unit) / Unit);
-    m_memory.Reuse(std::size_t(first) * Unit, std::size_t(first + granted) * Unit);
+    const auto [first, granted] = TakeStretch(m_space, m_memory, maxUnits, place, Unit);
     return { TextRef(first), granted };
 }
 

@@ -131,10 +131,7 @@ void CTextLinePool::PutBack(CTextLine* line) noexcept
 
 std::pair<LineRef, quint64> CTextLinePool::BeginStretch(quint64 maxCount, const CStretchPlace& place)
 {
-    constexpr std::size_t unit = sizeof(CTextLine);
-    const auto [first, granted]
-        = m_space.TakeStretch(maxCount, StretchStart(m_records, maxCount * unit, place, unit) / unit);
-    m_records.Reuse(first * unit, (first + granted) * unit);
+    const auto [first, granted] = TakeStretch(m_space, m_records, maxCount, place, sizeof(CTextLine));
     return { LineRef(first), granted };
 }
 

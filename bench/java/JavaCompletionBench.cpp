@@ -16,8 +16,8 @@
 #include "base/ScriptCallRecords.h"
 #include "java/classes/ClassArchive.h"
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaCompletion.h"
-#include "java/scripting/JavaVm.h"
+#include "java/lookup/JavaCompletion.h"
+#include "java/vm/JavaVm.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "debuggers/msj/MSJDebug.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
-#include "java/scripting/JavaSourcePaths.h"
+#include "java/lookup/JavaSourcePaths.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/stores/Map.h"
 #include "tools/CommandLine.h"

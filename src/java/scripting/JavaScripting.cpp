@@ -3,7 +3,7 @@
 #include "base/FolderLayout.h"
 #include "java/classes/ExtraClassPaths.h"
 #include "java/scripting/JavaUtilities.h"
-#include "java/scripting/JavaVm.h"
+#include "java/vm/JavaVm.h"
 #include "platform/Profile.h"
 #include "scripthost/ScriptSite.h"
 

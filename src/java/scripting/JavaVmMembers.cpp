@@ -2,7 +2,7 @@
 
 #include "base/ScriptArguments.h"
 #include "java/scripting/JavaUtilities.h"
-#include "java/scripting/JavaVm.h"
+#include "java/vm/JavaVm.h"
 #include "scripting/objects/values/List.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 
 #include "../JavaTestSupport.h"
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaSourcePaths.h"
+#include "java/lookup/JavaSourcePaths.h"
 #include "scripting/objects/documents/File.h"
 #include "scripting/objects/links/ObjectFactories.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "java/scripting/JavaSourceText.h"
+#include "java/lookup/JavaSourceText.h"
 
 #include "platform/grammar/ParseToken.h"
 #include "scripting/objects/values/Token.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "java/lookup/JavaTokenTree.h"
 #include "java/parser/JavaParserBase.h"
-#include "java/scripting/JavaTokenTree.h"
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>

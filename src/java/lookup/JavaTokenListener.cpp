@@ -1,7 +1,7 @@
-#include "java/scripting/JavaTokenListener.h"
+#include "java/lookup/JavaTokenListener.h"
 
+#include "java/lookup/JavaParseReports.h"
 #include "java/parser/JavaLexer.h"
-#include "java/scripting/JavaParseReports.h"
 #include "scripting/objects/values/Token.h"
 
 using namespace Qt::StringLiterals;

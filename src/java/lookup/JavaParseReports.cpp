@@ -1,4 +1,4 @@
-#include "java/scripting/JavaParseReports.h"
+#include "java/lookup/JavaParseReports.h"
 
 #include "base/OutputWriter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "java/lookup/JavaImportScope.h"
+#include "java/lookup/JavaSourceText.h"
 #include "java/parser/JavaParserBase.h"
-#include "java/scripting/JavaImportScope.h"
-#include "java/scripting/JavaSourceText.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // chains before a caret, and the class that holds a line as javap's line
 // tables say.
 
-#include "java/scripting/JavaCompletion.h"
+#include "java/lookup/JavaCompletion.h"
 
 #include "../JavaTestSupport.h"
 #include "java/classes/ExtraClassPaths.h"

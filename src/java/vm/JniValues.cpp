@@ -1,4 +1,4 @@
-#include "java/scripting/JniValues.h"
+#include "java/vm/JniValues.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "java/scripting/JavaMembersListener.h"
+#include "java/lookup/JavaMembersListener.h"
 
 #include "java/parser/JavaModifiers.h"
 #include "scripting/objects/values/List.h"

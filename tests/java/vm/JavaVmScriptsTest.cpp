@@ -6,7 +6,7 @@
 #include "../../mainframe/FrameTestSupport.h"
 #include "../JavaTestSupport.h"
 #include "java/scripting/JavaUtilities.h"
-#include "java/scripting/JavaVm.h"
+#include "java/vm/JavaVm.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
 #include "support/TestSupport.h"

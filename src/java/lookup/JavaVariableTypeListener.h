@@ -1,8 +1,8 @@
 #pragma once
 
+#include "java/lookup/JavaImportScope.h"
+#include "java/lookup/JavaMemberLookup.h"
 #include "java/parser/JavaParserBase.h"
-#include "java/scripting/JavaImportScope.h"
-#include "java/scripting/JavaMemberLookup.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "java/scripting/JavaFactorsListener.h"
+#include "java/lookup/JavaFactorsListener.h"
 
 #include "scripting/objects/values/Token.h"
 

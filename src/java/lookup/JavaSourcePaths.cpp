@@ -1,4 +1,4 @@
-#include "java/scripting/JavaSourcePaths.h"
+#include "java/lookup/JavaSourcePaths.h"
 
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"

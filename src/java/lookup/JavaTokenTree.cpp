@@ -1,4 +1,4 @@
-#include "java/scripting/JavaTokenTree.h"
+#include "java/lookup/JavaTokenTree.h"
 
 #include "scripting/objects/values/Token.h"
 

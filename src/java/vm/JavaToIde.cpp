@@ -1,11 +1,11 @@
-#include "java/scripting/JavaToIde.h"
+#include "java/vm/JavaToIde.h"
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/OutputWriter.h"
 #include "base/PathResolution.h"
 #include "base/ScriptCallRecords.h"
-#include "java/scripting/JniValues.h"
+#include "java/vm/JniValues.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
-#include "java/scripting/JavaVariableTypeListener.h"
+#include "java/lookup/JavaVariableTypeListener.h"
 
 #include "base/OutputWriter.h"
 #include "base/SoundPlayer.h"
+#include "java/lookup/JavaParseReports.h"
+#include "java/lookup/JavaSourceText.h"
 #include "java/parser/JavaLexer.h"
 #include "java/parser/JavaTokens.h"
-#include "java/scripting/JavaParseReports.h"
-#include "java/scripting/JavaSourceText.h"
 #include "platform/grammar/ParseToken.h"
 #include "scripthost/EventScripts.h"
 

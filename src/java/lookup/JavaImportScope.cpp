@@ -1,4 +1,4 @@
-#include "java/scripting/JavaImportScope.h"
+#include "java/lookup/JavaImportScope.h"
 
 #include "java/classes/ClassPathSearch.h"
 

@@ -2,11 +2,11 @@
 // factors, the members of a class and the type of a name at a caret.
 
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaFactorsListener.h"
-#include "java/scripting/JavaMemberLookup.h"
-#include "java/scripting/JavaMembersListener.h"
-#include "java/scripting/JavaTokenListener.h"
-#include "java/scripting/JavaVariableTypeListener.h"
+#include "java/lookup/JavaFactorsListener.h"
+#include "java/lookup/JavaMemberLookup.h"
+#include "java/lookup/JavaMembersListener.h"
+#include "java/lookup/JavaTokenListener.h"
+#include "java/lookup/JavaVariableTypeListener.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/objects/values/Token.h"
 #include "support/MainFrameStandIn.h"

@@ -1,10 +1,10 @@
-#include "java/scripting/JavaVmWorkers.h"
+#include "java/vm/JavaVmWorkers.h"
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptCallRecords.h"
-#include "java/scripting/JavaVm.h"
-#include "java/scripting/JniValues.h"
+#include "java/vm/JavaVm.h"
+#include "java/vm/JniValues.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;

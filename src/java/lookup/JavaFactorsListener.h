@@ -1,8 +1,8 @@
 #pragma once
 
+#include "java/lookup/JavaImportScope.h"
+#include "java/lookup/JavaTokenTree.h"
 #include "java/parser/JavaParserBase.h"
-#include "java/scripting/JavaImportScope.h"
-#include "java/scripting/JavaTokenTree.h"
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // of each kind, the console, Java calling back into scripts, failures. One
 // VM a process, so these tests share it and run in a binary of their own.
 
-#include "java/scripting/JavaVm.h"
+#include "java/vm/JavaVm.h"
 
 #include "../JavaTestSupport.h"
 #include "base/ScriptCallRecords.h"

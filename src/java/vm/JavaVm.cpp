@@ -1,10 +1,10 @@
-#include "java/scripting/JavaVm.h"
+#include "java/vm/JavaVm.h"
 
 #include "base/OutputWriter.h"
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaToIde.h"
-#include "java/scripting/JavaVmWorkers.h"
-#include "java/scripting/JniValues.h"
+#include "java/vm/JavaToIde.h"
+#include "java/vm/JavaVmWorkers.h"
+#include "java/vm/JniValues.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "java/scripting/JavaNameChain.h"
+#include "java/lookup/JavaNameChain.h"
 
 #include "java/parser/JavaLexer.h"
 #include "java/parser/JavaTokens.h"

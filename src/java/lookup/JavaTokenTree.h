@@ -1,6 +1,6 @@
 #pragma once
 
-#include "java/scripting/JavaSourceText.h"
+#include "java/lookup/JavaSourceText.h"
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
-#include "java/scripting/JavaMemberLookup.h"
+#include "java/lookup/JavaMemberLookup.h"
 
 #include "java/classes/ClassArchive.h"
 #include "java/classes/ClassPathSearch.h"
 #include "java/classes/JavaClassFile.h"
-#include "java/scripting/JavaImportScope.h"
-#include "java/scripting/JavaVariableTypeListener.h"
+#include "java/lookup/JavaImportScope.h"
+#include "java/lookup/JavaVariableTypeListener.h"
 
 #include <QFile>
 

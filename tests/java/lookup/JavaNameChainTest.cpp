@@ -1,6 +1,6 @@
 // The name chain before a caret and the lexical searches it stands on.
 
-#include "java/scripting/JavaNameChain.h"
+#include "java/lookup/JavaNameChain.h"
 
 #include <gtest/gtest.h>
 

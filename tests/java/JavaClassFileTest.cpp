@@ -151,6 +151,32 @@ TEST(JavaTypeNames, TurnDescriptorsIntoJavaText)
     EXPECT_EQ(JavaSignatureText("(Ljava/lang/", false), u"(java.lang."_s);
 }
 
+// Class files hold names in Java's modified UTF-8: a character outside the
+// Basic Multilingual Plane is two three-byte surrogates, not one four-byte
+// sequence.
+TEST(JavaClassFile, NamesOutsideTheBasicPlaneReadAsJavacWroteThem)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"Names.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(source,
+        u"package p;\npublic class Names {\n  public int \U0001D4B3count;\n"
+        "  public Inner\U0001D49C make() { return null; }\n  public static class Inner\U0001D49C {}\n}\n"_s
+            .toUtf8()));
+    ASSERT_TRUE(javatest::Compile({ source }, folder.path(), { u"-encoding"_s, u"UTF-8"_s }));
+    CJavaClassFile names;
+    ASSERT_TRUE(names.ReadFile(folder.filePath(u"p/Names.class"_s)));
+    EXPECT_EQ(names.GetMemberType(u"\U0001D4B3count"_s), u"int"_s);
+    EXPECT_EQ(names.GetMemberType(u"make"_s), u"p.Names$Inner\U0001D49C"_s);
+    const std::vector<CJavaMemberToken> members
+        = names.ListMembers(u"p.Names"_s, { JavaModifier::Public, 0, true, true, false });
+    EXPECT_NE(std::find(members.begin(), members.end(),
+                  CJavaMemberToken { u"\U0001D4B3count : int"_s, u"field"_s, 4 }),
+        members.end());
+    EXPECT_NE(std::find(members.begin(), members.end(),
+                  CJavaMemberToken { u"make() : p.Names$Inner\U0001D49C"_s, u"method"_s, 4 }),
+        members.end());
+}
+
 TEST_F(JavaClassFiles, BytesThatAreCutShortOrLieLeaveTheClassUnloaded)
 {
     const QByteArray bytes = ReadFile(folder->filePath(u"sample/Shapes.class"_s));

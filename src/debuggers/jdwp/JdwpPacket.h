@@ -1,5 +1,8 @@
 #pragma once
 
+#include "java/classes/BigEndianReader.h"
+#include "java/classes/ModifiedUtf8.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -12,38 +15,24 @@ inline constexpr quint8 JdwpReplyFlag = 0x80;
 inline constexpr int JdwpEventCommandSet = 64;
 inline constexpr int JdwpCompositeCommand = 100;
 
-// Reads the data of one received packet. Every read is bounded by the
-// packet: a read past its end gives zero (or empty) and marks the reader
-// failed, so a handler reads what it needs and checks Failed() once.
-class CJdwpReader {
+// Reads the data of one received packet, bounded by the packet (see
+// CBigEndianReader): a handler reads what it needs and checks Failed() once.
+class CJdwpReader : public CBigEndianReader {
 public:
     CJdwpReader(const QByteArray& packet, qsizetype position = JdwpHeaderSize) noexcept
-        : m_packet(packet)
-        , m_position(position)
+        : CBigEndianReader(packet, position)
+        , m_packet(packet)
     {
     }
 
-    quint8 U8() noexcept;
-    quint16 U16() noexcept;
-    qint32 I32() noexcept;
-    quint64 U64() noexcept;
-    QByteArray Bytes(qsizetype count);
     // A JDWP string: a 32-bit length and that many bytes of modified UTF-8.
     QString String();
     QByteArray StringBytes();
 
-    bool Failed() const noexcept { return m_failed; }
-    bool AtEnd() const noexcept { return m_position >= m_packet.size(); }
-    qsizetype Position() const noexcept { return m_position; }
-    qsizetype Remaining() const noexcept { return m_packet.size() - m_position; }
     const QByteArray& Packet() const noexcept { return m_packet; }
 
 private:
-    bool Take(qsizetype count) noexcept;
-
     const QByteArray& m_packet;
-    qsizetype m_position;
-    bool m_failed = false;
 };
 
 // Builds the data of a request, big-endian.
@@ -84,8 +73,3 @@ struct CJdwpHeader {
     bool IsReply() const noexcept { return (flags & JdwpReplyFlag) != 0; }
     static CJdwpHeader Read(const QByteArray& packet);
 };
-
-// Java's modified UTF-8 (surrogates as three-byte sequences, NUL as two
-// bytes) to and from UTF-16.
-QString FromModifiedUtf8(const QByteArray& bytes);
-QByteArray ToModifiedUtf8(const QString& text);

@@ -1,5 +1,7 @@
 #include "java/classes/JavaClassFile.h"
 
+#include "java/classes/BigEndianReader.h"
+#include "java/classes/ModifiedUtf8.h"
 #include "java/parser/JavaModifiers.h"
 
 #include <QFile>
@@ -8,60 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Big-endian numbers read from the front of a byte range. A read past the
-// end sets the failed flag and gives 0; the caller checks the flag once.
-class ByteReader {
-public:
-    explicit ByteReader(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {
-    }
-    bool Failed() const noexcept { return m_failed; }
-    qsizetype Left() const noexcept { return m_bytes.size() - m_at; }
-    qsizetype At() const noexcept { return m_at; }
-
-    std::uint32_t Number(int size) noexcept
-    {
-        if (!Has(size))
-            return 0;
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i)
-            value = value << 8 | static_cast<unsigned char>(m_bytes[m_at + i]);
-        m_at += size;
-        return value;
-    }
-    std::uint8_t U1() noexcept { return std::uint8_t(Number(1)); }
-    std::uint16_t U2() noexcept { return std::uint16_t(Number(2)); }
-    std::uint32_t U4() noexcept { return Number(4); }
-    QByteArray Bytes(qsizetype count)
-    {
-        if (!Has(count))
-            return {};
-        QByteArray bytes = m_bytes.sliced(m_at, count).toByteArray();
-        m_at += count;
-        return bytes;
-    }
-    void Skip(qsizetype count) noexcept
-    {
-        if (Has(count))
-            m_at += count;
-    }
-
-private:
-    bool Has(qsizetype count) noexcept
-    {
-        if (m_failed || count < 0 || count > Left()) {
-            m_failed = true;
-            return false;
-        }
-        return true;
-    }
-
-    QByteArrayView m_bytes;
-    qsizetype m_at = 0;
-    bool m_failed = false;
-};
 
 enum ConstantTag : std::uint8_t {
     TagUtf8 = 1,
@@ -85,30 +33,30 @@ enum ConstantTag : std::uint8_t {
 };
 
 // Reads one constant's payload; false for a tag the format does not know.
-bool ReadConstant(ByteReader& in, CClassConstant& constant)
+bool ReadConstant(CBigEndianReader& in, CClassConstant& constant)
 {
     switch (constant.m_tag) {
     case TagUtf8:
-        constant.m_bytes = in.Bytes(in.U2());
+        constant.m_bytes = in.Bytes(in.U16());
         return true;
     case TagUnicode:
-        constant.m_bytes = in.Bytes(qsizetype(in.U2()) * 2);
+        constant.m_bytes = in.Bytes(qsizetype(in.U16()) * 2);
         return true;
     case TagInteger:
     case TagFloat:
-        constant.m_value = in.U4();
+        constant.m_value = in.U32();
         return true;
     case TagLong:
     case TagDouble:
-        constant.m_value = std::uint64_t(in.U4()) << 32;
-        constant.m_value |= in.U4();
+        constant.m_value = std::uint64_t(in.U32()) << 32;
+        constant.m_value |= in.U32();
         return true;
     case TagClass:
     case TagString:
     case TagMethodType:
     case TagModule:
     case TagPackage:
-        constant.m_first = in.U2();
+        constant.m_first = in.U16();
         return true;
     case TagFieldref:
     case TagMethodref:
@@ -116,40 +64,40 @@ bool ReadConstant(ByteReader& in, CClassConstant& constant)
     case TagNameAndType:
     case TagDynamic:
     case TagInvokeDynamic:
-        constant.m_first = in.U2();
-        constant.m_second = in.U2();
+        constant.m_first = in.U16();
+        constant.m_second = in.U16();
         return true;
     case TagMethodHandle:
-        in.U1(); // the reference kind
-        constant.m_first = in.U2();
+        in.U8(); // the reference kind
+        constant.m_first = in.U16();
         return true;
     default:
         return false;
     }
 }
 
-std::vector<CClassAttribute> ReadAttributes(ByteReader& in)
+std::vector<CClassAttribute> ReadAttributes(CBigEndianReader& in)
 {
-    const int count = in.U2();
+    const int count = in.U16();
     std::vector<CClassAttribute> attributes;
     for (int i = 0; i < count && !in.Failed(); ++i) {
         CClassAttribute attribute;
-        attribute.m_nameIndex = in.U2();
-        attribute.m_data = in.Bytes(in.U4());
+        attribute.m_nameIndex = in.U16();
+        attribute.m_data = in.Bytes(in.U32());
         attributes.push_back(std::move(attribute));
     }
     return attributes;
 }
 
-std::vector<CClassMember> ReadMembers(ByteReader& in)
+std::vector<CClassMember> ReadMembers(CBigEndianReader& in)
 {
-    const int count = in.U2();
+    const int count = in.U16();
     std::vector<CClassMember> members;
     for (int i = 0; i < count && !in.Failed(); ++i) {
         CClassMember member;
-        member.m_accessFlags = in.U2();
-        member.m_nameIndex = in.U2();
-        member.m_descriptorIndex = in.U2();
+        member.m_accessFlags = in.U16();
+        member.m_nameIndex = in.U16();
+        member.m_descriptorIndex = in.U16();
         member.m_attributes = ReadAttributes(in);
         members.push_back(std::move(member));
     }
@@ -187,7 +135,7 @@ QString ClassTypeName(QByteArrayView descriptor, qsizetype& at)
     qsizetype end = descriptor.indexOf(';', at);
     if (end < 0)
         end = descriptor.size();
-    QString name = QString::fromUtf8(descriptor.sliced(at, end - at));
+    QString name = FromModifiedUtf8(descriptor.sliced(at, end - at));
     name.replace(u'/', u'.');
     at = end + 1;
     return name;
@@ -198,29 +146,29 @@ QString ClassTypeName(QByteArrayView descriptor, qsizetype& at)
 bool CJavaClassFile::Read(QByteArrayView bytes)
 {
     Q_ASSERT(!m_loaded);
-    ByteReader in(bytes);
-    m_magic = in.U4();
-    m_version = in.U4();
-    const int constantCount = in.U2();
+    CBigEndianReader in(bytes);
+    m_magic = in.U32();
+    m_version = in.U32();
+    const int constantCount = in.U16();
     if (in.Failed() || m_magic != Magic || constantCount <= 0)
         return false;
 
     m_constants.assign(std::size_t(constantCount), CClassConstant {});
     for (int index = 1; index < constantCount; ++index) {
         CClassConstant& constant = m_constants[std::size_t(index)];
-        constant.m_tag = in.U1();
+        constant.m_tag = in.U8();
         if (in.Failed() || !ReadConstant(in, constant))
             return false;
         // Long and Double take two slots; the second stays a placeholder.
         if (constant.m_tag == TagLong || constant.m_tag == TagDouble)
             ++index;
     }
-    m_accessFlags = in.U2();
-    m_thisClass = in.U2();
-    m_superClass = in.U2();
-    const int interfaceCount = in.U2();
+    m_accessFlags = in.U16();
+    m_thisClass = in.U16();
+    m_superClass = in.U16();
+    const int interfaceCount = in.U16();
     for (int i = 0; i < interfaceCount && !in.Failed(); ++i)
-        m_interfaces.push_back(in.U2());
+        m_interfaces.push_back(in.U16());
     m_fields = ReadMembers(in);
     m_methods = ReadMembers(in);
     m_attributes = ReadAttributes(in);
@@ -248,7 +196,7 @@ const CClassConstant* CJavaClassFile::Constant(int index) const noexcept
 QString CJavaClassFile::Utf8(int index) const
 {
     const CClassConstant* constant = Constant(index);
-    return constant && constant->m_tag == TagUtf8 ? QString::fromUtf8(constant->m_bytes) : QString();
+    return constant && constant->m_tag == TagUtf8 ? FromModifiedUtf8(constant->m_bytes) : QString();
 }
 
 bool CJavaClassFile::NameIs(std::uint16_t nameIndex, QByteArrayView name) const
@@ -265,7 +213,7 @@ std::optional<QString> CJavaClassFile::ClassNameAt(int index) const
     const CClassConstant* name = Constant(constant->m_first);
     if (!name || name->m_tag != TagUtf8)
         return std::nullopt;
-    return QString::fromUtf8(name->m_bytes);
+    return FromModifiedUtf8(name->m_bytes);
 }
 
 QString CJavaClassFile::GetClassName() const
@@ -309,12 +257,12 @@ std::optional<QString> CJavaClassFile::GetSourceFileName() const
     for (const CClassAttribute& attribute : m_attributes) {
         if (!NameIs(attribute.m_nameIndex, "SourceFile"))
             continue;
-        ByteReader in(attribute.m_data);
-        const int index = in.U2();
+        CBigEndianReader in(attribute.m_data);
+        const int index = in.U16();
         const CClassConstant* name = Constant(index);
         if (in.Failed() || !name || name->m_tag != TagUtf8)
             return std::nullopt;
-        return QString::fromUtf8(name->m_bytes);
+        return FromModifiedUtf8(name->m_bytes);
     }
     return std::nullopt;
 }
@@ -323,7 +271,7 @@ std::optional<QString> CJavaClassFile::GetMemberType(const QString& name) const
 {
     if (!m_loaded)
         return std::nullopt;
-    const QByteArray wanted = name.toUtf8();
+    const QByteArray wanted = ToModifiedUtf8(name);
     for (const std::vector<CClassMember>* members : { &m_fields, &m_methods }) {
         for (const CClassMember& member : *members) {
             if (NameIs(member.m_nameIndex, wanted)) {
@@ -347,11 +295,11 @@ std::optional<QString> CJavaClassFile::FindClassForLine(int line) const
             continue;
         // The attributes nested in the code follow the byte code and the
         // exception table.
-        ByteReader in(code->m_data);
+        CBigEndianReader in(code->m_data);
         in.Skip(4);
-        const std::uint32_t codeLength = in.U4();
+        const std::uint32_t codeLength = in.U32();
         in.Skip(qsizetype(codeLength));
-        in.Skip(qsizetype(in.U2()) * 8);
+        in.Skip(qsizetype(in.U16()) * 8);
         const std::vector<CClassAttribute> nested = ReadAttributes(in);
         if (in.Failed())
             continue;
@@ -361,11 +309,11 @@ std::optional<QString> CJavaClassFile::FindClassForLine(int line) const
               });
         if (table == nested.end())
             continue;
-        ByteReader entries(table->m_data);
-        const int count = entries.U2();
+        CBigEndianReader entries(table->m_data);
+        const int count = entries.U16();
         for (int i = 0; i < count && !entries.Failed(); ++i) {
-            entries.U2(); // the start pc
-            if (entries.U2() == line && !entries.Failed())
+            entries.U16(); // the start pc
+            if (entries.U16() == line && !entries.Failed())
                 return GetClassName();
         }
     }

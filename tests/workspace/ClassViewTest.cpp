@@ -211,6 +211,22 @@ TEST(CJavaParser, AStopKeepsWhatCameBeforeAndBrokenTextReadsWithoutHarm)
         JavaOutline(broken);
 }
 
+// A member still being typed at the end of a class has no name yet: the
+// parse reports it as a field without a declarator text, which is no node.
+TEST(CJavaParser, AMemberBeingTypedAtTheEndOfAClassShowsNoNamelessField)
+{
+    const struct {
+        QString source;
+        QStringList outline;
+    } cases[] = {
+        { u"interface M{n"_s, { u"M [4] :1"_s } },
+        { u"class M {\n  int a;\n  String"_s,
+            { u"M [4] :1"_s, u"M > Fields [0] :-1"_s, u"M > Fields > a [8] :2"_s } },
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(JavaOutline(each.source), Lines(each.outline)) << each.source.toStdString();
+}
+
 // A field created with a diamond showed as a node without a name, and a text
 // block's lines were read as code, costing the method around it.
 TEST(CJavaParser, DiamondsAndTextBlocksKeepTheDeclarationsAroundThem)

@@ -171,7 +171,10 @@ bool CJavaParser::OnMethodBegin(
 bool CJavaParser::OnField(CParseToken* declarator, CParseToken*, int flags)
 {
     const Scope* scope = Innermost();
-    if ((scope && !scope->showsMembers) || m_options.addClassFields == 0)
+    // A member still being typed ("String" at a class's end) reaches here
+    // through error recovery without a name: there is nothing to show yet.
+    if ((scope && !scope->showsMembers) || m_options.addClassFields == 0 || !declarator
+        || declarator->textLength == 0)
         return true;
     const TreeItemHandle group = Group(m_fieldsGroups, u"Fields"_s);
     return group != NoTreeItem

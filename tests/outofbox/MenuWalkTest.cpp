@@ -13,6 +13,7 @@
 #include "documents/DocManager.h"
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
+#include "java/classes/JdkLocation.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MainFrame.h"
@@ -38,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -49,6 +51,7 @@
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -459,7 +462,21 @@ TEST_F(MenuWalk, EachDocumentKind)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
-// Every template that New File offers opens a new editor with its text.
+// Whether javac takes the text as the source of the class Untitled; true
+// without a JDK, whose absence other tests report.
+bool CompilesAsJava(const QString& text)
+{
+    const QString jdk = FindJdkHome();
+    if (jdk.isEmpty())
+        return true;
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"Untitled.java"_s);
+    return testsupport::WriteFile(source, text.toUtf8())
+        && QProcess::execute(jdk + u"/bin/javac"_s, { u"-d"_s, folder.path(), source }) == 0;
+}
+
+// Every template that New File offers opens a new editor with its text; the
+// Java kind's (a class, an interface, an enum) are sources javac takes.
 TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
 {
     OpenOnly(QString());
@@ -496,6 +513,8 @@ TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
     fileNew->trigger();
     Settle();
     EXPECT_GE(templates.size(), 9) << templates.join(u", "_s).toStdString();
+    for (const QString& java : { u"Java file - Class"_s, u"Java file - Interface"_s, u"Java file - Enum"_s })
+        EXPECT_TRUE(templates.contains(java)) << java.toStdString();
     for (const QString& entry : templates) {
         OpenOnly(QString());
         chooseRow(entry);
@@ -509,7 +528,12 @@ TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
                 break;
         }
         ASSERT_NE(edit, nullptr) << entry.toStdString();
-        EXPECT_GE(edit->Document()->TextModel().LineCount(), 3) << entry.toStdString();
+        const CTextModel& text = edit->Document()->TextModel();
+        EXPECT_GE(text.LineCount(), 3) << entry.toStdString();
+        if (entry.startsWith(u"Java file - "_s))
+            EXPECT_TRUE(CompilesAsJava(text.GetText(
+                CTextPos(0, 0), CTextPos(text.LineCount() - 1, std::numeric_limits<int>::max()))))
+                << entry.toStdString();
     }
     OpenOnly(QString());
 }

@@ -151,8 +151,7 @@ bool CCSharpScanner::Accept(char second) noexcept
 
 int CCSharpScanner::ScanByFirstByte(unsigned char first)
 {
-    if (first == '$'
-        && (*m_position == '"' || *m_position == '$' || (*m_position == '@' && m_position[1] == '"')))
+    if (first == '$' && OpensInterpolatedString(m_position))
         return ScanDollar();
     if (IsAsciiLetter(first) || first == '_' || first == '$' || first >= 0x80)
         return ScanWord();
@@ -196,6 +195,8 @@ int CCSharpScanner::ScanByFirstByte(unsigned char first)
         return ScanStar();
     case '[':
         return ScanOpenBracket();
+    case ']':
+        return ScanCloseBracket();
     case '&':
         return Accept('&') ? t_op_land : Accept('=') ? t_op_assignand : '&';
     case '|':
@@ -227,7 +228,7 @@ int CCSharpScanner::ScanByFirstByte(unsigned char first)
     case '\\':
         return ScanBackslash();
     default:
-        // ',' ':' ';' ']' '{' '}' '~', the back quote and any other
+        // ',' ':' ';' '{' '}' '~', the back quote and any other
         // character stand for themselves; the parser rejects what it cannot use.
         return first;
     }
@@ -426,8 +427,10 @@ int CCSharpScanner::ScanOpenBracket()
     const char* ahead = m_position;
     while (IsBlank(static_cast<unsigned char>(*ahead)) || *ahead == ',')
         ++ahead;
-    if (*ahead != ']')
+    if (*ahead != ']') {
+        m_bracketsOpenAttributes.push_back(OpensAttributeSection());
         return '[';
+    }
     while (m_position < ahead) {
         if (!StepOverLineBreak())
             ++m_position;

@@ -59,6 +59,15 @@ private:
     int ScanQuestion();
     int ScanExclamation();
     int ScanOpenParenthesis();
+    // Whether a '[' here opens an attribute section: it begins a
+    // declaration or a parameter, where no operand stands before it.
+    bool OpensAttributeSection() const noexcept;
+    int ScanCloseBracket();
+    // Whether the text after a '$' opens an interpolated string: more
+    // dollars (a raw one), an '@', then the opening quote. Dollars that
+    // open none are names, as a lone '$' is.
+    static bool OpensInterpolatedString(const char* afterDollar) noexcept;
+    // After the first '$' of a text that opens an interpolated string.
     int ScanDollar();
     int ScanInterpolatedString(bool verbatim);
     void SkipInterpolationHole();
@@ -77,6 +86,8 @@ private:
     const char* m_tokenLineStart;
     int m_statementKeyword = 0; // the last statement keyword since the last '(', or 0
     std::vector<int> m_parenthesisKeywords; // per open '(': the statement keyword then current
+    std::vector<bool> m_bracketsOpenAttributes; // per open '[': whether it opened an attribute section
+    bool m_closedAttribute = false; // the last ']' closed an attribute section
     bool m_verbatim = false; // '@' came before the string being read
     int m_holeDepth = 0; // interpolation holes open around the string being read
     int m_lastKind = 0; // the kinds of the last two tokens delivered

@@ -16,6 +16,7 @@
 #include "languages/csharp/CSharpScanner.h"
 #include "languages/csharp/CSharpTokens.h"
 
+#include <QtGlobal>
 #include <cstring>
 #include <string_view>
 
@@ -67,6 +68,15 @@ bool StartsName(const char* at) noexcept
 }
 
 } // namespace
+
+bool CCSharpScanner::OpensInterpolatedString(const char* afterDollar) noexcept
+{
+    while (*afterDollar == '$')
+        ++afterDollar;
+    if (*afterDollar == '@')
+        ++afterDollar;
+    return *afterDollar == '"';
+}
 
 void CCSharpScanner::AdvanceTo(const char* end)
 {
@@ -141,12 +151,40 @@ int CCSharpScanner::ScanRef()
     return Skip;
 }
 
+bool CCSharpScanner::OpensAttributeSection() const noexcept
+{
+    switch (m_lastKind) {
+    case t_end_of_text: // the text's first token
+    case '{':
+    case '}':
+    case ';':
+    case '(':
+    case ',':
+        return true;
+    case ']':
+        return m_closedAttribute;
+    default:
+        return false;
+    }
+}
+
+int CCSharpScanner::ScanCloseBracket()
+{
+    m_closedAttribute = !m_bracketsOpenAttributes.empty() && m_bracketsOpenAttributes.back();
+    if (!m_bracketsOpenAttributes.empty())
+        m_bracketsOpenAttributes.pop_back();
+    return ']';
+}
+
 int CCSharpScanner::ScanOpenParenthesis()
 {
     // A list after a name, "this" or "base" is a call's or a declaration's;
-    // so is an operator declaration's.
+    // so is an operator declaration's, and one after an index. After an
+    // attribute section a member's or parameter's type begins, which may be
+    // a tuple type.
+    const bool afterIndex = m_lastKind == ']' && !m_closedAttribute;
     const bool afterOperand = m_lastKind == t_identifier || m_lastKind == t_this || m_lastKind == t_base
-        || m_lastKind == ']' || m_lastKind == ')' || m_kindBeforeLast == t_operator;
+        || afterIndex || m_lastKind == ')' || m_kindBeforeLast == t_operator;
     if (!afterOperand) {
         if (const char* end = NameLikeParenthesesEnd(m_position - 1)) {
             AdvanceTo(end);
@@ -182,13 +220,14 @@ int CCSharpScanner::ScanExclamation()
 
 int CCSharpScanner::ScanDollar()
 {
+    Q_ASSERT(OpensInterpolatedString(m_position));
     while (Accept('$')) { }
     if (m_position[0] == '"' && m_position[1] == '"' && m_position[2] == '"') {
         ++m_position;
         return ScanRawString();
     }
     const bool verbatim = Accept('@');
-    ++m_position; // the opening quote
+    Accept('"');
     return ScanInterpolatedString(verbatim);
 }
 
@@ -241,8 +280,7 @@ void CCSharpScanner::SkipInterpolationHole()
             ++m_position;
             m_verbatim = true;
             ScanString();
-        } else if (c == '$' && (*m_position == '"' || *m_position == '@' || *m_position == '$')
-            && m_holeDepth < MaxHoleDepth) {
+        } else if (c == '$' && OpensInterpolatedString(m_position) && m_holeDepth < MaxHoleDepth) {
             ++m_holeDepth;
             ScanDollar();
             --m_holeDepth;

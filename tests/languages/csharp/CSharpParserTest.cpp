@@ -298,6 +298,12 @@ TEST(CSharpParser, LaterLanguageFormsYieldTheirMembers)
                 u"BeginMethod(0x0, void, F, [ref int, a, ref int, b])"_s, u"AddField(after, int, 0x0)"_s } },
         { "class C : global::System.Object { global::System.String s; }",
             { u"BeginClass(C, 0x0, [System.Object])"_s, u"AddField(s, System.String, 0x0)"_s } },
+        { "class C { [Obsolete] (int, string) a; [Obsolete(\"x\")] [A] (int, string) b, c; [Obsolete] (int, "
+          "string) M([In] (int, int) p) { var r = f[0](1, 2); } int after; }",
+            { u"BeginClass(C, 0x0, [])"_s, u"AddField(a, (int, string), 0x0)"_s,
+                u"AddField(b, (int, string), 0x0)"_s, u"AddField(c, (int, string), 0x0)"_s,
+                u"BeginMethod(0x0, (int, string), M, [(int, int), p])"_s, u"AddLocal(r, var, 0x0)"_s,
+                u"AddField(after, int, 0x0)"_s } },
     };
     for (const ParseCase& parseCase : cases) {
         QStringList expected = parseCase.calls;

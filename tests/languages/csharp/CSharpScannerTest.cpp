@@ -128,6 +128,20 @@ TEST(CSharpScanner, CutsTextsIntoTheirTokens)
             { { t_identifier, "caf\xC3\xA9" }, { t_identifier, "\xCE\xB1\xCE\xB2" }, { '=', "=" },
                 { t_real_literal, "1" } } },
         { "a$b", { { t_identifier, "a" }, { t_identifier, "$b" } } },
+        // After an attribute section a tuple type is one name; after an
+        // index a list is a call's.
+        { "[A] (int, string) a",
+            { { '[', "[" }, { t_identifier, "A" }, { ']', "]" }, { t_identifier, "(int, string)" },
+                { t_identifier, "a" } } },
+        { "[A][B(1)] (int, int) F",
+            { { '[', "[" }, { t_identifier, "A" }, { ']', "]" }, { '[', "[" }, { t_identifier, "B" },
+                { '(', "(" }, { t_real_literal, "1" }, { ')', ")" }, { ']', "]" },
+                { t_identifier, "(int, int)" }, { t_identifier, "F" } } },
+        { "a[0](b, c);",
+            { { t_identifier, "a" }, { '[', "[" }, { t_real_literal, "0" }, { ']', "]" }, { '(', "(" },
+                { t_identifier, "b" }, { ',', "," }, { t_identifier, "c" }, { ')', ")" }, { ';', ";" } } },
+        { "$$ x", { { t_identifier, "$" }, { t_identifier, "$" }, { t_identifier, "x" } } },
+        { "$$\"\"\"a{b}\"\"\" x", { { t_string_literal, "$$\"\"\"a{b}\"\"\"" }, { t_identifier, "x" } } },
         { "&& &= & || |= | ++ += -- -= -> == != <= >= << >> %= ^=",
             { { t_op_land, "&&" }, { t_op_assignand, "&=" }, { '&', "&" }, { t_op_lor, "||" },
                 { t_op_assignor, "|=" }, { '|', "|" }, { t_op_inc, "++" }, { t_op_assignplus, "+=" },
@@ -171,14 +185,26 @@ TEST(CSharpScanner, CountsLinesOfEveryBreakKindAndColumnsInBytes)
 }
 
 // A text that stops in the middle of a construct ends the stream cleanly,
-// and nothing past the terminating NUL is read.
+// and nothing past the terminating NUL is read: the text is followed by
+// bytes that would continue its construct, and no token may reach them.
 TEST(CSharpScanner, UnfinishedConstructsEndAtTheEndOfTheText)
 {
     for (const char* text : { "@\"never closed", "'x", "/* never closed", "#if DEBUG", "0x", "a\\", "(",
-             "[ ,", "* ", "@", "\"\\" }) {
-        const std::string owned(text);
-        const Scanned scanned = Scan(owned, 100);
-        EXPECT_LT(scanned.tokens.size(), 5u) << text;
+             "[ ,", "* ", "@", "\"\\", "$$", "x $$", "$$@", "$@", "$\"{$@", "$\"{$$", "$\"{$", "$\"{@",
+             "$\"{\"", "$$\"\"", "$$\"\"\"", "@$", "$\"{'" }) {
+        std::string buffer(text);
+        const std::size_t length = buffer.size();
+        buffer += std::string("\0\"\"\"}\" tail\"\"\" x\0", 17);
+        CRecordingListener listener("");
+        CCSharpScanner scanner(buffer.data(), listener);
+        CParseToken token;
+        int tokens = 0;
+        while (scanner.NextToken(token) != t_end_of_text && tokens < 100) {
+            ++tokens;
+            EXPECT_LE(token.rawText + token.rawLength, buffer.data() + length) << text;
+        }
+        EXPECT_LE(token.rawText, buffer.data() + length) << text;
+        EXPECT_LT(tokens, 5) << text;
     }
 }
 

@@ -14,11 +14,15 @@
    that the recovery drops is skipped whole (see CCSharpParse). */
 
 %code top {
-// The parse keeps up to 1000 states; deeper nesting abandons it.
+// The parse keeps up to 1000 states; deeper nesting abandons it. The stacks
+// have all their entries from the start and never grow: the reduction of an
+// empty rule copies the value above the stack's top before its action runs,
+// and an entry of a grown stack would be memory no value was ever made in.
+// That copy is a value left from an earlier reduction, so every empty rule
+// makes the empty value instead of passing it on.
 #define YYMAXDEPTH 1000
-#define YYINITDEPTH 64
-// Growing a stack moves its values as bytes: a value is plain data that only
-// copies itself field by field.
+#define YYINITDEPTH YYMAXDEPTH
+// The generated code to grow a stack, never run, moves values as bytes.
 #define YYCOPY(To, From, Count) std::memcpy(static_cast<void*>(To), From, std::size_t(Count) * sizeof(*(From)))
 #include <cstring>
 #include "platform/grammar/ParserLimits.h"
@@ -210,12 +214,12 @@ compilation_unit
     ;
 
 global_attributes_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | attribute_sections
     ;
 
 using_directives_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | using_directives_opt using_directive
     ;
 
@@ -235,7 +239,7 @@ using_directive
     ;
 
 namespace_members_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | namespace_members_opt namespace_member
     ;
 
@@ -260,7 +264,7 @@ namespace_header
     ;
 
 semicolons_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | semicolons_opt ';'
     ;
 
@@ -311,7 +315,7 @@ modifier
     ;
 
 attributes_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | attribute_sections
     ;
 
@@ -342,7 +346,7 @@ attribute
     ;
 
 attribute_arguments_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | positional_arguments
     | positional_arguments ',' named_arguments
     | named_arguments
@@ -363,7 +367,7 @@ named_argument
     ;
 
 comma_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | ','
     ;
 
@@ -385,7 +389,7 @@ rank_specifiers
     ;
 
 rank_specifiers_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | rank_specifiers
     ;
 
@@ -469,7 +473,7 @@ base_name
     ;
 
 class_members_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | class_members_opt class_member
     ;
 
@@ -488,7 +492,7 @@ class_member
     ;
 
 interface_members_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | interface_members_opt interface_member
     ;
 
@@ -521,7 +525,7 @@ enum_declaration
     ;
 
 enum_base_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | ':' qualified_name
     ;
 
@@ -708,7 +712,7 @@ parameter_modifier_opt
     ;
 
 default_value_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | '=' expression
     ;
 
@@ -731,7 +735,7 @@ property_declaration
     ;
 
 property_initializer_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | '=' variable_initializer ';'
     ;
 
@@ -809,7 +813,7 @@ constructor_header
     ;
 
 constructor_initializer_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | ':' t_base '(' arguments_opt ')'
     | ':' t_this '(' arguments_opt ')'
     ;
@@ -828,7 +832,7 @@ block
     ;
 
 statements_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | statements_opt statement
     ;
 
@@ -886,7 +890,7 @@ embedded_statement
     ;
 
 switch_sections_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | switch_sections_opt switch_section
     ;
 
@@ -910,13 +914,13 @@ statements
     ;
 
 for_initializer_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | local_variable_declaration
     | expressions
     ;
 
 expressions_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | expressions
     ;
 
@@ -926,7 +930,7 @@ expressions
     ;
 
 expression_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | expression
     ;
 
@@ -948,7 +952,7 @@ specific_catch_clause
 
 /* when (condition) */
 catch_filter_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | t_identifier '(' expression ')'
     ;
 
@@ -1077,7 +1081,7 @@ object_creation
     ;
 
 arguments_opt
-    : %empty
+    : %empty { $$ = CSharpParseValue(); }
     | arguments
     ;
 

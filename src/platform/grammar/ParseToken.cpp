@@ -33,7 +33,8 @@ void CParseToken::CopyTo(CParseToken& to) const noexcept
 
 void CParseToken::AppendText(std::string_view more) noexcept
 {
-    if (!Fits(textLength, more.size()))
+    // An empty view may have no bytes at all, and memcpy wants an address.
+    if (more.empty() || !Fits(textLength, more.size()))
         return;
     std::memcpy(text + textLength, more.data(), more.size());
     textLength += int32_t(more.size());

@@ -183,4 +183,29 @@ bool ClauseFollows(const char* at) noexcept
     return ConstraintClausesEnd(at) != nullptr;
 }
 
+std::string_view CreatedTypeAt(const char* at) noexcept
+{
+    at = SkipBlanksAndComments(at);
+    if (*at != '=' || at[1] == '=')
+        return {};
+    at = SkipBlanksAndComments(at + 1);
+    if (std::strncmp(at, "new", 3) != 0 || IsNameByte(static_cast<unsigned char>(at[3])))
+        return {};
+    const char* const type = SkipBlanksAndComments(at + 3);
+    if (!IsNameByte(static_cast<unsigned char>(*type)) || (*type >= '0' && *type <= '9'))
+        return {};
+    const char* end = NameEnd(type);
+    while (end[0] == '.' && IsNameByte(static_cast<unsigned char>(end[1])))
+        end = NameEnd(end + 1);
+    if (*end == '<') {
+        end = TypeArgumentsEnd(end);
+        if (!end)
+            return {};
+    }
+    const char next = *SkipBlanksAndComments(end);
+    if (next != '(' && next != '{')
+        return {};
+    return { type, std::size_t(end - type) };
+}
+
 } // namespace csharplookahead

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // Looks ahead in a NUL-terminated C# source for the forms of later C#
 // versions that the scanner turns into what the version 1 grammar reads:
 // type argument lists and tuple types that join the name before them, the
@@ -42,5 +44,10 @@ const char* ConstraintClausesEnd(const char* at) noexcept;
 // Whether a clause that a ')' may end before follows at `at`: a "where"
 // constraint clause, or the "when" filter of a catch clause.
 bool ClauseFollows(const char* at) noexcept;
+
+// The type that an initializer "= new T(" or "= new T {" at `at` (just after
+// a declarator's name) creates: the bytes of T, a dotted name with its type
+// arguments; empty when the text there is no such initializer.
+std::string_view CreatedTypeAt(const char* at) noexcept;
 
 } // namespace csharplookahead

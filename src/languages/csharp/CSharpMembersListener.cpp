@@ -11,37 +11,34 @@ CCSharpMembersListener::CCSharpMembersListener(QString className, QByteArray tex
 {
 }
 
-void CCSharpMembersListener::OpenType(const CParseToken& name)
+void CCSharpMembersListener::OpenType(const CParseToken& name, bool isInterface)
 {
-    m_classStack.append(RecordText(name));
-    m_inClass = m_classStack.back() == m_className;
+    m_openTypes.push_back({ RecordText(name), isInterface });
+    m_inClass = m_openTypes.back().name == m_className;
 }
 
 void CCSharpMembersListener::CloseType()
 {
-    m_inClass = false;
-    if (!m_classStack.isEmpty())
-        m_classStack.removeLast();
-    if (!m_classStack.isEmpty() && m_classStack.back() == m_className)
-        m_inClass = true;
+    if (!m_openTypes.empty())
+        m_openTypes.pop_back();
+    m_inClass = !m_openTypes.empty() && m_openTypes.back().name == m_className;
 }
 
 bool CCSharpMembersListener::BeginClass(const CParseToken& name, unsigned, std::span<const CParseToken>)
 {
-    OpenType(name);
+    OpenType(name, false);
     return true;
 }
 
 bool CCSharpMembersListener::BeginInterface(const CParseToken& name, unsigned, std::span<const CParseToken>)
 {
-    m_inInterface = true;
-    OpenType(name);
+    OpenType(name, true);
     return true;
 }
 
 bool CCSharpMembersListener::BeginStruct(const CParseToken& name, unsigned, std::span<const CParseToken>)
 {
-    OpenType(name);
+    OpenType(name, false);
     return true;
 }
 
@@ -52,7 +49,6 @@ void CCSharpMembersListener::EndClass(const CParseToken&)
 
 void CCSharpMembersListener::EndInterface(const CParseToken&)
 {
-    m_inInterface = false;
     CloseType();
 }
 
@@ -64,7 +60,9 @@ void CCSharpMembersListener::EndStruct(const CParseToken&)
 unsigned CCSharpMembersListener::NormalizeModifiers(unsigned modifiers) const noexcept
 {
     using namespace CSharpModifier;
-    if (m_inInterface)
+    // A member of an interface has no access of its own; one of a class
+    // declared inside an interface has.
+    if (!m_openTypes.empty() && m_openTypes.back().isInterface)
         return 0;
     if (!(modifiers & (Public | Protected | Private)))
         modifiers |= Private;

@@ -5,24 +5,12 @@
 
 #include <vector>
 
-// What a members listing selects: modifier masks (a member is listed when
-// its bits share something with `include` and nothing with `exclude`), the
-// kinds of member, and how parameter lists read.
-struct CSharpMemberFilter {
-    unsigned include = 0;
-    unsigned exclude = 0;
-    bool wantFields = false;
-    bool wantMethods = false;
-    bool wantConstructors = false;
-    bool showParameterTypes = false;
-    bool showParameterNames = false;
-};
-
 // Lists the fields, methods and constructors of one class of a C# source,
 // as completion shows them ("field" x : int, "method" F(int a) : void,
 // "constructor" A()), at their places in the source. Members of an
-// interface count as having no modifiers; a member without an access
-// modifier counts as private. Syntax errors are ignored: what was reported
+// interface count as having no modifiers (those of a type declared inside
+// one have their own); a member without an access modifier counts as
+// private. Syntax errors are ignored: what was reported
 // before an abandoned parse stays. One parse, on the caller's thread.
 class CCSharpMembersListener : public CCSharpParseListener {
 public:
@@ -51,7 +39,7 @@ public:
     unsigned NormalizeModifiers(unsigned modifiers) const noexcept;
 
 private:
-    void OpenType(const CParseToken& name);
+    void OpenType(const CParseToken& name, bool isInterface);
     void CloseType();
     bool Passes(unsigned bits) const noexcept;
     void Append(QString kind, QString text, const CParseToken& at, unsigned bits);
@@ -59,8 +47,11 @@ private:
     const QString m_className;
     const CSharpMemberFilter m_filter;
     std::vector<DotNetMember> m_result;
-    QStringList m_classStack; // the open types, innermost last
+    struct COpenType {
+        QString name;
+        bool isInterface;
+    };
+    std::vector<COpenType> m_openTypes; // innermost last
     bool m_inClass = false; // the innermost open type is the class asked for
-    bool m_inInterface = false;
     bool m_parameterlessConstructor = false;
 };

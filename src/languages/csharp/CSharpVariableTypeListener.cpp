@@ -2,6 +2,7 @@
 
 #include "base/OutputWriter.h"
 #include "base/SoundPlayer.h"
+#include "languages/csharp/CSharpLookahead.h"
 #include "languages/csharp/CSharpTokens.h"
 #include "languages/csharp/DotNetTypeInfo.h"
 #include "platform/grammar/ParseToken.h"
@@ -125,6 +126,13 @@ void CCSharpVariableTypeListener::Declared(const CParseToken& declarator, const 
     if (m_scopes.isEmpty())
         m_scopes.append(QString());
     m_scopes.back() = RecordText(type);
+    // "var" takes the type of the object its initializer creates.
+    if (m_scopes.back() == u"var"_s && declarator.rawText) {
+        const std::string_view created
+            = csharplookahead::CreatedTypeAt(declarator.rawText + declarator.rawLength);
+        if (!created.empty())
+            m_scopes.back() = QString::fromUtf8(created.data(), qsizetype(created.size()));
+    }
     m_found = true;
     m_isClass = false;
 }

@@ -17,7 +17,8 @@ struct CSharpVariableType {
 // method name in a C# source (the whole document, or the text up to the
 // place being completed, where the parse ends in the scopes that enclose
 // it), and resolves it to a .NET type name through the type information.
-// The C# names of the predefined types resolve as aliases. A fatal syntax
+// The C# names of the predefined types resolve as aliases; a local declared
+// "var" has the type that its "new T(" initializer creates. A fatal syntax
 // error before `lineLimit` is reported once per line while nothing was
 // found. One parse, on the caller's thread.
 class CCSharpVariableTypeListener : public CCSharpParseListener {

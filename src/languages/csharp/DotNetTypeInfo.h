@@ -19,6 +19,19 @@ struct DotNetMember {
     bool operator==(const DotNetMember&) const = default;
 };
 
+// What a members listing selects: modifier masks (a member is listed when
+// its bits share something with `include` and nothing with `exclude`), the
+// kinds of member, and how parameter lists read.
+struct CSharpMemberFilter {
+    unsigned include = 0;
+    unsigned exclude = 0;
+    bool wantFields = false;
+    bool wantMethods = false;
+    bool wantConstructors = false;
+    bool showParameterTypes = false;
+    bool showParameterNames = false;
+};
+
 // The .NET type information for C# completion: the types of "mscorlib" and
 // of any assembly loaded later, by full name, and the members of one of
 // them. The Mono runtime answers in a helper process of its own, started at

@@ -1,4 +1,5 @@
 #include "MonoTools.h"
+#include "languages/csharp/CSharpLookahead.h"
 #include "languages/csharp/CSharpMembersListener.h"
 #include "languages/csharp/CSharpParse.h"
 #include "languages/csharp/CSharpVariableTypeListener.h"
@@ -28,9 +29,10 @@ class B { public B() { } public void A() { } }
 interface I { void M(); }
 )";
 
-QStringList Members(const QString& className, const CSharpMemberFilter& filter, bool* parameterless = nullptr)
+QStringList Members(const QString& className, const CSharpMemberFilter& filter, bool* parameterless = nullptr,
+    const QByteArray& source = MembersSource)
 {
-    CCSharpMembersListener listener(className, MembersSource, filter);
+    CCSharpMembersListener listener(className, source, filter);
     ParseCSharpSource(listener);
     QStringList lines;
     for (const DotNetMember& member : listener.Result())
@@ -72,6 +74,32 @@ TEST(CSharpMembersListener, ListsTheMembersOfOneClassAsTheMasksSelect)
         (QStringList { u"field x : int 10 @3:8"_s, u"method F() : void 10 @6:9"_s }));
     // The members of an interface have no modifiers, so no mask selects them.
     EXPECT_TRUE(Members(u"I"_s, Filter(0xFFF, true, false)).isEmpty());
+}
+
+// A type declared inside an interface has members of its own access; the
+// interface's own members, before and after it, still have none.
+TEST(CSharpMembersListener, ATypeInsideAnInterfaceListsItsMembers)
+{
+    const QByteArray source
+        = "interface I { void Before(); class C { public int f; public void M() { } struct S "
+          "{ int g; } int h; } void After(); }";
+    const CSharpMemberFilter all = Filter(0xFFF, true, false);
+    EXPECT_EQ(Members(u"C"_s, all, nullptr, source),
+        (QStringList {
+            u"field f : int 2 @0:50"_s, u"method M() : void 2 @0:65"_s, u"field h : int 10 @0:97"_s }));
+    EXPECT_EQ(Members(u"S"_s, all, nullptr, source), QStringList { u"field g : int 10 @0:88"_s });
+    EXPECT_TRUE(Members(u"I"_s, all, nullptr, source).isEmpty());
+}
+
+// A member whose type is a tuple keeps it after an attribute section.
+TEST(CSharpMembersListener, ATupleTypeAfterAnAttributeIsTheMembersType)
+{
+    const QByteArray source = "class C { [Obsolete] (int, string) a; [Obsolete(\"x\")] (int, string) b, c; "
+                              "[Obsolete] (int, string) M() { return default; } int after; }";
+    EXPECT_EQ(Members(u"C"_s, Filter(0xFFF, true, false), nullptr, source),
+        (QStringList { u"field a : (int, string) 10 @0:35"_s, u"field b : (int, string) 10 @0:68"_s,
+            u"field c : (int, string) 10 @0:71"_s, u"method M() : (int, string) 10 @0:99"_s,
+            u"field after : int 10 @0:127"_s }));
 }
 
 TEST(CSharpMembersListener, ReportsWhetherAListedConstructorTakesNoParameters)
@@ -149,4 +177,61 @@ class B { }
     const QByteArray cut = text.left(text.indexOf("int i;") + 7);
     EXPECT_EQ(TypeOf(cut, u"i"_s, &info).typeName, u"System.Int32"_s);
     EXPECT_EQ(TypeOf(cut, u"count"_s, &info).typeName, u"System.Int32"_s);
+}
+
+// "var x = new T(" declares x a T; other initializers leave "var", which
+// resolves to nothing.
+TEST(CSharpVariableTypeListener, AVarLocalHasTheTypeItsNewCreates)
+{
+    TAVELIN_REQUIRE_MONO();
+    CDotNetTypeInfo info;
+    const QByteArray text = R"(using System.Collections;
+class A
+{
+    void F()
+    {
+        var builder = new System.Text.StringBuilder(16);
+        var list = /* empty */ new ArrayList { };
+        var mine = new A();
+        var text = "x";
+        var copy = builder;
+        System.Object declared = new ArrayList();
+    }
+}
+)";
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        { u"builder", u"System.Text.StringBuilder" },
+        { u"list", u"System.Collections.ArrayList" },
+        { u"mine", u"" },
+        { u"text", u"" },
+        { u"copy", u"" },
+        { u"declared", u"System.Object" },
+    };
+    // Asked at the end of F, where its locals are in scope.
+    const QByteArray inF = text.left(text.indexOf("    }\n}"));
+    for (const auto& [name, type] : cases) {
+        const CSharpVariableType found = TypeOf(inF, QString::fromUtf16(name), &info);
+        EXPECT_EQ(found.typeName, QString::fromUtf16(type)) << QString::fromUtf16(name).toStdString();
+        EXPECT_FALSE(found.notFound);
+    }
+}
+
+TEST(CSharpLookahead, TheCreatedTypeIsTheNameAfterNew)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { " = new T()", "T" },
+        { "=new A.B<int, C<D>> {", "A.B<int, C<D>>" },
+        { " = /* c */ new\n  Name (", "Name" },
+        { " = new T[3]", "" },
+        { " = new T", "" },
+        { " = new()", "" },
+        { " == new T()", "" },
+        { " = newT()", "" },
+        { " = new 5()", "" },
+        { " = new A.()", "" },
+        { " = F(new T())", "" },
+        { "", "" },
+    };
+    for (const auto& [text, type] : cases)
+        EXPECT_EQ(csharplookahead::CreatedTypeAt(text), std::string_view(type)) << text;
 }

@@ -132,3 +132,36 @@ TEST_F(CSharpCompletionPopup, ADotAfterAParameterOrLocalOfASourceClassListsItsMe
         Settle();
     }
 }
+
+// A local declared "var" and created with "new" has the type it creates: a
+// class of the file or of the class library.
+TEST_F(CSharpCompletionPopup, ADotAfterAVarLocalCreatedWithNewListsTheMembersOfItsType)
+{
+    struct Case {
+        QString file;
+        const char* creation;
+        QString member;
+    };
+    const Case cases[] = {
+        { u"Source.cs"_s, "new Shape()", u"Size : int"_s },
+        { u"Library.cs"_s, "new System.Text.StringBuilder(16)", u"Append(String value) : StringBuilder"_s },
+    };
+    for (const auto& [file, creation, member] : cases) {
+        const QByteArray source = QByteArray("class Shape\n"
+                                             "{\n"
+                                             "    public int Size;\n"
+                                             "    void F()\n"
+                                             "    {\n"
+                                             "        var made = ")
+            + creation + ";\n        made\n    }\n}\n";
+        CSourceEdit* view = OpenSource(file, source);
+        ASSERT_NE(view, nullptr);
+        CPopupListCtrl* list = TypeAndWaitForList(view, 6, u"."_s);
+        ASSERT_NE(list, nullptr) << creation;
+        const QStringList rows = Rows(*list);
+        EXPECT_TRUE(rows.contains(member))
+            << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+        QTest::keyClick(list, Qt::Key_Escape);
+        Settle();
+    }
+}

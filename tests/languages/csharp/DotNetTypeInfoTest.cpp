@@ -2,6 +2,7 @@
 
 #include "CSharpTestSupport.h"
 #include "MonoTools.h"
+#include "languages/csharp/DotNetAnswers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -215,4 +216,35 @@ TEST(DotNetTypeInfo, TheProgramsInstanceIsTheOneCreated)
         EXPECT_EQ(DotNetTypeInfo(), info.get());
     }
     EXPECT_EQ(DotNetTypeInfo(), nullptr);
+}
+
+// The helper's answer lines are outside data: lines of any shape are
+// skipped, or read as far as they go, and never taken for another member.
+TEST(DotNetAnswers, LinesOfAnyShapeAreReadAsFarAsTheyGo)
+{
+    const QList<QByteArray> lines = {
+        "",
+        "m",
+        "m\t4\t6",
+        "m\tx\ty\tInt32 odd\t0",
+        "m\t4\t6\tInt32 count\t0",
+        "m\t8\t6\tNoBlank\t0",
+        "m\t8\t6\tVoid Open(\t1\tSystem.String",
+        "m\t1\t6\tVoid .ctor(Char[])\t2\tSystem.Char[]\tvalue\tSystem.Int32",
+        "base\t",
+        "\tbase\tNot.This",
+    };
+    std::vector<DotNetMember> members;
+    AppendAnsweredMembers(lines, u"Name.Space.T"_s, { 0x0FFF, 0, true, true, true, false, false }, members);
+    const std::vector<DotNetMember> expected = {
+        { u"field"_s, u"count : Int32"_s, 0x0C },
+        { u"method"_s, u"NoBlank() : "_s, 0x0C },
+        { u"method"_s, u"Open() : Void"_s, 0x0C },
+        { u"constructor"_s, u"T(Char[] value)"_s, 0x0C },
+        { u"super"_s, u" superclass "_s, 0x04 },
+    };
+    EXPECT_EQ(members, expected);
+    EXPECT_EQ(AnsweredMemberType(lines, u"count"_s), u"Int32"_s);
+    EXPECT_EQ(AnsweredMemberType(lines, u"odd"_s), QString());
+    EXPECT_EQ(AnsweredMemberType(lines, u"NoBlank"_s), QString());
 }

@@ -334,8 +334,8 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     m_cmdInfo.ParseCommandLine(arguments);
     // 4. The browser choice of the master file (possibly the one named by "inifile=").
     ReadMasterSettings();
-    // 5. The events exist as members; the shared marker pictures and the line-state
-    //    clipboard format come with their subsystems.
+    // 5. The events exist as members; the editor paints the marker pictures and
+    //    names the line-state clipboard format itself.
     InstallCrashReporter();
     // 6. Nothing is registered with the system.
     // 7. A start whose request a running instance takes over ends here,
@@ -415,13 +415,13 @@ bool CIdeApp::InitInstance(const QStringList& arguments)
     // 35.
     if (m_cmdInfo.m_bShowSplash)
         ShowSplashWindow();
-    // 36. Files dropped on the window open once documents exist.
+    // 36. The main window has taken dropped files since it was made.
     // 37.
     RunOnStartupScript();
-    // 38. The help-index thread starts here.
-    // 39. An embedded start returned above, and the main window exists. The
-    //    start-up-finished point, after which queued single-instance and open
-    //    requests replay, comes with those requests.
+    // 38. The help index has been loading since step 26.
+    // 39. An embedded start returned above, and the main window exists. Start-up
+    //    finishes in FinishStartup, which replays the single-instance and open
+    //    requests held meanwhile.
     if (!ProcessShellCommand())
         return false;
     FinishStartup();

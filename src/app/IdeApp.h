@@ -27,8 +27,8 @@ struct CDdeCommand;
 // The application object: brings the process from nothing to a shown main
 // window in a fixed order (folders, command line, settings, main window,
 // start-up scripts, command-line files), and at the end saves the settings
-// and releases what start-up took. Later steps read what earlier ones stored,
-// and steps of subsystems still to come are marked where they run. One
+// and releases what start-up took. Later steps read what earlier ones stored;
+// the steps are numbered where they run, in the order they must keep. One
 // instance, made by main(); UI thread only.
 class CIdeApp {
 public:

@@ -45,7 +45,7 @@ CNewFileDialog::CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWi
     Button(buttons, u"Cancel"_s, QDialogButtonBox::RejectRole, u"2"_s);
     QPushButton* types = Button(buttons, u"Types..."_s, QDialogButtonBox::ActionRole, u"1432"_s);
     QPushButton* help = Button(buttons, u"Help..."_s, QDialogButtonBox::HelpRole, u"1451"_s);
-    // The dialog's help page comes with the help subsystem.
+    // The dialog keeps its Help button hidden: New File has no help page.
     help->hide();
     connect(buttons, &QDialogButtonBox::accepted, this, &CNewFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

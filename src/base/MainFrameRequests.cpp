@@ -151,8 +151,8 @@ const Table& Requests()
 platform::MessageResult DispatchMainFrameRequest(CMainFrameRequests& requests, platform::MessageId id,
     platform::WParam wParam, platform::LParam lParam, platform::RecordPtr& record)
 {
-    // Ids without a row belong to subsystems still to come (projects, script
-    // toolbars and menus, workspace and info panels, line markers, debuggers)
-    // or are answered by nothing: they answer 0, and a posted record is freed.
+    // Ids without a row are the editor views' and the panels' own requests,
+    // which never reach the main window, or are answered by nothing: they
+    // answer 0, and a posted record is freed.
     return Requests().Dispatch(requests, id, wParam, lParam, record).value_or(0);
 }

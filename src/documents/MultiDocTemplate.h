@@ -94,7 +94,8 @@ public:
     virtual void OnIdle();
 
     // A document class to make when the template's own class is not
-    // registered (a language document not built yet is a CSourceDoc).
+    // registered (an editor kind naming a class the program does not have
+    // gets a CSourceDoc).
     void SetFallbackDocumentClass(const QString& className) { m_fallbackDocumentClass = className; }
 
 protected:

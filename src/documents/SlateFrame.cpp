@@ -35,8 +35,9 @@ static const platform::RegisterRuntimeClass registerSlateFrame(CSlateFrame::clas
 
 namespace {
 
-// A view of the class; a language editor that is not built yet stands in as
-// the source editor all of them derive from.
+// A view of the class. A kind whose view class is not registered (a name a
+// script or a stored template gave that the program does not have) gets the
+// source editor every editor view derives from, so that its file still opens.
 std::pair<CDocumentView*, QWidget*> CreateView(const QString& viewClass, bool fallBack = true)
 {
     const QString fallback = fallBack ? u"CSourceEdit"_s : QString();

@@ -13,8 +13,8 @@ std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
     if (view.IsOutputView())
         return nullptr;
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
-    // The kind's editor class: a language editor that is not built yet
-    // stands in as the source editor, but the kind keeps its language.
+    // The kind's editor class decides its language, also where the source
+    // editor stands in for a view class the program does not have.
     const QString editorClass = editorTemplate && !editorTemplate->ViewClass().isEmpty()
         ? editorTemplate->ViewClass()
         : view.GetRuntimeClass().Name();

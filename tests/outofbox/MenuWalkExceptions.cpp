@@ -88,9 +88,10 @@ constexpr CommandException Exceptions[] = {
     { cmd::CheckSyntax, Kind::Greyed, NotHtml, u"checks HTML pages" },
     { cmd::CompileSyntaxCheck, Kind::Greyed, NotHtml, u"checks HTML pages" },
     { cmd::ConfigureSyntaxCheck, Kind::Greyed, NotHtml, u"configures the HTML page checker" },
+    { cmd::RunBrowser, Kind::Greyed, u"",
+        u"starts the browser the settings name ([ApplicationDirectories] HTMLBrowser), and none is named" },
 
-    // Parts still to come.
-    { cmd::RunBrowser, Kind::Greyed, u"", u"not built yet: the page checker's browser run" },
+    // The Java tools and the debuggers.
     { RunButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
     { RunInButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
     { DebugButton, Kind::NotWalked, u"java",

@@ -213,8 +213,8 @@ void CXApplication::AcquireFileLocks()
 
 Variant CXApplication::OpenUrl(QString url)
 {
-    // The page and the whole address go to the program's browser view, which
-    // comes with the browser views; until then no view takes them.
+    // The page and the whole address go to the main window, which shows the
+    // address in the help view; false when no view could show it.
     Variant opened(false);
     if (!IEInstalled())
         return opened;
@@ -236,7 +236,7 @@ Variant CXApplication::OpenUrl(QString url)
 
 Variant CXApplication::GetLumenItemList(QString, Variant, Variant)
 {
-    return {}; // the document index's info tab comes with the help index
+    return {}; // the Info tab keeps no item lists that a script could be handed
 }
 
 Variant CXApplication::ShowLogonDialog(

@@ -12,11 +12,9 @@
 // named item whose members are global, so a script may call alert or
 // Host.alert alike. It gives a script its own parameters and data blocks,
 // message boxes and prompts, the program-wide globals, factories of the value
-// objects, file and folder choosers, map files and system services. Members
-// whose objects belong to parts of the program still to come (documents,
-// projects, HTML windows, tools, processes, network connections) keep their places in the member table
-// and answer an empty result until those parts exist. The members of the
-// script-built user interface are carried out by that module (ScriptUiLink.h).
+// objects, file and folder choosers, map files and system services. The
+// members of the script-built user interface are carried out by that module
+// (ScriptUiLink.h).
 //
 // One Host per script site; the site tells it when it goes, after which the
 // Host acts as one made outside a site. Members run on the thread of the

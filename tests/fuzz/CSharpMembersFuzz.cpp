@@ -32,7 +32,8 @@ public:
     {
         return Add(parent, image);
     }
-    TreeItemHandle AddLeafNode(TreeItemHandle parent, int line, int image, const QString&, const QString&) override
+    TreeItemHandle AddLeafNode(
+        TreeItemHandle parent, int line, int image, const QString&, const QString&) override
     {
         FuzzCheck(line >= 1, "a member's node has its line");
         return Add(parent, image);

@@ -47,7 +47,7 @@ void Complete(const QString& text)
     const QStringList lines = text.split(u'\n');
     const int line = int(lines.size()) - 1;
     const int character = int(lines.last().size());
-    const Variant type = GetVariableTypeAt({ text, QString() }, line, character, line, character, {}, {});
+    const auto type = GetVariableTypeAt({ text, QString() }, line, character, line, character, {}, {});
     CJavaMembersQuery query { u"java.util.List"_s, 0x3C, 0x7, {}, {}, {}, {} };
     benchmark::DoNotOptimize(GetClassMembers({ text, QString() }, query));
     benchmark::DoNotOptimize(type);

@@ -3,6 +3,7 @@
 
 #include "workspace/project/Package.h"
 
+#include "java/parser/JavaPackageStatement.h"
 #include "platform/MessageHub.h"
 #include "support/TestSupport.h"
 #include "workspace/project/JavaPackageName.h"

@@ -35,11 +35,15 @@ struct CClassMember {
 
 // A member of a class as the completion and class lookups list it: its text
 // ("count : int", "indexOf(int, int) : int"), its kind ("field", "method",
-// "constructor" or "super") and its modifier bits (JavaModifier).
+// "constructor" or "super"), its modifier bits (JavaModifier) and, for a
+// member read from a source, its place there (line from 0, character in
+// UTF-16 units; -1 for a compiled class's member).
 struct CJavaMemberToken {
     QString m_text;
     QString m_type;
     int m_attributes = 0;
+    int m_line = -1;
+    int m_character = -1;
 
     bool operator==(const CJavaMemberToken&) const = default;
 };

@@ -12,10 +12,8 @@
 #include "java/lookup/JavaSourcePaths.h"
 #include "java/lookup/JavaSourceText.h"
 #include "java/lookup/JavaVariableTypeListener.h"
+#include "java/parser/JavaModifiers.h"
 #include "scripthost/ScriptCache.h"
-#include "scripting/objects/values/Association.h"
-#include "scripting/objects/values/List.h"
-#include "scripting/objects/values/Token.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +22,6 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 namespace {
 
@@ -41,19 +38,9 @@ void TracePaths(const QString& call, const QStringList& sourcePaths, const QStri
     Trace(u"Classpaths: "_s + classPaths.join(u';') + u"\r\n"_s);
 }
 
-Variant Association(const QString& key, const QString& value)
+CJavaTypeAnswer Answer(const QString& key, CJavaTypeAnswer::Kind kind)
 {
-    DispatchRef<CXAssociation> association(new CXAssociation);
-    association->SetKeyAndValueText(key, value);
-    return Variant(DispatchPtr(association));
-}
-
-Variant TokenValue(const QString& text, const QString& type, int line, int character, int attributes)
-{
-    DispatchRef<CXToken> token(new CXToken);
-    token->SetToken(text, line, character, type, QString());
-    token->SetAttributesInt(attributes);
-    return Variant(DispatchPtr(token));
+    return CJavaTypeAnswer { key, kind, {} };
 }
 
 // Where a class is looked for: the start place, the class paths given and
@@ -76,13 +63,13 @@ bool SamePath(const QString& a, const QString& b)
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
-QString FindClassSourceFile(
-    const QString& className, const QStringList& sourcePaths, const QStringList& classPaths)
+QString FindClassSourceFile(const QString& className, const QStringList& projectFolders,
+    const QStringList& sourcePaths, const QStringList& classPaths)
 {
     const QString relative = RelativeSourcePath(className.left(className.indexOf(u'$')));
     const QString current = QDir::currentPath();
     QStringList places { current, SourceRootFromClassName(className, current) };
-    places << ProjectSourceFolders() << sourcePaths << classPaths;
+    places << projectFolders << sourcePaths << classPaths;
     for (const QString& place : std::as_const(places)) {
         const QString path = QDir(place).filePath(relative);
         if (!place.isEmpty() && QFileInfo(path).isFile())
@@ -105,21 +92,19 @@ CJavaMemberOptions MemberOptions(const CJavaMembersQuery& query)
     return options;
 }
 
-// The members of a compiled class, a List even when it stays empty.
-Variant CompiledClassMembers(const CJavaMembersQuery& query, const QString& start)
+// The members of a compiled class, even when it lists none; nothing when
+// the class is not found.
+std::optional<std::vector<CJavaMemberToken>> CompiledClassMembers(
+    const CJavaMembersQuery& query, const QString& start)
 {
     const std::optional<CClassLocation> location
         = LocateClassFile(query.className, SearchPath(start, query.classPaths));
     CJavaClassFile classFile;
     if (!location || !ReadClassAt(*location, classFile))
-        return {};
+        return std::nullopt;
     const CJavaMemberOptions options = MemberOptions(query);
-    const CJavaMemberFilter filter { options.required, options.excluded, options.fields, options.methods,
-        options.constructors };
-    DispatchRef<CXList> list(new CXList);
-    for (const CJavaMemberToken& member : classFile.ListMembers(query.className, filter))
-        list->AddTailVariant(TokenValue(member.m_text, member.m_type, -1, -1, member.m_attributes));
-    return Variant(DispatchPtr(list));
+    return classFile.ListMembers(query.className,
+        { options.required, options.excluded, options.fields, options.methods, options.constructors });
 }
 
 // The offset in the text of a line (from 0) and a character on it.
@@ -157,37 +142,27 @@ std::optional<CJavaFoundType> RunVariableListener(
     return listener.GetFoundType();
 }
 
-// A list answer: the names as tokens of their kind under the key.
-Variant NameList(const QString& key, const std::vector<CClassNameEntry>& names)
+// A list answer: the names under the key.
+CJavaTypeAnswer NameList(const QString& key, const std::map<QString, bool>& names)
 {
-    DispatchRef<CXList> list(new CXList);
-    for (const CClassNameEntry& entry : names)
-        list->AddTailVariant(TokenValue(entry.name, entry.isClass ? u"class"_s : u"package"_s, 0, 0, 0));
-    DispatchRef<CXAssociation> association(new CXAssociation);
-    association->SetKeyAndValueText(key, u"list"_s);
-    association->SetInfoObject(DispatchPtr(list));
-    association->SetName(key);
-    return Variant(DispatchPtr(association));
-}
-
-Variant NameList(const QString& key, const std::map<QString, bool>& names)
-{
-    std::vector<CClassNameEntry> entries;
+    CJavaTypeAnswer answer { key, CJavaTypeAnswer::Kind::List, {} };
     for (const auto& [name, isClass] : names)
-        entries.push_back({ name, isClass });
-    return NameList(key, entries);
+        answer.names.push_back({ name, isClass });
+    return answer;
 }
 
-Variant ResolveChainAsClassOrPackage(const QStringList& chain, CTypeSearch& search)
+std::optional<CJavaTypeAnswer> ResolveChainAsClassOrPackage(const QStringList& chain, CTypeSearch& search)
 {
     const QString dotted = chain.join(u'.');
     const QString slashed = chain.join(u'/');
     const CJavaImportScope scope(search.sourcePaths, search.classPaths);
     if (!scope.FindClassFile(slashed + u".java"_s).isEmpty())
-        return Association(dotted, u"class"_s);
-    const std::vector<CClassNameEntry> names
+        return Answer(dotted, CJavaTypeAnswer::Kind::Class);
+    std::vector<CClassNameEntry> names
         = CompleteClassName(slashed, search.sourcePaths, search.classPaths, {});
-    return names.empty() ? Variant() : NameList(dotted, names);
+    if (names.empty())
+        return std::nullopt;
+    return CJavaTypeAnswer { dotted, CJavaTypeAnswer::Kind::List, std::move(names) };
 }
 
 // The type of a member of a class: the editor's own text declares the
@@ -217,7 +192,7 @@ void AddClassesOfPackage(std::map<QString, bool>& names, const QString& package,
 // What "new" may name at a place: the source's own classes, its single-type
 // imports, and the classes of its package and of its on-demand imports
 // (java.lang among them).
-Variant ClassNamesInScope(CTypeSearch& search, int line, int column)
+CJavaTypeAnswer ClassNamesInScope(CTypeSearch& search, int line, int column)
 {
     CJavaVariableTypeListener listener(search.editor.path, QString(), line, column, search.source.Bytes(),
         search.sourcePaths, search.classPaths, search.guard);
@@ -235,7 +210,7 @@ Variant ClassNamesInScope(CTypeSearch& search, int line, int column)
 }
 
 // The packages an import begins with.
-Variant TopLevelPackages(const CTypeSearch& search)
+CJavaTypeAnswer TopLevelPackages(const CTypeSearch& search)
 {
     std::map<QString, bool> names;
     for (const CClassNameEntry& entry :
@@ -252,12 +227,12 @@ bool IsBareImport(const QString& statementText)
     return bare.match(statementText).hasMatch();
 }
 
-Variant TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column)
+std::optional<CJavaTypeAnswer> TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column)
 {
     if (chain.isEmpty()) {
         if (const std::optional<CJavaFoundType> found = RunVariableListener(search, QString(), line, column))
-            return Association(found->type, u"member"_s);
-        return Association(u"No variable found to lookup."_s, u"error"_s);
+            return Answer(found->type, CJavaTypeAnswer::Kind::Member);
+        return Answer(u"No variable found to lookup."_s, CJavaTypeAnswer::Kind::Error);
     }
     QString first = chain.takeFirst();
     bool member = false;
@@ -275,13 +250,29 @@ Variant TypeOfChain(QStringList chain, CTypeSearch& search, int line, int column
         const QString name = chain.takeFirst();
         found = MemberTypeOf(found->type, name, listener, search);
         if (!found || found->type.isEmpty())
-            return {};
+            return std::nullopt;
         found->type = listener.ImportScope().ResolveTypeName(found->type).name;
     }
-    return Association(found->type, found->isType && !member ? u"class"_s : u"member"_s);
+    return Answer(
+        found->type, found->isType && !member ? CJavaTypeAnswer::Kind::Class : CJavaTypeAnswer::Kind::Member);
 }
 
 } // namespace
+
+QString JavaTypeKindText(CJavaTypeAnswer::Kind kind)
+{
+    switch (kind) {
+    case CJavaTypeAnswer::Kind::Class:
+        return u"class"_s;
+    case CJavaTypeAnswer::Kind::Member:
+        return u"member"_s;
+    case CJavaTypeAnswer::Kind::List:
+        return u"list"_s;
+    case CJavaTypeAnswer::Kind::Error:
+        break;
+    }
+    return u"error"_s;
+}
 
 QStringList WithPlatformClasses(QStringList classPaths)
 {
@@ -289,7 +280,8 @@ QStringList WithPlatformClasses(QStringList classPaths)
     return WithExtraClassPaths(classPaths) + PlatformClassArchives();
 }
 
-Variant GetClassMembers(const CJavaEditorText& editor, const CJavaMembersQuery& query)
+std::optional<std::vector<CJavaMemberToken>> GetClassMembers(
+    const CJavaEditorText& editor, const CJavaMembersQuery& query)
 {
     Trace(u"Java.getClassMembers(\""_s + query.className + u"\")\r\n"_s);
     QString sourceFile = query.sourceFile;
@@ -297,33 +289,33 @@ Variant GetClassMembers(const CJavaEditorText& editor, const CJavaMembersQuery& 
     QStringList sourcePaths;
     if (sourceFile.isEmpty() || !QFileInfo(sourceFile).isFile()) {
         start = QFileInfo(editor.path).absolutePath();
-        sourcePaths = BuildSourcePathList(editor.path) + query.sourcePaths;
-        sourceFile = FindClassSourceFile(query.className, sourcePaths, query.classPath);
+        sourcePaths = BuildSourcePathList(editor.path, query.projectFolders) + query.sourcePaths;
+        sourceFile = FindClassSourceFile(query.className, query.projectFolders, sourcePaths, query.classPath);
         sourcePaths << query.classPaths;
     } else {
         start = QFileInfo(sourceFile).absolutePath();
-        sourcePaths = BuildSourcePathList(sourceFile) + query.sourcePaths;
+        sourcePaths = BuildSourcePathList(sourceFile, query.projectFolders) + query.sourcePaths;
     }
     TracePaths(u"Java.getClassMembers"_s, sourcePaths, query.classPaths);
     const bool editorsOwn
         = sourceFile.isEmpty() || (!editor.path.isEmpty() && SamePath(sourceFile, editor.path));
     const QString text = editorsOwn ? editor.text : ReadSourceFile(sourceFile);
     if (!text.isEmpty()) {
-        DispatchRef<CXList> list(new CXList);
-        CJavaMembersListener listener(query.className, text, MemberOptions(query), *list, sourcePaths,
-            WithPlatformClasses(query.classPaths));
+        CJavaMembersListener listener(
+            query.className, text, MemberOptions(query), sourcePaths, WithPlatformClasses(query.classPaths));
         listener.Parse();
-        if (list->GetCount() > 0) {
+        std::vector<CJavaMemberToken> members = listener.Members();
+        if (!members.empty()) {
             if (!listener.MetConstructor() && (query.options & JavaMemberOption::Constructors))
-                list->AddTailVariant(TokenValue(query.className + u"()"_s, u"constructor"_s, -1, -1, 4));
+                members.push_back({ query.className + u"()"_s, u"constructor"_s, JavaModifier::Public });
             Trace(u"Java.getClassMembers - found members for "_s + query.className + u"\r\n"_s);
-            return Variant(DispatchPtr(list));
+            return members;
         }
     }
     return CompiledClassMembers(query, start);
 }
 
-Variant GetVariableTypeOfName(const CJavaEditorText& editor, const QString& name,
+CJavaTypeAnswer GetVariableTypeOfName(const CJavaEditorText& editor, const QString& name,
     const QStringList& sourcePaths, const QStringList& classPaths)
 {
     Trace(u"Java.getVariableType look for variable \""_s + name + u"\"\r\n"_s);
@@ -337,12 +329,14 @@ Variant GetVariableTypeOfName(const CJavaEditorText& editor, const QString& name
         search.sourcePaths, search.classPaths, search.guard);
     listener.Parse();
     if (const std::optional<CJavaFoundType> found = listener.GetFoundType(); found && !found->type.isEmpty())
-        return Association(found->type, found->isType ? u"class"_s : u"member"_s);
-    return Association(u"Syntax error"_s, u"error"_s);
+        return Answer(
+            found->type, found->isType ? CJavaTypeAnswer::Kind::Class : CJavaTypeAnswer::Kind::Member);
+    return Answer(u"Syntax error"_s, CJavaTypeAnswer::Kind::Error);
 }
 
-Variant GetVariableTypeAt(const CJavaEditorText& editor, int startLine, int startCharacter, int endLine,
-    int endCharacter, const QStringList& sourcePaths, const QStringList& classPaths)
+std::optional<CJavaTypeAnswer> GetVariableTypeAt(const CJavaEditorText& editor, int startLine,
+    int startCharacter, int endLine, int endCharacter, const QStringList& sourcePaths,
+    const QStringList& classPaths)
 {
     CTypeSearch search { editor, CJavaSourceText(editor.text), sourcePaths, WithPlatformClasses(classPaths),
         {} };
@@ -366,15 +360,15 @@ Variant GetVariableTypeAt(const CJavaEditorText& editor, int startLine, int star
     const int column = search.source.ByteColumn(line, character);
     // Right after "new" the class names in scope, right after "import" the
     // top-level packages; what follows a name is its chain's.
-    const Variant result = chain == QStringList { u"new"_s } ? ClassNamesInScope(search, line, column)
-        : chain.isEmpty() && IsBareImport(statementText)     ? TopLevelPackages(search)
-                                                             : TypeOfChain(chain, search, line, column);
-    if (const auto* association = result.BaseType() == VT_DISPATCH
-            ? dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(result.DispatchValue()))
-            : nullptr) {
-        const QString value = association->GetValue().ToText().value;
-        Trace(u"Java.getVariableType - "_s + (value == u"error" ? u"error: "_s : u"found type: "_s) + value
-            + u' ' + association->KeyText() + u"\r\n"_s);
+    const std::optional<CJavaTypeAnswer> result = chain == QStringList { u"new"_s }
+        ? ClassNamesInScope(search, line, column)
+        : chain.isEmpty() && IsBareImport(statementText) ? TopLevelPackages(search)
+                                                         : TypeOfChain(chain, search, line, column);
+    if (result) {
+        const QString kind = JavaTypeKindText(result->kind);
+        const bool error = result->kind == CJavaTypeAnswer::Kind::Error;
+        Trace(u"Java.getVariableType - "_s + (error ? u"error: "_s : u"found type: "_s) + kind + u' '
+            + result->key + u"\r\n"_s);
     }
     return result;
 }
@@ -388,7 +382,7 @@ bool IsClassFileOf(const QString& path, const QString& baseName)
     return mark == baseName.size() && name.startsWith(baseName);
 }
 
-Variant GetClassnameForSource(
+CJavaClassOfLine GetClassnameForSource(
     int line, const QString& sourceFile, const QString& package, const QStringList& classPaths)
 {
     const QFileInfo source(sourceFile);
@@ -397,11 +391,8 @@ Variant GetClassnameForSource(
     const QString relative = (packagePath.isEmpty() ? QString() : packagePath + u'/') + baseName;
     const std::optional<CClassLocation> location = LocateClassFile(
         QString(relative).replace(u'/', u'.'), SearchPath(source.absolutePath(), classPaths));
-    DispatchRef<CXAssociation> result(new CXAssociation);
-    if (!location) {
-        result->SetKeyTextAndBool(QString(), false);
-        return Variant(DispatchPtr(result));
-    }
+    if (!location)
+        return {};
     QString found;
     const auto holdsLine = [&](const CJavaClassFile& classFile) {
         if (std::optional<QString> name = classFile.FindClassForLine(line)) {
@@ -435,8 +426,7 @@ Variant GetClassnameForSource(
                 break;
         }
     }
-    result->SetKeyTextAndBool(found, true);
-    return Variant(DispatchPtr(result));
+    return { found, true };
 }
 
 QString GetSourcefileName(const QString& className, const QStringList& classPaths)

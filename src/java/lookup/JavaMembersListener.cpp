@@ -1,20 +1,15 @@
 #include "java/lookup/JavaMembersListener.h"
 
 #include "java/parser/JavaModifiers.h"
-#include "scripting/objects/values/List.h"
-#include "scripting/objects/values/Token.h"
 
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 CJavaMembersListener::CJavaMembersListener(const QString& wantedClass, const QString& text,
-    const CJavaMemberOptions& options, CXList& output, const QStringList& sourceFolders,
-    const QStringList& classPath)
+    const CJavaMemberOptions& options, const QStringList& sourceFolders, const QStringList& classPath)
     : m_source(text)
     , m_scope(sourceFolders, classPath)
     , m_wantedClass(wantedClass)
     , m_options(options)
-    , m_output(output)
 {
     SetSourceText(m_source.Bytes());
 }
@@ -36,7 +31,7 @@ bool CJavaMembersListener::Passes(int flags) const noexcept
 
 void CJavaMembersListener::Add(const QString& type, const QString& text, const CParseToken& at, int flags)
 {
-    m_output.AddTailObject(DispatchPtr(MakeJavaToken(m_source, type, text, at, flags)));
+    m_members.push_back({ text, type, flags, at.line - 1, m_source.CharacterIndex(at.line, at.column) });
 }
 
 void CJavaMembersListener::BeginClass(

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "java/classes/JavaClassFile.h"
 #include "java/lookup/JavaImportScope.h"
 #include "java/lookup/JavaSourceText.h"
 #include "java/parser/JavaParserBase.h"
 
 #include <QString>
 #include <QStringList>
-
-class CXList;
+#include <vector>
 
 // Which members of a class the members listener lists, and how it labels them.
 struct CJavaMemberOptions {
@@ -23,17 +23,18 @@ struct CJavaMemberOptions {
 
 // The listener behind Java.getClassMembers for a class declared in a
 // source: every constructor, method and field of the wanted class (named
-// with its package) that passes the modifier filter becomes a script token
-// in the output list with a label ("get(int i) : String"), after the class's
-// super class and interfaces ("super" tokens), so that the caller can go on
-// with them. Members of nested classes are not the wanted class's. Package
+// with its package) that passes the modifier filter becomes a member token
+// with a label ("get(int i) : String") and its place in the source, after
+// the class's super class and interfaces ("super" tokens), so that the
+// caller can go on with them. Members of nested classes are not the wanted class's. Package
 // members count as protected, interface members as public. One parse on the
 // calling thread.
 class CJavaMembersListener final : public CJavaParserBase {
 public:
     CJavaMembersListener(const QString& wantedClass, const QString& text, const CJavaMemberOptions& options,
-        CXList& output, const QStringList& sourceFolders, const QStringList& classPath);
+        const QStringList& sourceFolders, const QStringList& classPath);
 
+    const std::vector<CJavaMemberToken>& Members() const noexcept { return m_members; }
     bool MetParameterlessConstructor() const noexcept { return m_parameterlessConstructor; }
     // Whether the wanted class declares a constructor of its own.
     bool MetConstructor() const noexcept { return m_metConstructor; }
@@ -75,7 +76,7 @@ private:
     CJavaImportScope m_scope;
     QString m_wantedClass;
     CJavaMemberOptions m_options;
-    CXList& m_output;
+    std::vector<CJavaMemberToken> m_members; // in source order
     QStringList m_classStack; // qualified names of the open classes, innermost last
     bool m_inInterface = false;
     bool m_inWantedClass = false;

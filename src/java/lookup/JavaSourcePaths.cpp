@@ -1,11 +1,6 @@
 #include "java/lookup/JavaSourcePaths.h"
 
-#include "platform/MessageHub.h"
-#include "platform/PathHelpers.h"
-#include "workspace/project/JavaPackageName.h"
-#include "workspace/project/Package.h"
-#include "workspace/project/ProjectHolder.h"
-#include "workspace/project/WorkspaceDoc.h"
+#include "java/parser/JavaPackageStatement.h"
 
 #include <QFileInfo>
 
@@ -41,22 +36,6 @@ QString SourceRootFromClassName(const QString& className, const QString& folder)
     return plain;
 }
 
-QStringList ProjectSourceFolders(ProjectFolders which)
-{
-    QStringList folders;
-    platform::MessageHub::Instance().RunOnUiThread([&] {
-        if (const CWorkspaceDoc* project = CProjectHolder::Instance().Document()) {
-            for (const auto& package : project->Packages()) {
-                folders << package->GetClassPathRoot();
-                if (which == ProjectFolders::RootsAndSources)
-                    folders << package->GetSourcePath();
-            }
-        }
-    });
-    folders.removeAll(QString());
-    return folders;
-}
-
 QString SourceRootOfJavaFile(const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();
@@ -66,12 +45,12 @@ QString SourceRootOfJavaFile(const QString& file)
     return SourceRootFromClassName(*package + u'.' + QFileInfo(file).completeBaseName(), folder);
 }
 
-QStringList BuildSourcePathList(const QString& file)
+QStringList BuildSourcePathList(const QString& file, const QStringList& projectFolders)
 {
     if (file.isEmpty())
-        return ProjectSourceFolders();
+        return projectFolders;
     QStringList paths { SourceRootOfJavaFile(file), QFileInfo(file).absolutePath() };
-    paths << ProjectSourceFolders();
+    paths << projectFolders;
     paths.removeDuplicates();
     return paths;
 }

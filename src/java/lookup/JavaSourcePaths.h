@@ -3,10 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Where the Java services look for the sources and class files of a
-// request: the source root of a file's package, the file's folder and the
-// open project's package folders, beside the paths a script gives. Any
-// thread (the project is read on the user-interface thread).
+// Where the Java services look for the sources of a request: the source root
+// of a file's package, the file's folder and the folders of the open
+// project's packages (which the caller reads from the project), beside the
+// paths a script gives. Reads the disk only: any thread.
 
 // The folder that holds the package folders of a class found in `folder`:
 // C:/src/a/b for the class a.b.C gives C:/src. A class without a package
@@ -19,12 +19,6 @@ QString SourceRootFromClassName(const QString& className, const QString& folder)
 QString SourceRootOfJavaFile(const QString& file);
 
 // The source root of the file's package (when it declares one), its folder,
-// then the source root and source folder of every package of the open
-// project, in order.
-QStringList BuildSourcePathList(const QString& file);
-
-// The source root and then (unless only roots are asked for) the source
-// folder of every package of the open project, in project order; empty
-// without a project.
-enum class ProjectFolders { RootsAndSources, RootsOnly };
-QStringList ProjectSourceFolders(ProjectFolders which = ProjectFolders::RootsAndSources);
+// then the project's folders (the source root and source folder of each of
+// its packages, in order), each once.
+QStringList BuildSourcePathList(const QString& file, const QStringList& projectFolders);

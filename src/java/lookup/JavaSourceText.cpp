@@ -1,9 +1,16 @@
 #include "java/lookup/JavaSourceText.h"
 
-#include "platform/grammar/ParseToken.h"
-#include "scripting/objects/values/Token.h"
+#include "platform/TextCodec.h"
 
-using namespace platform;
+#include <QFile>
+
+namespace {
+
+// Far beyond the largest source of the JDK itself: a file this large is no
+// source a lookup should read.
+constexpr qint64 MaxSourceBytes = qint64(64) << 20;
+
+} // namespace
 
 CJavaSourceText::CJavaSourceText(const QString& text)
     : m_bytes(text.toUtf8())
@@ -41,14 +48,12 @@ int CJavaSourceText::ByteColumn(int line, int characterIndex) const
     return int(text.left(characterIndex).toUtf8().size());
 }
 
-DispatchRef<CXToken> MakeJavaToken(const CJavaSourceText& source, const QString& type, const QString& text,
-    const CParseToken& at, std::optional<int> attributes)
+std::optional<QString> ReadJavaSourceFile(const QString& path)
 {
-    DispatchRef<CXToken> token(new CXToken);
-    token->SetToken(text, at.line - 1, source.CharacterIndex(at.line, at.column), type, QString());
-    if (attributes)
-        token->SetAttributesInt(*attributes);
-    return token;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSourceBytes)
+        return std::nullopt;
+    return platform::TextCodec::Decode(file.readAll()).text;
 }
 
 QString TokenText(const CParseToken* token)

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "platform/automation/DispatchRef.h"
 #include "platform/grammar/ParseToken.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
-
-class CXToken;
 
 // A Java source as the parser reads it (UTF-8 bytes) beside the places
 // scripts and editors count in (lines from 0, characters in UTF-16 units),
@@ -33,11 +30,11 @@ private:
     std::vector<int> m_lineStarts; // byte offset of each line's first byte, line 1 first
 };
 
-// A new script token filled as the Java listeners make them: an empty line
-// source, the line counted from 0, the character index in UTF-16 units, and
-// the modifier bits as attributes when given.
-platform::DispatchRef<CXToken> MakeJavaToken(const CJavaSourceText& source, const QString& type,
-    const QString& text, const CParseToken& at, std::optional<int> attributes = std::nullopt);
+// The text of a Java source file as an editor would show it (its encoding
+// detected as documents detect it); none when it cannot be read or is far
+// larger than any source.
+std::optional<QString> ReadJavaSourceFile(const QString& path);
+
 QString TokenText(const CParseToken* token);
 
 // Walks a parameter chain: a type slot and its name slot, pair by pair; a

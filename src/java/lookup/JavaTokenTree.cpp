@@ -1,25 +1,19 @@
 #include "java/lookup/JavaTokenTree.h"
 
-#include "scripting/objects/values/Token.h"
-
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 CJavaTokenTree::CJavaTokenTree(const QString& text, const QString& rootText)
     : m_source(text)
-    , m_root(new CXToken)
 {
-    m_root->SetToken(rootText, 0, 0, u"file"_s, QString());
-    m_root->SetAttributesInt(0);
-    m_scopes.push_back(m_root);
+    m_tokens.push_back({ u"file"_s, rootText, 0, 0, 0, -1 });
 }
 
-DispatchRef<CXToken> CJavaTokenTree::Append(CXToken& parent, const QString& type, const QString& text,
-    const CParseToken& at, std::optional<int> flags)
+int CJavaTokenTree::Append(
+    int parent, const QString& type, const QString& text, const CParseToken& at, std::optional<int> flags)
 {
-    DispatchRef<CXToken> token = MakeJavaToken(m_source, type, text, at, flags);
-    parent.AddChild(DispatchPtr(token));
-    return token;
+    m_tokens.push_back(
+        { type, text, at.line - 1, m_source.CharacterIndex(at.line, at.column), flags, parent });
+    return int(m_tokens.size()) - 1;
 }
 
 void CJavaTokenTree::Push(const QString& type, const QString& text, const CParseToken& at, int flags)

@@ -3,14 +3,8 @@
 #include <QString>
 #include <optional>
 
-// The Java package a source declares and the package a folder of sources
-// stands for, read from the package statements of ".java" files. Reads the
-// disk only: any thread.
-
-// The dotted name of the package statement at the head of a Java source
-// (after comments and annotations); none without one or when the file cannot
-// be read.
-std::optional<QString> ReadJavaPackageName(const QString& path);
+// The package a folder of Java sources stands for, read from the package
+// statements of its ".java" files. Reads the disk only: any thread.
 
 struct CDefaultJavaPackage {
     QString name; // dotted

@@ -8,9 +8,6 @@
 #include "../JavaTestSupport.h"
 #include "java/classes/ExtraClassPaths.h"
 #include "java/classes/JdkLocation.h"
-#include "scripting/objects/values/Association.h"
-#include "scripting/objects/values/List.h"
-#include "scripting/objects/values/Token.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -21,40 +18,29 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 namespace {
 
 constexpr int AllModifiers = 0x4 | 0x8 | 0x10 | 0x20;
 constexpr int AllMembers = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
 
-QStringList TokenTexts(const Variant& value, bool withSupers = false)
+QStringList TokenTexts(const std::optional<std::vector<CJavaMemberToken>>& members, bool withSupers = false)
 {
     QStringList texts;
-    const auto* list = value.BaseType() == VT_DISPATCH
-        ? dynamic_cast<const CXList*>(AutomationObject::FromDispatch(value.DispatchValue()))
-        : nullptr;
-    if (!list)
-        return texts;
-    for (const Variant& each : list->Values()) {
-        const auto* token = static_cast<const CXToken*>(AutomationObject::FromDispatch(each.DispatchValue()));
-        if (withSupers || token->GetTokenType() != u"super")
-            texts << token->GetString();
-    }
+    for (const CJavaMemberToken& member : members.value_or(std::vector<CJavaMemberToken>()))
+        if (withSupers || member.m_type != u"super")
+            texts << member.m_text;
     return texts;
 }
 
-// "key|value" of an association, "" for an empty result.
-QString Answer(const Variant& value)
+// "key|kind" of an answer, "" for none.
+QString Answer(const std::optional<CJavaTypeAnswer>& answer)
 {
-    const auto* association = value.BaseType() == VT_DISPATCH
-        ? dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(value.DispatchValue()))
-        : nullptr;
-    return association ? association->KeyText() + u'|' + association->GetValue().ToText().value : QString();
+    return answer ? answer->key + u'|' + JavaTypeKindText(answer->kind) : QString();
 }
 
 // The caret at the end of the text.
-Variant TypeAtEnd(const QString& text, const QStringList& sourcePaths = {})
+std::optional<CJavaTypeAnswer> TypeAtEnd(const QString& text, const QStringList& sourcePaths = {})
 {
     const QStringList lines = text.split(u'\n');
     const int line = int(lines.size()) - 1;
@@ -98,7 +84,7 @@ TEST(JavaClassMembers, OfAClassOnTheAdditionalClassPaths)
     ASSERT_TRUE(testsupport::WriteFile(source, "package q;\npublic class Extra { public int count; }\n"));
     ASSERT_TRUE(javatest::Compile({ source }, folder.filePath(u"classes"_s)));
     CJavaMembersQuery query { u"q.Extra"_s, AllModifiers, 0x1, {}, {}, {}, {} };
-    EXPECT_EQ(GetClassMembers({}, query).BaseType(), VT_EMPTY);
+    EXPECT_EQ(GetClassMembers({}, query), std::nullopt);
     SetExtraClassPaths(folder.filePath(u"missing"_s) + u';' + folder.filePath(u"classes"_s) + u';');
     EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"count : int"_s }));
     SetExtraClassPaths(QString());
@@ -165,12 +151,12 @@ TEST(JavaVariableType, OfTheChainBeforeTheCaret)
 TEST(JavaVariableType, OfAPackageListsItsClasses)
 {
     TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
-    const Variant answer = TypeAtEnd(u"class A { void f() { java.util."_s);
-    ASSERT_EQ(answer.BaseType(), VT_DISPATCH);
-    const auto* association
-        = dynamic_cast<const CXAssociation*>(AutomationObject::FromDispatch(answer.DispatchValue()));
-    ASSERT_TRUE(association);
-    const QStringList names = TokenTexts(association->GetInfo());
+    const std::optional<CJavaTypeAnswer> answer = TypeAtEnd(u"class A { void f() { java.util."_s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, CJavaTypeAnswer::Kind::List);
+    QStringList names;
+    for (const CClassNameEntry& entry : answer->names)
+        names << entry.name;
     EXPECT_TRUE(names.contains(u"ArrayList"_s));
     EXPECT_TRUE(names.contains(u"concurrent"_s));
     EXPECT_FALSE(names.contains(u"Map$Entry"_s));
@@ -184,9 +170,9 @@ TEST(JavaVariableType, AnswersOddPlacesAndTextsWithoutFailing)
         int character;
     } places[] = { { 1, 7 }, { 2, 16 }, { 100, 5 }, { 0, 1000 }, { -3, -7 } };
     for (const auto& place : places) {
-        const Variant answer = GetVariableTypeAt(
+        const std::optional<CJavaTypeAnswer> answer = GetVariableTypeAt(
             { text, QString() }, place.line, place.character, place.line, place.character, {}, {});
-        EXPECT_TRUE(answer.BaseType() == VT_EMPTY || !Answer(answer).isEmpty());
+        EXPECT_TRUE(!answer || !answer->key.isEmpty());
     }
     // A thousand nested brackets, and a class path entry far longer than any path.
     const QString deep
@@ -198,7 +184,7 @@ TEST(JavaVariableType, AnswersOddPlacesAndTextsWithoutFailing)
     const QString longEntry = u"/"_s + QString(4000, u'x') + u".jar"_s;
     EXPECT_EQ(GetSourcefileName(u"a.B"_s, { longEntry }), QString());
     CJavaMembersQuery query { u"a.Missing"_s, AllModifiers, AllMembers, {}, {}, {}, { longEntry } };
-    EXPECT_EQ(GetClassMembers({}, query).BaseType(), VT_EMPTY);
+    EXPECT_EQ(GetClassMembers({}, query), std::nullopt);
 }
 
 TEST(JavaClassnameForSource, NamesTheClassWhoseLineTableHoldsTheLine)
@@ -246,13 +232,13 @@ TEST(JavaClassnameForSource, NamesTheClassWhoseLineTableHoldsTheLine)
         classes.removeDuplicates();
         if (classes.size() != 1)
             continue;
-        const Variant answer = GetClassnameForSource(line, source, QString(), { folder.path() });
-        EXPECT_EQ(Answer(answer).toStdString(), (classes.first() + u"|True"_s).toStdString()) << line;
+        EXPECT_EQ(GetClassnameForSource(line, source, QString(), { folder.path() }),
+            (CJavaClassOfLine { classes.first(), true }))
+            << line;
         ++checked;
     }
     EXPECT_GE(checked, 5);
     EXPECT_EQ(
-        Answer(GetClassnameForSource(1000, source, QString(), { folder.path() })).toStdString(), "|True");
-    EXPECT_EQ(Answer(GetClassnameForSource(3, folder.filePath(u"Gone.java"_s), QString(), {})).toStdString(),
-        "|False");
+        GetClassnameForSource(1000, source, QString(), { folder.path() }), (CJavaClassOfLine { {}, true }));
+    EXPECT_EQ(GetClassnameForSource(3, folder.filePath(u"Gone.java"_s), QString(), {}), CJavaClassOfLine {});
 }

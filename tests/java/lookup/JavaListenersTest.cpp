@@ -7,8 +7,6 @@
 #include "java/lookup/JavaMembersListener.h"
 #include "java/lookup/JavaTokenListener.h"
 #include "java/lookup/JavaVariableTypeListener.h"
-#include "scripting/objects/values/List.h"
-#include "scripting/objects/values/Token.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 
@@ -16,45 +14,35 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace platform;
 
 namespace {
 
 // A token tree as indented lines: "type text @line:char [attributes]".
-void Describe(const CXToken& token, int depth, QStringList& out)
-{
-    QString line = QString(depth * 2, u' ') + token.GetTokenType() + u' ' + token.GetString() + u" @"_s
-        + QString::number(token.GetLineIndex()) + u':' + QString::number(token.GetCharIndex());
-    const Variant attributes = token.GetAttributes();
-    if (attributes.BaseType() == VT_I4)
-        line += u" ["_s + QString::number(attributes.ToInt32().value) + u']';
-    out << line;
-    const Variant childList = token.GetChildList();
-    if (const auto* children = childList.BaseType() == VT_DISPATCH
-            ? dynamic_cast<const CXList*>(AutomationObject::FromDispatch(childList.DispatchValue()))
-            : nullptr) {
-        for (const Variant& child : children->Values())
-            Describe(*static_cast<const CXToken*>(AutomationObject::FromDispatch(child.DispatchValue())),
-                depth + 1, out);
-    }
-}
-
-QStringList Tree(const CXToken& root)
+QStringList Tree(const std::vector<CJavaTreeToken>& tokens)
 {
     QStringList out;
-    Describe(root, 0, out);
+    const auto describe = [&](auto&& self, int index, int depth) -> void {
+        const CJavaTreeToken& token = tokens[std::size_t(index)];
+        QString line = QString(depth * 2, u' ') + token.type + u' ' + token.text + u" @"_s
+            + QString::number(token.line) + u':' + QString::number(token.character);
+        if (token.attributes)
+            line += u" ["_s + QString::number(*token.attributes) + u']';
+        out << line;
+        for (int child = 0; child < int(tokens.size()); ++child) {
+            if (tokens[std::size_t(child)].parent == index)
+                self(self, child, depth + 1);
+        }
+    };
+    if (!tokens.empty())
+        describe(describe, 0, 0);
     return out;
 }
 
-QStringList Texts(const CXList& list)
+QStringList Texts(const std::vector<CJavaMemberToken>& members)
 {
     QStringList out;
-    for (const Variant& value : list.Values()) {
-        const auto* token
-            = static_cast<const CXToken*>(AutomationObject::FromDispatch(value.DispatchValue()));
-        out << token->GetTokenType() + u' ' + token->GetString() + u" ["_s
-                + QString::number(token->GetAttributes().ToInt32().value) + u']';
-    }
+    for (const CJavaMemberToken& member : members)
+        out << member.m_type + u' ' + member.m_text + u" ["_s + QString::number(member.m_attributes) + u']';
     return out;
 }
 
@@ -65,7 +53,7 @@ TEST(CJavaTokenListener, BuildsTheTreeOfTypesMembersParametersAndLocals)
     CJavaTokenListener listener(u"/p/A.java"_s, u"class A { int n; void f(int x) { int y; } }"_s,
         CJavaTokenListener::Errors::Reported, CJavaTokenListener::Fields::Included);
     listener.Parse();
-    EXPECT_EQ(Tree(*listener.Root()).join(u'\n').toStdString(),
+    EXPECT_EQ(Tree(listener.Tokens()).join(u'\n').toStdString(),
         QStringList(
             { u"file  @0:0 [0]"_s, u"  class A @0:6 [0]"_s, u"    field n @0:14 [0]"_s,
                 u"    method f @0:22 [0]"_s, u"      returnType void @0:17 [0]"_s,
@@ -81,7 +69,7 @@ TEST(CJavaTokenListener, LeavesFieldsOutOnRequestAndTreatsInterfacesAsClasses)
         u"interface I { int N = 1; void f(); }\nclass C { int v; void g() { int w; } }"_s,
         CJavaTokenListener::Errors::Reported, CJavaTokenListener::Fields::Skipped);
     listener.Parse();
-    const QStringList tree = Tree(*listener.Root());
+    const QStringList tree = Tree(listener.Tokens());
     EXPECT_TRUE(tree.contains(u"  class I @0:10 [0]"_s)) << tree.join(u'\n').toStdString();
     EXPECT_FALSE(tree.join(u'\n').contains(u"field N"_s));
     EXPECT_FALSE(tree.join(u'\n').contains(u"field v"_s));
@@ -97,7 +85,7 @@ TEST(CJavaTokenListener, MarksTheRootAndReportsEachErrorLineOnce)
         CJavaTokenListener listener(u"/src/A.java"_s, source, CJavaTokenListener::Errors::Reported,
             CJavaTokenListener::Fields::Included);
         listener.Parse();
-        EXPECT_EQ(listener.Root()->GetAttributes().ToInt32().value, -1);
+        EXPECT_EQ(listener.Tokens().front().attributes, -1);
     }
     EXPECT_EQ(frame.OutputTexts().filter(u"Syntax Error"_s).size(), 2) << frame.Output().toStdString();
     EXPECT_TRUE(frame.Output().contains(u"File \"/src/A.java\" Line 3: Syntax Error"_s))
@@ -106,7 +94,7 @@ TEST(CJavaTokenListener, MarksTheRootAndReportsEachErrorLineOnce)
     CJavaTokenListener unnamed(
         u""_s, source, CJavaTokenListener::Errors::Reported, CJavaTokenListener::Fields::Included);
     unnamed.Parse();
-    EXPECT_EQ(unnamed.Root()->GetAttributes().ToInt32().value, -1);
+    EXPECT_EQ(unnamed.Tokens().front().attributes, -1);
     EXPECT_TRUE(frame.Output().isEmpty()) << "an unnamed source writes no error";
 }
 
@@ -115,7 +103,7 @@ TEST(CJavaTokenListener, CountsCharactersInUnitsOfTheText)
     CJavaTokenListener listener(u""_s, u"class Ä { String s = \"ö\"; int ü; }"_s,
         CJavaTokenListener::Errors::Silent, CJavaTokenListener::Fields::Included);
     listener.Parse();
-    const QStringList tree = Tree(*listener.Root());
+    const QStringList tree = Tree(listener.Tokens());
     EXPECT_TRUE(tree.contains(u"  class Ä @0:6 [0]"_s)) << tree.join(u'\n').toStdString();
     EXPECT_TRUE(tree.contains(u"    field ü @0:30 [0]"_s)) << tree.join(u'\n').toStdString();
 }
@@ -125,11 +113,10 @@ TEST(CJavaMembersListener, ListsTheWantedClassWithLabelsAndSuperTypes)
     const QString source = u"package p;\npublic class A extends B { private int n; public A() {} "
                            "protected String get(int i) throws IOException { return null; } "
                            "class Inner { int hidden; } void after() {} }"_s;
-    DispatchRef<CXList> list(new CXList);
     CJavaMemberOptions options { 0x4 | 0x8 | 0x10, 0, true, true, true, true, true, true };
-    CJavaMembersListener listener(u"p.A"_s, source, options, *list, {}, {});
+    CJavaMembersListener listener(u"p.A"_s, source, options, {}, {});
     listener.Parse();
-    EXPECT_EQ(Texts(*list),
+    EXPECT_EQ(Texts(listener.Members()),
         (QStringList { u"super  superclass B [0]"_s, u"field n : int [16]"_s, u"constructor A() [4]"_s,
             u"method get(int i) throws IOException : String [8]"_s, u"method after() : void [8]"_s }));
     EXPECT_TRUE(listener.MetParameterlessConstructor());
@@ -152,11 +139,10 @@ TEST(CJavaMembersListener, FiltersByModifiersAndCountsInterfaceMembersPublic)
             { u"super  superclass java.lang.Object [0]"_s, u"field i : int [8]"_s } },
     };
     for (const auto& each : cases) {
-        DispatchRef<CXList> list(new CXList);
         CJavaMemberOptions options { each.required, each.excluded, true, true, false, true, false, false };
-        CJavaMembersListener listener(each.wanted, each.source, options, *list, {}, {});
+        CJavaMembersListener listener(each.wanted, each.source, options, {}, {});
         listener.Parse();
-        EXPECT_EQ(Texts(*list), each.expected) << each.source.toStdString();
+        EXPECT_EQ(Texts(listener.Members()), each.expected) << each.source.toStdString();
     }
 }
 
@@ -168,7 +154,7 @@ TEST(CJavaFactorsListener, ResolvesSuperTypesAndMembersThroughPackageAndImports)
                          "  String[] names;\n  void f(Map m) { int k; g(k); }\n}"_s;
     CJavaFactorsListener listener(u"A.java"_s, text, { sources.path() }, PlatformClassArchives());
     listener.Parse();
-    const QString tree = Tree(*listener.Root()).join(u'\n');
+    const QString tree = Tree(listener.Tokens()).join(u'\n');
     // A's own file is not in the source folder, so its name stays as written.
     for (const QString& expected :
         { u"  class A @2:6 [0]"_s, u"    extends p.B @2:6 [0]"_s, u"    implements java.util.List @2:6 [0]"_s,

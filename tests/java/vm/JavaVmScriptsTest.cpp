@@ -5,10 +5,10 @@
 
 #include "../../mainframe/FrameTestSupport.h"
 #include "../JavaTestSupport.h"
-#include "java/scripting/JavaUtilities.h"
 #include "java/vm/JavaVm.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
+#include "scripting/objects/java/JavaUtilities.h"
 #include "support/TestSupport.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"

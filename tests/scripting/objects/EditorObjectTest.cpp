@@ -6,11 +6,11 @@
 #include "EditorObjectsFixture.h"
 #include "editor/EditorUndoCommands.h"
 #include "java/editor/JavaSourceEdit.h"
-#include "java/scripting/JavaUtilities.h"
 #include "languages/ColorClass.h"
 #include "languages/ColorClassTable.h"
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/editor/ScriptEditUndo.h"
+#include "scripting/objects/java/JavaUtilities.h"
 
 #include <QTest>
 #include <thread>

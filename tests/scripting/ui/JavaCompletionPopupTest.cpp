@@ -4,7 +4,7 @@
 
 #include "CompletionPopupFixture.h"
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaUtilities.h"
+#include "scripting/objects/java/JavaUtilities.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;

@@ -5,6 +5,7 @@
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
 #include "base/ScriptArguments.h"
+#include "java/parser/JavaPackageStatement.h"
 #include "platform/PathHelpers.h"
 #include "scripting/objects/documents/ContainerView.h"
 #include "scripting/objects/files/ScriptHotKeys.h"

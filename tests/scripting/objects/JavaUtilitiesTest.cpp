@@ -1,9 +1,9 @@
 // The Java object's members on files: class names, class-path roots and
 // packages of sources and class files, and where a class's source is.
 
-#include "java/scripting/JavaUtilities.h"
+#include "scripting/objects/java/JavaUtilities.h"
 
-#include "../JavaTestSupport.h"
+#include "java/JavaTestSupport.h"
 #include "java/classes/JdkLocation.h"
 #include "java/lookup/JavaSourcePaths.h"
 #include "scripting/objects/documents/File.h"

@@ -1,11 +1,11 @@
-#include "java/scripting/JavaScripting.h"
+#include "scripting/objects/java/JavaScripting.h"
 
 #include "base/FolderLayout.h"
 #include "java/classes/ExtraClassPaths.h"
-#include "java/scripting/JavaUtilities.h"
 #include "java/vm/JavaVm.h"
 #include "platform/Profile.h"
 #include "scripthost/ScriptSite.h"
+#include "scripting/objects/java/JavaUtilities.h"
 
 using namespace Qt::StringLiterals;
 

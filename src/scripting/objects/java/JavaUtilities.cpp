@@ -1,4 +1,4 @@
-#include "java/scripting/JavaUtilities.h"
+#include "scripting/objects/java/JavaUtilities.h"
 
 #include "base/ScriptArguments.h"
 #include "scripting/objects/links/ObjectFactories.h"

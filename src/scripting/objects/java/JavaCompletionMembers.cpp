@@ -7,11 +7,12 @@
 #include "java/lookup/JavaFactorsListener.h"
 #include "java/lookup/JavaSourcePaths.h"
 #include "java/lookup/JavaTokenListener.h"
-#include "java/scripting/JavaUtilities.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/editor/EditorViewLink.h"
+#include "scripting/objects/java/JavaProjectFolders.h"
+#include "scripting/objects/java/JavaScriptValues.h"
+#include "scripting/objects/java/JavaUtilities.h"
 #include "scripting/objects/values/Range.h"
-#include "scripting/objects/values/Token.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -58,7 +59,7 @@ Variant CXJavaUtilities::Parse(Variant editor, Variant reportErrors, Variant fie
         VariantToBool(fields, false) ? CJavaTokenListener::Fields::Included
                                      : CJavaTokenListener::Fields::Skipped);
     listener.Parse();
-    return Variant(DispatchPtr(listener.Root()));
+    return Variant(JavaTokenTreeObject(listener.Tokens()));
 }
 
 Variant CXJavaUtilities::GetFactors(Variant editor, Variant sourcePaths, Variant classPaths)
@@ -67,19 +68,21 @@ Variant CXJavaUtilities::GetFactors(Variant editor, Variant sourcePaths, Variant
     if (!source || IsBlankText(source->text))
         return {};
     CJavaFactorsListener listener(source->path, source->text,
-        BuildSourcePathList(source->path) + ListArgumentTexts(sourcePaths),
+        BuildSourcePathList(source->path, ProjectSourceFolders()) + ListArgumentTexts(sourcePaths),
         WithPlatformClasses(ListArgumentTexts(classPaths)));
     listener.Parse();
-    return Variant(DispatchPtr(listener.Root()));
+    return Variant(JavaTokenTreeObject(listener.Tokens()));
 }
 
 Variant CXJavaUtilities::GetClassMembers(Variant editor, QString className, std::int32_t masks,
     std::int32_t options, Variant sourceFile, Variant sourcePaths, Variant classPath, Variant classPaths)
 {
     const CJavaEditorText source = EditorText(editor).value_or(CJavaEditorText {});
-    CJavaMembersQuery query { className, masks, options, VariantToString(sourceFile),
-        ListArgumentTexts(sourcePaths), TextOrList(classPath), ListArgumentTexts(classPaths) };
-    return ::GetClassMembers(source, query);
+    const CJavaMembersQuery query { className, masks, options, VariantToString(sourceFile),
+        ListArgumentTexts(sourcePaths), TextOrList(classPath), ListArgumentTexts(classPaths),
+        ProjectSourceFolders() };
+    const std::optional<std::vector<CJavaMemberToken>> members = ::GetClassMembers(source, query);
+    return members ? JavaMemberListValue(*members) : Variant();
 }
 
 Variant CXJavaUtilities::GetVariableType(
@@ -88,23 +91,25 @@ Variant CXJavaUtilities::GetVariableType(
     const std::optional<CJavaEditorText> source = EditorText(editor);
     if (!source)
         return {};
-    const QStringList sources
-        = BuildSourcePathList(source->path) + ListArgumentTexts(sourcePaths) + TextOrList(sourcePath);
+    const QStringList sources = BuildSourcePathList(source->path, ProjectSourceFolders())
+        + ListArgumentTexts(sourcePaths) + TextOrList(sourcePath);
     const QStringList classes = ListArgumentTexts(classPaths);
     if (const auto* range = VariantToObjectOf<CXRange>(nameOrRange, CXRange::classCXRange)) {
-        return GetVariableTypeAt(*source, range->GetStartLineIndex(), range->GetStartCharIndex(),
-            range->GetEndLineIndex(), range->GetEndCharIndex(), sources, classes);
+        const std::optional<CJavaTypeAnswer> answer = GetVariableTypeAt(*source, range->GetStartLineIndex(),
+            range->GetStartCharIndex(), range->GetEndLineIndex(), range->GetEndCharIndex(), sources, classes);
+        return answer ? JavaTypeAnswerValue(*answer) : Variant();
     }
     const QString name = VariantToString(nameOrRange);
     if (name.isEmpty())
         return {};
-    return GetVariableTypeOfName(*source, name, sources, classes);
+    return JavaTypeAnswerValue(GetVariableTypeOfName(*source, name, sources, classes));
 }
 
 Variant CXJavaUtilities::GetClassnameForSource(
     std::int32_t line, QString sourceFile, QString package, Variant classPaths)
 {
-    return ::GetClassnameForSource(line, sourceFile, package, ListArgumentTexts(classPaths));
+    return JavaClassOfLineValue(
+        ::GetClassnameForSource(line, sourceFile, package, ListArgumentTexts(classPaths)));
 }
 
 QString CXJavaUtilities::GetSourcefileName(QString className, Variant classPaths)

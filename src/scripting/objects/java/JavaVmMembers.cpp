@@ -1,8 +1,8 @@
 // The Java object's members that hand work to the Java VM inside the program.
 
 #include "base/ScriptArguments.h"
-#include "java/scripting/JavaUtilities.h"
 #include "java/vm/JavaVm.h"
+#include "scripting/objects/java/JavaUtilities.h"
 #include "scripting/objects/values/List.h"
 
 using namespace Qt::StringLiterals;

@@ -13,15 +13,16 @@
 #include "java/lookup/JavaSourceText.h"
 #include "java/lookup/JavaVariableTypeListener.h"
 #include "java/parser/JavaModifiers.h"
+#include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <map>
 
 using namespace Qt::StringLiterals;
+using platform::PathHelpers;
 
 namespace {
 
@@ -48,19 +49,6 @@ CJavaTypeAnswer Answer(const QString& key, CJavaTypeAnswer::Kind kind)
 CClassSearchPath SearchPath(const QString& start, const QStringList& classPaths)
 {
     return CClassSearchPath { start, {}, WithExtraClassPaths(classPaths), PlatformClassArchives() };
-}
-
-QString ReadSourceFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CClassArchive::MaxEntryBytes)
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-bool SamePath(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
 QString FindClassSourceFile(const QString& className, const QStringList& projectFolders,
@@ -297,9 +285,11 @@ std::optional<std::vector<CJavaMemberToken>> GetClassMembers(
         sourcePaths = BuildSourcePathList(sourceFile, query.projectFolders) + query.sourcePaths;
     }
     TracePaths(u"Java.getClassMembers"_s, sourcePaths, query.classPaths);
-    const bool editorsOwn
-        = sourceFile.isEmpty() || (!editor.path.isEmpty() && SamePath(sourceFile, editor.path));
-    const QString text = editorsOwn ? editor.text : ReadSourceFile(sourceFile);
+    // The editor's text may hold what is not saved yet; the file counts as
+    // the editor's own by its identity (a link to it is the same file, a name
+    // that differs in case another).
+    const bool editorsOwn = sourceFile.isEmpty() || PathHelpers::IsSameFile(sourceFile, editor.path);
+    const QString text = editorsOwn ? editor.text : ReadJavaSourceFile(sourceFile).value_or(QString());
     if (!text.isEmpty()) {
         CJavaMembersListener listener(
             query.className, text, MemberOptions(query), sourcePaths, WithPlatformClasses(query.classPaths));

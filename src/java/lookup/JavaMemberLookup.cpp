@@ -1,12 +1,10 @@
 #include "java/lookup/JavaMemberLookup.h"
 
-#include "java/classes/ClassArchive.h"
 #include "java/classes/ClassPathSearch.h"
 #include "java/classes/JavaClassFile.h"
 #include "java/lookup/JavaImportScope.h"
+#include "java/lookup/JavaSourceText.h"
 #include "java/lookup/JavaVariableTypeListener.h"
-
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +65,11 @@ std::optional<CJavaFoundType> MemberOfClassFile(const CJavaClassFile& classFile,
 std::optional<CJavaFoundType> MemberOfSource(const QString& path, const QString& className,
     const QString& memberName, const CJavaImportScope& scope, CJavaLookupGuard& guard)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > CClassArchive::MaxEntryBytes)
+    const std::optional<QString> text = ReadJavaSourceFile(path);
+    if (!text)
         return std::nullopt;
     CJavaMemberTypeListener listener(
-        scope.SourceFolders(), file.readAll(), memberName, scope.ClassPath(), className, guard);
+        scope.SourceFolders(), text->toUtf8(), memberName, scope.ClassPath(), className, guard);
     listener.Parse();
     std::optional<CJavaFoundType> found = listener.GetFoundType();
     if (found && found->type.isEmpty())

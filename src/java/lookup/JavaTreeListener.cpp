@@ -22,8 +22,8 @@ void CJavaTreeListener::AppendParameters(const CParseToken* firstType)
     const int member = m_tree.Scope();
     ForEachParameter(firstType, [&](const CParseToken& type, const CParseToken& name) {
         const int typeToken = m_tree.Append(member, u"parameterType"_s, TypeText(type), type);
-        m_tree.Append(m_parameterNames == ParameterNames::UnderTypes ? typeToken : member,
-            u"parameterName"_s, TokenText(&name), name);
+        m_tree.Append(m_parameterNames == ParameterNames::UnderTypes ? typeToken : member, u"parameterName"_s,
+            TokenText(&name), name);
     });
 }
 

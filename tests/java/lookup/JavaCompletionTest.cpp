@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -121,6 +122,49 @@ TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)
                 u"run() : void"_s, u"area(double w,double h) : double"_s, u"p.Shape()"_s })
             .join(u'\n')
             .toStdString());
+}
+
+// A source on disk reads as an editor reads it: a file that is not UTF-8 is
+// Windows-1252, both when its members are listed and when a member's type
+// is looked up in it.
+TEST(JavaClassMembers, OfASourceInWindows1252ReadAsTheEditorReadsIt)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"Box.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(source,
+        "class Box { int gr\xF6\xDF"
+        "e; }\n"));
+    CJavaMembersQuery query { u"Box"_s, AllModifiers, 0x1, source, {}, {}, {} };
+    EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"gr\u00f6\u00dfe : int"_s }));
+    EXPECT_EQ(Answer(TypeAtEnd(u"class A { Box b; void f() { b.gr\u00f6\u00dfe."_s, { folder.path() }))
+                  .toStdString(),
+        "int|member");
+}
+
+// The editor's own text is used for its own file only, told by the file's
+// identity: a link to it is the same file, a name that differs in case is
+// another.
+TEST(JavaClassMembers, OfTheEditorsOwnFileComeFromItsTextWhateverPathNamesIt)
+{
+    QTemporaryDir folder;
+    const QString own = folder.filePath(u"shape.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(own, "class Shape { int saved; }\n"));
+    ASSERT_TRUE(testsupport::WriteFile(folder.filePath(u"Shape.java"_s), "class Shape { int other; }\n"));
+    ASSERT_TRUE(QFile::link(own, folder.filePath(u"link.java"_s)));
+    const CJavaEditorText editor { u"class Shape { int unsaved; }\n"_s, own };
+    const struct {
+        QString sourceFile;
+        QString member;
+    } cases[] = {
+        { own, u"unsaved : int"_s },
+        { folder.filePath(u"link.java"_s), u"unsaved : int"_s },
+        { folder.filePath(u"Shape.java"_s), u"other : int"_s },
+    };
+    for (const auto& each : cases) {
+        CJavaMembersQuery query { u"Shape"_s, AllModifiers, 0x1, each.sourceFile, {}, {}, {} };
+        EXPECT_EQ(TokenTexts(GetClassMembers(editor, query)), QStringList { each.member })
+            << each.sourceFile.toStdString();
+    }
 }
 
 TEST(JavaVariableType, OfTheChainBeforeTheCaret)

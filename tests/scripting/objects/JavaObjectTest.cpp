@@ -18,7 +18,8 @@ protected:
     static QString TreeWriter()
     {
         return u"function tree(t, depth) {\n"
-               u"  log(depth + \" \" + t.tokenType + \" \" + t.string + \" @\" + t.lineIndex + \":\" + t.charIndex"
+               u"  log(depth + \" \" + t.tokenType + \" \" + t.string + \" @\" + t.lineIndex + \":\" + "
+               u"t.charIndex"
                u" + (typeof t.attributes == \"number\" ? \" [\" + t.attributes + \"]\" : \"\"));\n"
                u"  var children = t.childList;\n"
                u"  for (var i = 0; children && i < children.count; i++) tree(children.item(i), depth + 1);\n"
@@ -43,7 +44,8 @@ tree(factors.childList.item(0).childList.item(2), 0);
         "0 file  @0:0 [0]\n1 class A @0:6 [0]\n2 field n @1:13 [4]\n2 method f @2:7 [0]\n"
         "3 returnType void @2:2 [0]\n3 parameterType int @2:9\n3 parameterName x @2:13\n"
         "2 end of method  @2:18\n1 end of class  @3:0\n--\nA.java 1\n"
-        "0 method f @2:7 [0]\n1 returnType void @2:2 [0]\n1 parameterType int @2:9\n2 parameterName x @2:13\n");
+        "0 method f @2:7 [0]\n1 returnType void @2:2 [0]\n1 parameterType int @2:9\n2 parameterName x "
+        "@2:13\n");
 }
 
 TEST_F(JavaObject, MembersTypesAndLinesArriveAsListsAndAssociations)

@@ -40,8 +40,8 @@ Variant JavaMemberListValue(const std::vector<CJavaMemberToken>& members)
 {
     DispatchRef<CXList> list(new CXList);
     for (const CJavaMemberToken& member : members)
-        list->AddTailObject(
-            DispatchPtr(Token(member.m_text, member.m_type, member.m_line, member.m_character, member.m_attributes)));
+        list->AddTailObject(DispatchPtr(
+            Token(member.m_text, member.m_type, member.m_line, member.m_character, member.m_attributes)));
     return Variant(DispatchPtr(list));
 }
 

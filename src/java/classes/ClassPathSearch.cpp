@@ -168,3 +168,35 @@ std::vector<CClassNameEntry> CompleteClassName(const QString& prefix, const QStr
     }
     return entries;
 }
+
+bool PackageHoldsClasses(const QString& package, const QStringList& sourcePaths,
+    const QStringList& classPaths, const QStringList& platformArchives)
+{
+    const QString path = Slashed(package);
+    // Links to folders are not followed, so that a link loop ends the walk.
+    const auto folderHolds = [&path](const QString& root) {
+        const QString folder = WithSlash(root) + path;
+        return QFileInfo(folder).isDir()
+            && QDirIterator(folder, { u"*.java"_s, u"*.class"_s }, QDir::Files | QDir::Hidden,
+                QDirIterator::Subdirectories)
+                   .hasNext();
+    };
+    if (std::any_of(sourcePaths.begin(), sourcePaths.end(), folderHolds))
+        return true;
+    QStringList elements = classPaths;
+    elements << platformArchives;
+    for (const QString& element : std::as_const(elements)) {
+        if (!IsClassArchiveElement(element)) {
+            if (folderHolds(element))
+                return true;
+            continue;
+        }
+        if (!ClassArchiveMayHoldWithin(element, WithSlash(path)))
+            continue;
+        const std::shared_ptr<const CClassArchive> archive = GetClassArchive(element);
+        const CTreeElementsMapFile* node = archive ? archive->PackageTree().FindNode(path) : nullptr;
+        if (node && node->HoldsFileBelow({ u".class", u".java" }))
+            return true;
+    }
+    return false;
+}

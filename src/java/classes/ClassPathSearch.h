@@ -74,3 +74,10 @@ void ListFolderClasses(std::map<QString, bool>& out, const QString& folder, qsiz
 // nested classes. Empty when the package exists nowhere.
 std::vector<CClassNameEntry> CompleteClassName(const QString& prefix, const QStringList& sourcePaths,
     const QStringList& classPaths, const QStringList& platformArchives);
+
+// Whether a class or a source lies in the package ('/' separated) or in a
+// package below it, in the source folders, the class path or the JDK's
+// modules: a folder that holds none (a jar's META-INF, a folder of
+// resources) is no package.
+bool PackageHoldsClasses(const QString& package, const QStringList& sourcePaths,
+    const QStringList& classPaths, const QStringList& platformArchives);

@@ -1,6 +1,7 @@
 #include "java/classes/TreeElementsMapFile.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -66,4 +67,15 @@ std::map<QString, bool> CTreeElementsMapFile::ListChildren(const QString& path) 
             children.emplace(name, child == nullptr);
     }
     return children;
+}
+
+bool CTreeElementsMapFile::HoldsFileBelow(std::initializer_list<QStringView> suffixes) const
+{
+    for (const auto& [name, child] : m_children) {
+        if (child ? child->HoldsFileBelow(suffixes)
+                  : std::any_of(suffixes.begin(), suffixes.end(),
+                      [&name](QStringView suffix) { return name.endsWith(suffix); }))
+            return true;
+    }
+    return false;
 }

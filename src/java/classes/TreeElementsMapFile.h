@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -21,6 +23,9 @@ public:
     // The children of the folder at the path: name → true for a file,
     // false for a folder.
     std::map<QString, bool> ListChildren(const QString& path) const;
+    // Whether a file whose name ends in one of the suffixes lies in this
+    // folder or any folder below it.
+    bool HoldsFileBelow(std::initializer_list<QStringView> suffixes) const;
     void DeleteAll() noexcept { m_children.clear(); }
     bool IsEmpty() const noexcept { return m_children.empty(); }
 

@@ -12,6 +12,7 @@
 #include "java/lookup/JavaSourcePaths.h"
 #include "java/lookup/JavaSourceText.h"
 #include "java/lookup/JavaVariableTypeListener.h"
+#include "java/parser/JavaKeywords.h"
 #include "java/parser/JavaModifiers.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -197,14 +199,26 @@ CJavaTypeAnswer ClassNamesInScope(CTypeSearch& search, int line, int column)
     return NameList(u"new"_s, names);
 }
 
-// The packages an import begins with.
+// Whether a folder's name can name a package: a Java identifier, no keyword.
+bool IsPackageName(const QString& name)
+{
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_' || name[0] == u'$'))
+        return false;
+    const auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    return std::all_of(name.begin(), name.end(), isPart) && LookupJavaKeyword(name.toUtf8()) == 0;
+}
+
+// The packages an import begins with: folders that can be packages and hold
+// a class somewhere below them.
 CJavaTypeAnswer TopLevelPackages(const CTypeSearch& search)
 {
     std::map<QString, bool> names;
     for (const CClassNameEntry& entry :
-        CompleteClassName(QString(), search.sourcePaths, search.classPaths, {}))
-        if (!entry.isClass)
+        CompleteClassName(QString(), search.sourcePaths, search.classPaths, {})) {
+        if (!entry.isClass && IsPackageName(entry.name)
+            && PackageHoldsClasses(entry.name, search.sourcePaths, search.classPaths, {}))
             names.emplace(entry.name, false);
+    }
     return NameList(QString(), names);
 }
 

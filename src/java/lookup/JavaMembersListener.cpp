@@ -141,7 +141,9 @@ bool CJavaMembersListener::OnMethodBegin(
 bool CJavaMembersListener::OnField(CParseToken* declarator, CParseToken* type, int flags)
 {
     flags = AdjustMemberFlags(flags);
-    if (declarator && m_inWantedClass && m_options.fields && Passes(flags))
+    // A member still being typed ("String" at a class's end) reaches here
+    // through error recovery without a name: there is nothing to list yet.
+    if (declarator && declarator->textLength > 0 && m_inWantedClass && m_options.fields && Passes(flags))
         Add(u"field"_s, TokenText(declarator) + u" : "_s + TokenText(type), *declarator, flags);
     return true;
 }

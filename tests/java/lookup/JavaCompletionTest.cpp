@@ -192,6 +192,41 @@ TEST(JavaVariableType, OfTheChainBeforeTheCaret)
             << each.before.toStdString();
 }
 
+// Right after "import" only folders that can be packages are offered: a
+// jar's META-INF, a folder named as no Java name can be, and a folder
+// without a class in it or below it are no package.
+TEST(JavaVariableType, AfterImportTheTopLevelPackagesHoldClasses)
+{
+    TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
+    QTemporaryDir folder;
+    const QString classes = folder.filePath(u"classes"_s);
+    const QString extra = folder.filePath(u"src/q/deep/Extra.java"_s);
+    const QString odd = folder.filePath(u"src/Odd.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(extra, "package q.deep;\npublic class Extra { }\n"));
+    ASSERT_TRUE(testsupport::WriteFile(odd, "public class Odd { }\n"));
+    ASSERT_TRUE(javatest::Compile({ extra, odd }, classes));
+    ASSERT_TRUE(QDir().mkpath(classes + u"/my-lib"_s));
+    ASSERT_TRUE(QFile::rename(classes + u"/Odd.class"_s, classes + u"/my-lib/Odd.class"_s));
+    ASSERT_TRUE(testsupport::WriteFile(classes + u"/docs/readme.txt"_s, "no class here\n"));
+    ASSERT_TRUE(QDir().mkpath(classes + u"/empty/inner"_s));
+    const QString jar = folder.filePath(u"packed.jar"_s);
+    ASSERT_EQ(QProcess::execute(javatest::JdkTool(u"jar"_s), { u"cf"_s, jar, u"-C"_s, classes, u"."_s }), 0);
+    for (const QString& classPath : { classes, jar }) {
+        const QString text = u"import "_s;
+        const std::optional<CJavaTypeAnswer> answer
+            = GetVariableTypeAt({ text, QString() }, 0, 7, 0, 7, {}, { classPath });
+        ASSERT_TRUE(answer) << classPath.toStdString();
+        QStringList names;
+        for (const CClassNameEntry& entry : answer->names)
+            names << entry.name;
+        EXPECT_TRUE(names.contains(u"q"_s)) << names.join(u' ').toStdString();
+        EXPECT_TRUE(names.contains(u"java"_s)) << names.join(u' ').toStdString();
+        for (const QString& unwanted : { u"META-INF"_s, u"my-lib"_s, u"docs"_s, u"empty"_s })
+            EXPECT_FALSE(names.contains(unwanted))
+                << unwanted.toStdString() << " from " << classPath.toStdString();
+    }
+}
+
 TEST(JavaVariableType, OfAPackageListsItsClasses)
 {
     TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");

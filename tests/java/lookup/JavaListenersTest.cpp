@@ -137,6 +137,9 @@ TEST(CJavaMembersListener, FiltersByModifiersAndCountsInterfaceMembersPublic)
         { u"package q; class C { void f() {} }"_s, u"C"_s, 0xFFF, 0, {} },
         { u"class C { static int s; int i; }"_s, u"C"_s, 0xFFF, 0x20,
             { u"super  superclass java.lang.Object [0]"_s, u"field i : int [8]"_s } },
+        // A member still being typed has no name to list yet.
+        { u"class C {\n  int a;\n  String"_s, u"C"_s, 0xFFF, 0,
+            { u"super  superclass java.lang.Object [0]"_s, u"field a : int [8]"_s } },
     };
     for (const auto& each : cases) {
         CJavaMemberOptions options { each.required, each.excluded, true, true, false, true, false, false };

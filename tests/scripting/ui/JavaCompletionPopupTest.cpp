@@ -80,6 +80,71 @@ TEST_F(JavaCompletionPopup, NewListsTheClassesInScopeAndImportTheTopLevelPackage
     Settle();
 }
 
+// Private members are listed for the class being edited and the classes
+// nested in it, not for another class, even one of the same file; methods
+// show their parameters with their names.
+TEST_F(JavaCompletionPopup, PrivateMembersOfTheEditedClassOnlyAndParametersWithTheirNames)
+{
+    m_view = OpenSource(u"Edited.java"_s,
+        "package p;\n"
+        "class Other {\n"
+        "  private int mine;\n"
+        "  private static int alone;\n"
+        "  protected int guarded;\n"
+        "  static int shared;\n"
+        "  public void run(int times, String label) { }\n"
+        "}\n"
+        "class Edited {\n"
+        "  private int secret;\n"
+        "  Other other;\n"
+        "  static class Inner { private int hidden; }\n"
+        "  void f1() {\n"
+        "    other\n"
+        "  }\n"
+        "  void f2() {\n"
+        "    this\n"
+        "  }\n"
+        "  void f3(Inner inner) {\n"
+        "    inner\n"
+        "  }\n"
+        "  void f4() {\n"
+        "    Other\n"
+        "  }\n"
+        "}\n");
+    ASSERT_NE(m_view, nullptr);
+    const struct {
+        int line;
+        QStringList listed;
+        QStringList hidden;
+    } cases[] = {
+        { 13, { u"guarded : int"_s, u"run(int times,String label) : void"_s },
+            { u"mine : int"_s, u"alone : int"_s, u"shared : int"_s } },
+        { 16, { u"secret : int"_s, u"other : Other"_s }, {} },
+        { 19, { u"hidden : int"_s }, {} },
+        { 22, { u"shared : int"_s }, { u"alone : int"_s, u"guarded : int"_s } },
+    };
+    for (const auto& each : cases) {
+        CPopupListCtrl* list = TypeAndWaitForList(m_view, each.line, u"."_s);
+        ASSERT_NE(list, nullptr) << each.line;
+        const QStringList rows = Rows(*list);
+        for (const QString& row : each.listed)
+            EXPECT_TRUE(rows.contains(row))
+                << row.toStdString() << " in " << rows.join(u", "_s).toStdString();
+        for (const QString& row : each.hidden)
+            EXPECT_FALSE(rows.contains(row))
+                << row.toStdString() << " in " << rows.join(u", "_s).toStdString();
+        QTest::keyClick(list, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            Settle();
+            return CPopupListCtrl::TopList() == nullptr;
+        }));
+        // A line left ending in "." would run on into the next one.
+        PutCaretAtEnd(m_view, each.line);
+        QTest::keyClick(m_view, Qt::Key_Backspace);
+        Settle();
+    }
+}
+
 // Keys typed on after a "." reach the list once it is open, and the keys
 // after a chosen entry follow its name, even when they came before the
 // program had put the name in; a "." among them opens the next list, which

@@ -48,7 +48,7 @@ void Complete(const QString& text)
     const int line = int(lines.size()) - 1;
     const int character = int(lines.last().size());
     const auto type = GetVariableTypeAt({ text, QString() }, line, character, line, character, {}, {});
-    CJavaMembersQuery query { u"java.util.List"_s, 0x3C, 0x7, {}, {}, {}, {} };
+    CJavaMembersQuery query { u"java.util.List"_s, 0x3C, 0x7, {}, {}, {}, {}, {} };
     benchmark::DoNotOptimize(GetClassMembers({ text, QString() }, query));
     benchmark::DoNotOptimize(type);
 }

@@ -530,10 +530,11 @@ TEST_F(MenuWalk, EveryNewFileTemplateOpensItsText)
         ASSERT_NE(edit, nullptr) << entry.toStdString();
         const CTextModel& text = edit->Document()->TextModel();
         EXPECT_GE(text.LineCount(), 3) << entry.toStdString();
-        if (entry.startsWith(u"Java file - "_s))
+        if (entry.startsWith(u"Java file - "_s)) {
             EXPECT_TRUE(CompilesAsJava(text.GetText(
                 CTextPos(0, 0), CTextPos(text.LineCount() - 1, std::numeric_limits<int>::max()))))
                 << entry.toStdString();
+        }
     }
     OpenOnly(QString());
 }

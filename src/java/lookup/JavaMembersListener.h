@@ -26,9 +26,9 @@ struct CJavaMemberOptions {
 // with its package) that passes the modifier filter becomes a member token
 // with a label ("get(int i) : String") and its place in the source, after
 // the class's super class and interfaces ("super" tokens), so that the
-// caller can go on with them. Members of nested classes are not the wanted class's. Package
-// members count as protected, interface members as public. One parse on the
-// calling thread.
+// caller can go on with them. Members of nested classes are not the wanted
+// class's. Package members count as protected, interface members as public.
+// One parse on the calling thread.
 class CJavaMembersListener final : public CJavaParserBase {
 public:
     CJavaMembersListener(const QString& wantedClass, const QString& text, const CJavaMemberOptions& options,

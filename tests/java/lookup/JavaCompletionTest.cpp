@@ -56,7 +56,7 @@ TEST(JavaClassMembers, OfAJdkClassAreTheMembersJavapLists)
     TAVELIN_REQUIRE_JDK(!FindJdkHome().isEmpty(), "no JDK with modules");
     for (const QString& className : { u"java.util.List"_s, u"java.lang.StringBuilder"_s }) {
         // Constructors aside: javap names them after the class, and an interface has none.
-        CJavaMembersQuery query { className, AllModifiers, 0x1 | 0x2, {}, {}, {}, {} };
+        CJavaMembersQuery query { className, AllModifiers, 0x1 | 0x2, {}, {}, {}, {}, {} };
         QStringList names;
         for (const QString& text : TokenTexts(GetClassMembers({}, query))) {
             const qsizetype end = text.indexOf(QRegularExpression(u"[( ]"_s));
@@ -84,7 +84,7 @@ TEST(JavaClassMembers, OfAClassOnTheAdditionalClassPaths)
     const QString source = folder.filePath(u"src/q/Extra.java"_s);
     ASSERT_TRUE(testsupport::WriteFile(source, "package q;\npublic class Extra { public int count; }\n"));
     ASSERT_TRUE(javatest::Compile({ source }, folder.filePath(u"classes"_s)));
-    CJavaMembersQuery query { u"q.Extra"_s, AllModifiers, 0x1, {}, {}, {}, {} };
+    CJavaMembersQuery query { u"q.Extra"_s, AllModifiers, 0x1, {}, {}, {}, {}, {} };
     EXPECT_EQ(GetClassMembers({}, query), std::nullopt);
     SetExtraClassPaths(folder.filePath(u"missing"_s) + u';' + folder.filePath(u"classes"_s) + u';');
     EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"count : int"_s }));
@@ -105,7 +105,7 @@ TEST(JavaClassMembers, OfAClassInAJarOnTheClassPaths)
     ASSERT_EQ(QProcess::execute(javatest::JdkTool(u"jar"_s),
                   { u"cf"_s, jar, u"-C"_s, folder.filePath(u"classes"_s), u"."_s }),
         0);
-    CJavaMembersQuery query { u"r.Packed"_s, AllModifiers, 0x1 | 0x2, {}, {}, {}, { jar } };
+    CJavaMembersQuery query { u"r.Packed"_s, AllModifiers, 0x1 | 0x2, {}, {}, {}, { jar }, {} };
     EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"size() : long"_s }));
 }
 
@@ -115,7 +115,7 @@ TEST(JavaClassMembers, OfASourceClassComeFromItsParseWithADefaultConstructor)
         = u"package p;\nimport java.util.*;\npublic class Shape extends Base implements Runnable {\n"
           "  private int sides;\n  protected List<String> names;\n"
           "  public void run() {}\n  static double area(double w, double h) { return w * h; }\n}\n"_s;
-    CJavaMembersQuery query { u"p.Shape"_s, AllModifiers, AllMembers, {}, {}, {}, {} };
+    CJavaMembersQuery query { u"p.Shape"_s, AllModifiers, AllMembers, {}, {}, {}, {}, {} };
     EXPECT_EQ(TokenTexts(GetClassMembers({ source, QString() }, query), true).join(u'\n').toStdString(),
         QStringList(
             { u" superclass Base"_s, u" interface java.lang.Runnable"_s, u"sides : int"_s, u"names : List"_s,
@@ -134,7 +134,7 @@ TEST(JavaClassMembers, OfASourceInWindows1252ReadAsTheEditorReadsIt)
     ASSERT_TRUE(testsupport::WriteFile(source,
         "class Box { int gr\xF6\xDF"
         "e; }\n"));
-    CJavaMembersQuery query { u"Box"_s, AllModifiers, 0x1, source, {}, {}, {} };
+    CJavaMembersQuery query { u"Box"_s, AllModifiers, 0x1, source, {}, {}, {}, {} };
     EXPECT_EQ(TokenTexts(GetClassMembers({}, query)), QStringList({ u"gr\u00f6\u00dfe : int"_s }));
     EXPECT_EQ(Answer(TypeAtEnd(u"class A { Box b; void f() { b.gr\u00f6\u00dfe."_s, { folder.path() }))
                   .toStdString(),
@@ -161,7 +161,7 @@ TEST(JavaClassMembers, OfTheEditorsOwnFileComeFromItsTextWhateverPathNamesIt)
         { folder.filePath(u"Shape.java"_s), u"other : int"_s },
     };
     for (const auto& each : cases) {
-        CJavaMembersQuery query { u"Shape"_s, AllModifiers, 0x1, each.sourceFile, {}, {}, {} };
+        CJavaMembersQuery query { u"Shape"_s, AllModifiers, 0x1, each.sourceFile, {}, {}, {}, {} };
         EXPECT_EQ(TokenTexts(GetClassMembers(editor, query)), QStringList { each.member })
             << each.sourceFile.toStdString();
     }
@@ -262,7 +262,7 @@ TEST(JavaVariableType, AnswersOddPlacesAndTextsWithoutFailing)
         "No variable found to lookup.|error");
     const QString longEntry = u"/"_s + QString(4000, u'x') + u".jar"_s;
     EXPECT_EQ(GetSourcefileName(u"a.B"_s, { longEntry }), QString());
-    CJavaMembersQuery query { u"a.Missing"_s, AllModifiers, AllMembers, {}, {}, {}, { longEntry } };
+    CJavaMembersQuery query { u"a.Missing"_s, AllModifiers, AllMembers, {}, {}, {}, { longEntry }, {} };
     EXPECT_EQ(GetClassMembers({}, query), std::nullopt);
 }
 

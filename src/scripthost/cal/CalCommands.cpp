@@ -1,8 +1,8 @@
-#include "scripthost/cal/CalCompiler.h"
+#include "scripthost/cal/CalCommandTranslator.h"
+#include "scripthost/cal/CalEmitter.h"
 #include "scripthost/cal/CalMessages.h"
-
-#include <QFileInfo>
-#include <QSet>
+#include "scripthost/cal/CalNames.h"
+#include "scripthost/cal/CalReader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,254 +16,305 @@ QString Unquoted(QString text)
     return text;
 }
 
-bool IsReservedName(const QString& name)
-{
-    static const QSet<QString> reserved = { u"define"_s, u"if"_s, u"elseif"_s, u"else"_s, u"foreach"_s,
-        u"for"_s, u"while"_s, u"try"_s, u"catch"_s, u"set"_s };
-    return reserved.contains(name);
-}
-
 } // namespace
 
-bool CCALCompiler::ArgumentAfter(qsizetype from, qsizetype& open, qsizetype& close) const
+CCALCommandTranslator::CCALCommandTranslator(
+    CCALReader& reader, CCALEmitter& emitter, CCALNameTable& names, CCALMessageLog& log)
+    : m_reader(reader)
+    , m_emitter(emitter)
+    , m_names(names)
+    , m_log(log)
 {
-    const QString& text = m_sources.back().text;
-    open = text.indexOf(u'(', from);
-    close = open < 0 ? -1 : MatchBracket(text, open + 1, u'(', u')', m_escapes);
-    return open >= 0 && close >= 0;
 }
 
-// The trimmed argument of the command at the read position, which moves
-// past its ")"; `found` is false (and nothing moves) without one.
-QString CCALCompiler::TakeArgument(bool& found)
+void CCALCommandTranslator::TranslateCommand(CalToken token)
 {
-    qsizetype open = 0, close = 0;
-    found = ArgumentAfter(Source().position, open, close);
-    if (!found)
-        return {};
-    const QString argument = Source().text.mid(open + 1, close - open - 1).trimmed();
-    MoveTo(close + 1);
-    return argument;
-}
-
-CCALExpression CCALCompiler::Translate(const QString& text)
-{
-    const auto warn = [this](const QString& name) {
-        Warn(CalIgnoredCommand.toString().arg(QString(m_escapes.command) + name));
-        Report(CalRuntimeCommandOnly.toString());
-    };
-    try {
-        return TranslateExpression(text, m_escapes, warn);
-    } catch (const CCALError& error) {
-        Stop(error.message);
-    }
-}
-
-QString CCALCompiler::RequireVariable(const QString& text)
-{
-    const CCALExpression expression = Translate(text);
-    if (!expression.isVariable)
-        Stop(CalNotVariable.toString().arg(text));
-    return expression.code;
-}
-
-void CCALCompiler::TranslateCommand(int token)
-{
-    const QString& text = Source().text;
-    bool found = false;
     switch (token) {
-    case CalToken::LineComment: {
-        qsizetype end = Source().position;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        Emit(Indentation() + u"//"_s + text.mid(Source().position, end - Source().position) + u"\r\n"_s);
-        MoveTo(end);
-        return;
-    }
-    case CalToken::BlockComment: {
-        const qsizetype end = text.indexOf(QString(u'*') + m_escapes.command, Source().position);
-        MoveTo(end < 0 ? text.size() : end + 2);
-        return;
-    }
-    case CalToken::If: {
-        const QString indentation = Indentation();
-        OpenBlock(CalToken::If);
-        const QString condition = TakeArgument(found);
-        if (found)
-            Emit(indentation + u"if ("_s + Translate(condition).code + u")\r\n"_s + indentation + u"{\r\n"_s);
-        return;
-    }
-    case CalToken::ElseIf: {
-        const QString condition = TakeArgument(found);
-        if (found) {
-            const QString outer = Indentation(1);
-            Emit(outer + u"}\r\n"_s + outer + u"else if ("_s + Translate(condition).code + u")\r\n"_s + outer
-                + u"{\r\n"_s);
-        }
-        return;
-    }
-    case CalToken::Else: {
-        const QString outer = Indentation(1);
-        Emit(outer + u"}\r\n"_s + outer + u"else\r\n"_s + outer + u"{\r\n"_s);
-        return;
-    }
+    case CalToken::LineComment:
+        return LineComment();
+    case CalToken::BlockComment:
+        return BlockComment();
+    case CalToken::If:
+        return IfCommand();
+    case CalToken::ElseIf:
+        return ElseIfCommand();
+    case CalToken::Else:
+        return ElseCommand();
     case CalToken::EndBlock:
-        if (m_openSections.back()->blocks.back().kind == CalToken::BaseBlock)
-            Stop(CalEndWithoutBlock.toString().arg(QString(m_escapes.command) + u"end"_s));
-        CloseBlock();
-        return;
+        return EndCommand();
     case CalToken::Foreach:
-        ForeachCommand(Source().position);
-        return;
+        return ForeachCommand();
     case CalToken::Define:
-        DefineCommand();
-        return;
-    case CalToken::Set: {
-        qsizetype open = 0, close = 0;
-        if (ArgumentAfter(Source().position, open, close))
-            EmitAssignment(text.mid(open + 1, close - open - 1).trimmed(), false);
-        return;
-    }
+        return DefineCommand();
+    case CalToken::Set:
+        return SetCommand();
     case CalToken::Include:
-        IncludeCommand();
-        return;
-    case CalToken::Load: {
-        const QString path = TakeArgument(found);
-        if (found)
-            Emit(Indentation() + u"gContext.loadResource("_s + Translate(path).code + u");\r\n"_s);
-        return;
-    }
-    case CalToken::Depends: {
-        const QString path = TakeArgument(found);
-        if (found)
-            m_dependsOn->code += u"\tgContext.dependsOn(\""_s + CalQuotedText(Unquoted(path)) + u"\");\r\n"_s;
-        return;
-    }
-    case CalToken::Parse: {
-        QString expression = TakeArgument(found);
-        if (!found)
-            return;
-        if (expression.startsWith(m_escapes.variable))
-            expression.remove(0, 1);
-        Emit(Indentation() + u"gSystem.parse("_s + expression + u");\r\n"_s);
-        return;
-    }
+        return IncludeCommand();
+    case CalToken::Load:
+        return LoadCommand();
+    case CalToken::Depends:
+        return DependsCommand();
+    case CalToken::Parse:
+        return ParseCommand();
     case CalToken::Script:
-        ScriptCommand();
-        return;
+        return ScriptCommand();
     case CalToken::Function:
-        FunctionCommand();
-        return;
+        return FunctionCommand();
     case CalToken::Parser:
-        ParserCommand();
-        return;
+        return ParserCommand();
     case CalToken::Open:
-        OpenCommand();
-        return;
+        return OpenCommand();
     case CalToken::Close:
-        CloseCommand();
-        return;
-    case CalToken::Indent: {
-        const QString amount = TakeArgument(found);
-        if (found)
-            Emit(Indentation() + u"gContext.appendOutput(\""_s + CalQuotedText(amount) + u"\", -8);\r\n"_s);
-        return;
-    }
-    case CalToken::Statement: {
-        const qsizetype open = Source().position;
-        const qsizetype close = MatchBracket(text, open + 1, u'{', u'}', m_escapes);
-        if (close < 0)
-            return;
-        const QString code = Translate(text.mid(open + 1, close - open - 1).trimmed()).code;
-        Emit(Indentation() + code + (code.endsWith(u';') ? u"\r\n"_s : u";\r\n"_s));
-        MoveTo(close + 1);
-        return;
-    }
+        return CloseCommand();
+    case CalToken::Indent:
+        return IndentCommand();
+    case CalToken::Statement:
+        return StatementCommand();
     case CalToken::Reference:
-        ReferenceInText();
-        return;
+        return ReferenceInText();
     default:
         return;
     }
 }
 
-void CCALCompiler::ReferenceInText()
+// ---- Arguments and expressions.
+
+bool CCALCommandTranslator::ArgumentAfter(qsizetype from, qsizetype& open, qsizetype& close) const
 {
-    const QString& text = Source().text;
-    qsizetype end = 0;
-    try {
-        end = CalReferenceEnd(text, Source().position, m_escapes);
-    } catch (const CCALError& error) {
-        Stop(error.message);
-    }
-    const QString code = Translate(text.mid(Source().position, end - Source().position)).code;
-    Emit(Indentation() + u"gContext.appendOutput("_s + code + u", -5);\r\n"_s);
-    MoveTo(end);
+    const QString& text = m_reader.Source().text;
+    open = text.indexOf(u'(', from);
+    close = open < 0 ? -1 : MatchBracket(text, open + 1, u'(', u')', m_reader.Escapes());
+    return open >= 0 && close >= 0;
 }
 
-void CCALCompiler::EmitAssignment(const QString& argument, bool resource)
+// The trimmed argument of the command at the read position, which moves
+// past its ")"; `found` is false (and nothing moves) without one.
+QString CCALCommandTranslator::TakeArgument(bool& found)
 {
+    qsizetype open = 0, close = 0;
+    found = ArgumentAfter(m_reader.Source().position, open, close);
+    if (!found)
+        return {};
+    const QString argument = m_reader.Source().text.mid(open + 1, close - open - 1).trimmed();
+    m_reader.MoveTo(close + 1);
+    return argument;
+}
+
+CCALExpression CCALCommandTranslator::Translate(const QString& text)
+{
+    const auto warn = [this](const QString& name) {
+        m_reader.Warn(CalIgnoredCommand.toString().arg(QString(m_reader.Escapes().command) + name));
+        m_log.Report(CalRuntimeCommandOnly.toString());
+    };
+    try {
+        return TranslateExpression(text, m_reader.Escapes(), warn);
+    } catch (const CCALError& error) {
+        CalStop(error.message);
+    }
+}
+
+QString CCALCommandTranslator::RequireVariable(const QString& text)
+{
+    const CCALExpression expression = Translate(text);
+    if (!expression.isVariable)
+        CalStop(CalNotVariable.toString().arg(text));
+    return expression.code;
+}
+
+// ---- Comments and conditions.
+
+void CCALCommandTranslator::LineComment()
+{
+    const QString& text = m_reader.Source().text;
+    const qsizetype start = m_reader.Source().position;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    m_emitter.Emit(m_emitter.Indentation() + u"//"_s + text.mid(start, end - start) + u"\r\n"_s);
+    m_reader.MoveTo(end);
+}
+
+void CCALCommandTranslator::BlockComment()
+{
+    const QString& text = m_reader.Source().text;
+    const qsizetype end
+        = text.indexOf(QString(u'*') + m_reader.Escapes().command, m_reader.Source().position);
+    m_reader.MoveTo(end < 0 ? text.size() : end + 2);
+}
+
+void CCALCommandTranslator::IfCommand()
+{
+    const QString indentation = m_emitter.Indentation();
+    m_emitter.OpenBlock(CalBlockKind::If);
+    bool found = false;
+    const QString condition = TakeArgument(found);
+    if (found)
+        m_emitter.Emit(
+            indentation + u"if ("_s + Translate(condition).code + u")\r\n"_s + indentation + u"{\r\n"_s);
+}
+
+void CCALCommandTranslator::ElseIfCommand()
+{
+    bool found = false;
+    const QString condition = TakeArgument(found);
+    if (!found)
+        return;
+    const QString outer = m_emitter.Indentation(1);
+    m_emitter.Emit(outer + u"}\r\n"_s + outer + u"else if ("_s + Translate(condition).code + u")\r\n"_s
+        + outer + u"{\r\n"_s);
+}
+
+void CCALCommandTranslator::ElseCommand()
+{
+    const QString outer = m_emitter.Indentation(1);
+    m_emitter.Emit(outer + u"}\r\n"_s + outer + u"else\r\n"_s + outer + u"{\r\n"_s);
+}
+
+void CCALCommandTranslator::EndCommand()
+{
+    if (m_emitter.InnermostBlock() == CalBlockKind::Base)
+        CalStop(CalEndWithoutBlock.toString().arg(QString(m_reader.Escapes().command) + u"end"_s));
+    m_emitter.CloseBlock();
+}
+
+// ---- Values, files and statements.
+
+void CCALCommandTranslator::SetCommand()
+{
+    qsizetype open = 0, close = 0;
+    if (ArgumentAfter(m_reader.Source().position, open, close))
+        EmitAssignment(m_reader.Source().text.mid(open + 1, close - open - 1).trimmed(), false);
+}
+
+void CCALCommandTranslator::LoadCommand()
+{
+    bool found = false;
+    const QString path = TakeArgument(found);
+    if (found)
+        m_emitter.Emit(
+            m_emitter.Indentation() + u"gContext.loadResource("_s + Translate(path).code + u");\r\n"_s);
+}
+
+void CCALCommandTranslator::DependsCommand()
+{
+    bool found = false;
+    const QString path = TakeArgument(found);
+    if (found)
+        m_emitter.AddToDependsOn(
+            u"\tgContext.dependsOn(\""_s + CalQuotedText(Unquoted(path)) + u"\");\r\n"_s);
+}
+
+void CCALCommandTranslator::ParseCommand()
+{
+    bool found = false;
+    QString expression = TakeArgument(found);
+    if (!found)
+        return;
+    if (expression.startsWith(m_reader.Escapes().variable))
+        expression.remove(0, 1);
+    m_emitter.Emit(m_emitter.Indentation() + u"gSystem.parse("_s + expression + u");\r\n"_s);
+}
+
+void CCALCommandTranslator::IndentCommand()
+{
+    bool found = false;
+    const QString amount = TakeArgument(found);
+    if (found)
+        m_emitter.EmitOutputCall(CalQuotedText(amount), CalToken::Indent);
+}
+
+void CCALCommandTranslator::StatementCommand()
+{
+    const QString& text = m_reader.Source().text;
+    const qsizetype open = m_reader.Source().position;
+    const qsizetype close = MatchBracket(text, open + 1, u'{', u'}', m_reader.Escapes());
+    if (close < 0)
+        return;
+    const QString code = Translate(text.mid(open + 1, close - open - 1).trimmed()).code;
+    m_emitter.Emit(m_emitter.Indentation() + code + (code.endsWith(u';') ? u"\r\n"_s : u";\r\n"_s));
+    m_reader.MoveTo(close + 1);
+}
+
+void CCALCommandTranslator::ReferenceInText()
+{
+    const QString& text = m_reader.Source().text;
+    const qsizetype start = m_reader.Source().position;
+    qsizetype end = 0;
+    try {
+        end = CalReferenceEnd(text, start, m_reader.Escapes());
+    } catch (const CCALError& error) {
+        CalStop(error.message);
+    }
+    const QString code = Translate(text.mid(start, end - start)).code;
+    m_emitter.Emit(m_emitter.Indentation() + u"gContext.appendOutput("_s + code + u", -5);\r\n"_s);
+    m_reader.MoveTo(end);
+}
+
+void CCALCommandTranslator::EmitAssignment(const QString& argument, bool resource)
+{
+    const QChar variableEscape = m_reader.Escapes().variable;
     const qsizetype equal = argument.indexOf(u'=');
     if (equal < 0)
         return;
     QString name = argument.left(equal).trimmed();
-    if (resource && !name.startsWith(m_escapes.variable))
-        name.prepend(m_escapes.variable);
-    const bool plain = !name.startsWith(QString(m_escapes.variable) + u'.');
+    if (resource && !name.startsWith(variableEscape))
+        name.prepend(variableEscape);
+    const bool plain = !name.startsWith(QString(variableEscape) + u'.');
     const QString variable = RequireVariable(name);
     const QString value = argument.mid(equal + 1).trimmed();
     const QString valueCode = value.isEmpty() ? u"\"\""_s : Translate(value).code;
     if (!resource) {
         qsizetype open = 0, close = 0;
-        ArgumentAfter(Source().position, open, close);
-        MoveTo(close + 1);
+        ArgumentAfter(m_reader.Source().position, open, close);
+        m_reader.MoveTo(close + 1);
     }
     if (plain)
-        Emit(u"\t"_s + variable + u" = "_s + valueCode + u";\r\n"_s);
+        m_emitter.Emit(u"\t"_s + variable + u" = "_s + valueCode + u";\r\n"_s);
     else
-        Emit(u"\tgContext.setValueEx("_s + CalNamePath(variable) + u", "_s + valueCode + u");\r\n"_s);
+        m_emitter.Emit(
+            u"\tgContext.setValueEx("_s + CalNamePath(variable) + u", "_s + valueCode + u");\r\n"_s);
 }
 
-void CCALCompiler::DefineCommand()
+void CCALCommandTranslator::DefineCommand()
 {
-    const QString& text = Source().text;
-    const qsizetype open = text.indexOf(u'(', Source().position);
+    const QString& text = m_reader.Source().text;
+    const qsizetype open = text.indexOf(u'(', m_reader.Source().position);
     if (open < 0)
-        Stop(CalDefineNoOpen.toString());
-    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_escapes);
+        CalStop(CalDefineNoOpen.toString());
+    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_reader.Escapes());
     const qsizetype equal = text.indexOf(u'=', open);
     if (equal < 0 || (close >= 0 && equal > close))
-        Stop(CalDefineNoEqual.toString());
+        CalStop(CalDefineNoEqual.toString());
     if (close < 0)
-        Stop(CalDefineNoClose.toString());
+        CalStop(CalDefineNoClose.toString());
     const QString name = text.mid(open + 1, equal - open - 1).trimmed();
     const QString value = text.mid(equal + 1, close - equal - 1).trimmed();
     const QChar first = value.isEmpty() ? QChar() : value.front();
     if (name == u"@commandEscape"_s && !first.isNull())
-        m_escapes.command = first;
+        m_reader.Escapes().command = first;
     else if (name == u"@variableEscape"_s && !first.isNull())
-        m_escapes.variable = first;
+        m_reader.Escapes().variable = first;
     else if (name == u"@commandNamespace"_s)
-        m_namespace = first;
+        m_reader.SetNamespace(first);
     else
-        m_definitions.insert(name, value);
-    MoveTo(close + 1);
+        m_names.Define(name, value);
+    m_reader.MoveTo(close + 1);
 }
 
-void CCALCompiler::ForeachCommand(qsizetype keywordEnd)
+void CCALCommandTranslator::ForeachCommand()
 {
-    const QString& text = Source().text;
-    const qsizetype open = text.indexOf(u'(', keywordEnd);
+    const QString& text = m_reader.Source().text;
+    const qsizetype open = text.indexOf(u'(', m_reader.Source().position);
     if (open < 0)
-        Stop(CalForeachNoOpen.toString());
-    const QString indentation = Indentation();
-    OpenBlock(CalToken::Foreach);
+        CalStop(CalForeachNoOpen.toString());
+    const QString indentation = m_emitter.Indentation();
+    m_emitter.OpenBlock(CalBlockKind::Foreach);
     const qsizetype in = text.indexOf(u" in "_s, open);
-    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_escapes);
+    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_reader.Escapes());
     if (in < 0 || (close >= 0 && in > close))
-        Stop(CalForeachNoIn.toString());
+        CalStop(CalForeachNoIn.toString());
     if (close < 0)
-        Stop(CalForeachNoClose.toString());
+        CalStop(CalForeachNoClose.toString());
     const QString v = RequireVariable(text.mid(open + 1, in - open - 1).trimmed());
     QString list = text.mid(in + 4, close - in - 4);
     const qsizetype inc = list.indexOf(u" inc"_s);
@@ -274,128 +325,96 @@ void CCALCompiler::ForeachCommand(qsizetype keywordEnd)
     const QString l = Translate(list.trimmed()).code;
     const QString& i = indentation;
     if (inc >= 0)
-        Emit(
+        m_emitter.Emit(
             u"%1if(%2.length == undefined) %2.length = 0;\r\n%1for (%3 = 0; %3 < %2.length; %3++)\r\n%1{\r\n"_s
                 .arg(i, l, v));
     else if (counted)
-        Emit(
+        m_emitter.Emit(
             u"%1if(%2.length == undefined) %2.length = 0;\r\n%1for (%3 = %2.length-1; %3 >= 0; %3--)\r\n%1{\r\n"_s
                 .arg(i, l, v));
     else
-        Emit(u"%1for (%2 in %3)\r\n%1{\r\n"_s.arg(i, v, l));
-    MoveTo(close + 1);
+        m_emitter.Emit(u"%1for (%2 in %3)\r\n%1{\r\n"_s.arg(i, v, l));
+    m_reader.MoveTo(close + 1);
 }
 
-void CCALCompiler::IncludeCommand()
+void CCALCommandTranslator::IncludeCommand()
 {
     bool found = false;
     const QString path = Unquoted(TakeArgument(found));
     if (!found || path.endsWith(u"properties"_s))
         return;
     if (!path.endsWith(u".cal.js"_s)) {
-        PushSource(path, u"include"_s, true);
-        AddDependency(Source().path);
+        m_reader.PushSource(path, u"include"_s, true);
+        m_emitter.AddDependency(m_reader.Source().path);
         return;
     }
-    const QString resolved = ResolvePath(path, u"include"_s, true);
-    QFile file(resolved);
-    const QString jscript = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    StartSection(CalToken::Include);
-    RegisterFunctions(jscript);
-    Emit(jscript);
-    EndSection(CalToken::Include);
-    AddDependency(resolved);
+    const QString resolved = m_reader.ResolvePath(path, u"include"_s, true);
+    CopyJScript(ReadCalFile(resolved).value_or(QString()));
+    m_emitter.AddDependency(resolved);
 }
 
-void CCALCompiler::ScriptCommand()
+void CCALCommandTranslator::CopyJScript(const QString& jscript)
 {
-    const QString& text = Source().text;
-    StartSection(CalToken::Script);
-    const qsizetype end
-        = text.indexOf(QString(m_escapes.command) + u"end"_s, Source().position, Qt::CaseInsensitive);
+    m_emitter.StartSection(CalToken::Include);
+    m_names.RegisterFunctions(jscript);
+    m_emitter.Emit(jscript);
+    m_emitter.EndSection(CalToken::Include);
+}
+
+void CCALCommandTranslator::ScriptCommand()
+{
+    const QString& text = m_reader.Source().text;
+    m_emitter.StartSection(CalToken::Script);
+    const qsizetype end = text.indexOf(
+        QString(m_reader.Escapes().command) + u"end"_s, m_reader.Source().position, Qt::CaseInsensitive);
     if (end >= 0) {
-        const QString body = text.mid(Source().position, end - Source().position);
-        RegisterFunctions(body);
-        Emit(body);
-        MoveTo(end + 4);
+        const QString body = text.mid(m_reader.Source().position, end - m_reader.Source().position);
+        m_names.RegisterFunctions(body);
+        m_emitter.Emit(body);
+        m_reader.MoveTo(end + 4);
     }
-    EndSection(CalToken::Script);
+    m_emitter.EndSection(CalToken::Script);
 }
 
-void CCALCompiler::FunctionCommand()
-{
-    const QString& text = Source().text;
-    const qsizetype open = text.indexOf(u'(', Source().position);
-    const QString name
-        = open < 0 ? QString() : text.mid(Source().position, open - Source().position).trimmed();
-    if (name.isEmpty())
-        Stop(CalFunctionNoName.toString().arg(m_escapes.command));
-    if (IsReservedName(name))
-        Stop(CalFunctionReserved.toString().arg(name));
-    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_escapes);
-    if (close < 0)
-        return;
-    const QStringList parameters = SplitArguments(text.mid(open + 1, close - open - 1), m_escapes);
-    QStringList translated;
-    for (qsizetype i = 0; i < parameters.size(); ++i) {
-        const QString& parameter = parameters[i];
-        const bool last = i + 1 == parameters.size();
-        if (last && parameter.startsWith(u'"'))
-            Stop(CalQuotedParameter.toString().arg(parameter));
-        const bool named = parameter.startsWith(m_escapes.variable)
-            || std::any_of(parameter.begin(), parameter.end(), [](QChar c) { return c.isLetterOrNumber(); });
-        if (!last && !named) {
-            Warn(CalIllegalParameter.toString().arg(parameter));
-            Report(CalParameterForm.toString().arg(m_escapes.variable));
-        }
-        translated << RequireVariable(parameter);
-    }
-    OpenBlock(CalToken::Function);
-    CCALParser record;
-    record.pattern = name;
-    record.generatedName = u"function_"_s + QString(name).replace(u'?', u'Q').replace(u'*', u'S');
-    record.match = QRegularExpression(
-        u"\\A"_s + QRegularExpression::escape(name), QRegularExpression::CaseInsensitiveOption);
-    m_parsers.insert(m_parsers.begin(), std::move(record));
-    Emit(u"function "_s + name + u'(' + translated.join(u", "_s) + u")\r\n{\r\n"_s);
-    MoveTo(close + 1);
-}
+// ---- Output redirection.
 
-void CCALCompiler::OpenCommand()
+void CCALCommandTranslator::OpenCommand()
 {
     bool found = false;
     qsizetype open = 0, close = 0;
-    if (!ArgumentAfter(Source().position, open, close))
-        Stop(open < 0 ? CalExecNoOpen.toString() : CalExecNoClose.toString());
+    if (!ArgumentAfter(m_reader.Source().position, open, close))
+        CalStop(open < 0 ? CalExecNoOpen.toString() : CalExecNoClose.toString());
     const QString argument = TakeArgument(found);
-    const QStringList parts = SplitArguments(argument, m_escapes);
+    const QStringList parts = SplitArguments(argument, m_reader.Escapes());
     const QString target = parts.isEmpty() ? QString() : Translate(parts[0]).code;
+    const QString indentation = m_emitter.Indentation();
     if (parts.size() < 2) {
-        Emit(Indentation() + u"gContext.openOutput("_s + target + u");\r\n"_s);
+        m_emitter.Emit(indentation + u"gContext.openOutput("_s + target + u");\r\n"_s);
     } else if (parts[1].contains(u"variable"_s)) {
         if (target.contains(u'[') || target.contains(u'('))
-            Stop(CalNotSimpleName.toString());
-        Emit(Indentation() + u"gContext.openOutput(\""_s + target + u"\", "_s + parts[1] + u");\r\n"_s);
+            CalStop(CalNotSimpleName.toString());
+        m_emitter.Emit(
+            indentation + u"gContext.openOutput(\""_s + target + u"\", "_s + parts[1] + u");\r\n"_s);
     } else {
-        Emit(Indentation() + u"gContext.openOutput("_s + target + u", "_s + parts[1] + u");\r\n"_s);
+        m_emitter.Emit(indentation + u"gContext.openOutput("_s + target + u", "_s + parts[1] + u");\r\n"_s);
     }
-    FlushHook(CalToken::Open);
+    m_reader.FlushText(CalToken::Open);
     QString entry;
     if (argument.contains(u"OUTPUT.variable"_s)) {
-        entry = Unquoted(argument.left(argument.indexOf(u','))).remove(m_escapes.variable);
+        entry = Unquoted(argument.left(argument.indexOf(u','))).remove(m_reader.Escapes().variable);
         entry += argument.contains(u"OUTPUT.append"_s) ? u" += "_s : u" = "_s;
     }
     m_outputVariables.push_back(entry);
 }
 
-void CCALCompiler::CloseCommand()
+void CCALCommandTranslator::CloseCommand()
 {
     qsizetype open = 0, close = 0;
-    if (!ArgumentAfter(Source().position, open, close))
-        Stop(open < 0 ? CalExecNoOpen.toString() : CalExecNoClose.toString());
+    if (!ArgumentAfter(m_reader.Source().position, open, close))
+        CalStop(open < 0 ? CalExecNoOpen.toString() : CalExecNoClose.toString());
     bool found = false;
     const QString argument = TakeArgument(found);
-    FlushHook(CalToken::Flush);
+    m_reader.FlushText(CalToken::Flush);
     const QString entry = m_outputVariables.isEmpty() ? QString() : m_outputVariables.takeLast();
-    Emit(Indentation() + entry + u"gContext.closeOutput("_s + argument + u");\r\n"_s);
+    m_emitter.Emit(m_emitter.Indentation() + entry + u"gContext.closeOutput("_s + argument + u");\r\n"_s);
 }

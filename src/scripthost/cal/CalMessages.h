@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The texts that CAL compilations and generator contexts report.
@@ -47,45 +48,24 @@ inline constexpr QStringView CalBlocksLeftOpen
 inline constexpr QStringView CalCannotWriteProgram = u"Error: File %1 cannot be opened for writing";
 inline constexpr QStringView CalCannotFindToCompile = u"Cannot find the file \"%1\" to compile";
 
-// The name of a token in messages.
-inline QString CalTokenName(int token)
+// Thrown to end a compilation at its first error, with the message.
+struct CCALStop {
+    QString message;
+};
+
+[[noreturn]] inline void CalStop(const QString& message)
 {
-    switch (token) {
-    case -38:
-        return QStringLiteral("load");
-    case -34:
-        return QStringLiteral("stop");
-    case -33:
-        return QStringLiteral("set");
-    case -32:
-        return QStringLiteral("parse");
-    case -31:
-        return QStringLiteral("script");
-    case -30:
-        return QStringLiteral("include");
-    case -29:
-        return QStringLiteral("if");
-    case -28:
-        return QStringLiteral("function");
-    case -27:
-        return QStringLiteral("foreach");
-    case -26:
-        return QStringLiteral("end");
-    case -25:
-        return QStringLiteral("exec");
-    case -24:
-        return QStringLiteral("elseif");
-    case -23:
-        return QStringLiteral("else");
-    case -19:
-        return QStringLiteral("define");
-    case -16:
-        return QStringLiteral("callfunction");
-    case -5:
-        return QStringLiteral("reference");
-    case -1:
-        return QStringLiteral("begin");
-    default:
-        return QStringLiteral("unknown");
-    }
+    throw CCALStop { message };
 }
+
+// The messages of one compilation in order, each written to the output
+// panel as it comes. Used on the compiling thread.
+class CCALMessageLog {
+public:
+    void Report(const QString& message);
+    void Clear() noexcept { m_messages.clear(); }
+    const QStringList& Messages() const noexcept { return m_messages; }
+
+private:
+    QStringList m_messages;
+};

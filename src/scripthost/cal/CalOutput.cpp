@@ -1,5 +1,7 @@
 #include "scripthost/cal/CalOutput.h"
 
+#include "scripthost/cal/CalTokens.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,10 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int LineBreakCode = -3;
-constexpr int FlushCode = -4;
-constexpr int IndentationCode = -8;
-constexpr int CommandCodes = -15; // codes below this mark a line that holds a command
+constexpr int LineBreakCode = CalCode(CalToken::LineBreak);
+constexpr int FlushCode = CalCode(CalToken::Flush);
+constexpr int IndentationCode = CalCode(CalToken::Indent);
 
 bool IsBlankOrControl(QChar c) noexcept
 {
@@ -60,7 +61,7 @@ QString CCALOutput::LineEnd() const
 void CCALOutput::Append(const QString& text, int code)
 {
     switch (code) {
-    case -9: // trim the end of the last piece
+    case CalCode(CalToken::Trim): // the end of the last piece
         if (m_pieces.empty())
             return;
         if (QString& last = m_pieces.back().text; !text.isEmpty() && last.endsWith(text))
@@ -79,11 +80,11 @@ void CCALOutput::Append(const QString& text, int code)
             m_indentation.back() = { LeadingNumber(text), false };
         }
         return;
-    case -7:
+    case CalCode(CalToken::InvocationEnd):
         if (!m_indentation.empty())
             m_indentation.pop_back();
         return;
-    case -6:
+    case CalCode(CalToken::InvocationStart):
         m_indentation.push_back({ static_cast<int>(text.size()), true });
         return;
     default:
@@ -106,7 +107,7 @@ void CCALOutput::AddPiece(const QString& text, int code)
 {
     if (m_lineBlank && !std::all_of(text.begin(), text.end(), IsBlankOrControl))
         m_lineBlank = false;
-    if (code < CommandCodes)
+    if (MarksCommandLine(code))
         m_lineHasCommand = true;
     if (m_afterLineEnd)
         m_pieces.push_back({ CurrentIndentation(), QString(), IndentationCode });

@@ -12,6 +12,7 @@
 #include "documents/DocumentLinks.h"
 #include "editor/EditorLinks.h"
 #include "help/HelpIndexLoader.h"
+#include "languages/CalCompanionKinds.h"
 #include "languages/ColorClassPalette.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorColoring.h"
@@ -95,6 +96,7 @@ void WireProgramLinks()
     CDocumentLinks documents = DocumentLinks();
     documents.makeEditorObject = &MakeEditorObject;
     documents.openScriptDialog = [](const QString& path) { BrowserModule().OpenScriptDialog(path); };
+    documents.calTemplateKind = &CalCompanionTemplate;
     documents.makeFileObject = [](const QString& path) {
         platform::DispatchRef<CXDocument> file(new CXDocument);
         file->SetPathAndWindowState(path);

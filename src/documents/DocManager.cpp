@@ -7,6 +7,7 @@
 #include "base/Product.h"
 #include "base/ScriptArguments.h"
 #include "documents/DocumentArea.h"
+#include "documents/DocumentLinks.h"
 #include "documents/DocumentSettings.h"
 #include "documents/DocumentTexts.h"
 #include "documents/EditorsDoc.h"
@@ -237,15 +238,30 @@ QString CLanternDocManager::LastOpenFolder()
     return g_lastOpenFolder;
 }
 
+// A "-template" file (".htm-template") belongs to the CAL template kind of
+// the kind of its extension without the suffix, however the file is opened;
+// that kind is made the first time such a file opens.
+CMultiDocTemplate* CLanternDocManager::KindOfExtension(const QString& extension)
+{
+    if (CMultiDocTemplate* kind = m_extensionMap.value(extension))
+        return kind;
+    static constexpr QStringView TemplateSuffix = u"-template";
+    const std::function<CMultiDocTemplate*(CMultiDocTemplate*)>& calTemplateKind
+        = DocumentLinks().calTemplateKind;
+    if (!extension.endsWith(TemplateSuffix) || !calTemplateKind)
+        return nullptr;
+    CMultiDocTemplate* source = m_extensionMap.value(extension.chopped(TemplateSuffix.size()));
+    CMultiDocTemplate* companion = source ? calTemplateKind(source) : nullptr;
+    return companion && companion->FilterExtension() == extension ? companion : nullptr;
+}
+
 CMultiDocTemplate* CLanternDocManager::ChooseTemplate(
-    const QString& path, const QString& extension, OpenRoute route, int& confidence, CDocument*& open) const
+    const QString& path, const QString& extension, OpenRoute route, int& confidence, CDocument*& open)
 {
     confidence = 0;
     open = nullptr;
     if (route != OpenRoute::WebView && !extension.isEmpty()) {
-        // A "-template" file (".htm-template") belongs to its kind's CAL
-        // template editor; until that exists the file is matched like any other.
-        if (CMultiDocTemplate* docTemplate = m_extensionMap.value(extension)) {
+        if (CMultiDocTemplate* docTemplate = KindOfExtension(extension)) {
             confidence = int(docTemplate->MatchDocType(path, open));
             return docTemplate;
         }

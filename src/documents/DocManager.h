@@ -72,7 +72,8 @@ public:
     // switched off (so that opening such a file can offer to switch it on);
     // the first name given for an extension stays.
     void NameKindOfExtension(const QString& extension, const QString& kindName);
-    // The template the extension map gives for an extension ("-template" not looked at).
+    // The template the extension map gives for an extension; a "-template"
+    // extension whose CAL template kind was never made gives none.
     CMultiDocTemplate* TemplateForExtension(const QString& extension) const;
 
     // ---- the enabled kinds ("ActiveFileTypes.map") ----
@@ -161,8 +162,10 @@ public:
     static void SetFileDialogAnswerer(FileDialogAnswerer answerer);
 
 private:
-    CMultiDocTemplate* ChooseTemplate(const QString& path, const QString& extension, OpenRoute route,
-        int& confidence, CDocument*& open) const;
+    // May define a kind (a "-template" file's CAL template kind).
+    CMultiDocTemplate* KindOfExtension(const QString& extension);
+    CMultiDocTemplate* ChooseTemplate(
+        const QString& path, const QString& extension, OpenRoute route, int& confidence, CDocument*& open);
     void BringForward(CDocument* document, bool activate, bool always);
     bool IsWebTemplate(const CMultiDocTemplate* docTemplate) const;
     // The editor document that already holds the file, in any kind.

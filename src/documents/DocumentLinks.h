@@ -6,6 +6,7 @@
 #include <functional>
 
 class CEditorsView;
+class CMultiDocTemplate;
 class QMdiArea;
 
 // What the documents and their views reach of the layers above them: the
@@ -13,7 +14,8 @@ class QMdiArea;
 // stand for views. The program's wiring (app/ProgramLinks.cpp) sets them at
 // start-up, and tests set theirs through the same call. A link left empty
 // answers as if the part above were missing: no area (documents open without
-// frames), no window-tab commands, no script object. UI thread only.
+// frames), no window-tab commands, no script object, no CAL template kinds.
+// UI thread only.
 struct CDocumentLinks {
     // The main window's area for document frames; null while there is none.
     std::function<QMdiArea*()> documentArea;
@@ -29,6 +31,10 @@ struct CDocumentLinks {
     // The script object of a file by its path ("CXDocument"), for the file
     // events of documents that have no editor object.
     std::function<platform::DispatchPtr(const QString& path)> makeFileObject;
+    // The CAL template kind that goes with a kind ("-template" files of its
+    // extension), made the first time it is asked for; the kind itself when
+    // it has none.
+    std::function<CMultiDocTemplate*(CMultiDocTemplate* kind)> calTemplateKind;
 };
 
 void SetDocumentLinks(CDocumentLinks links);

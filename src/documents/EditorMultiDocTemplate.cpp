@@ -269,6 +269,10 @@ QIcon CEditorMultiDocTemplate::GetDocumentIcon()
 {
     if (!m_icon.isNull())
         return m_icon;
+    if (ResourceId() == CalTemplateKindResource) {
+        m_icon = QIcon::fromTheme(u"text-x-generic-template"_s);
+        return m_icon;
+    }
     const QString extension = FilterExtension();
     if (extension.isEmpty())
         return {};

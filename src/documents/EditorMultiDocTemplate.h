@@ -41,6 +41,9 @@ public:
     int delay = 0; // milliseconds
 };
 
+// The resources of the CAL template kinds (".html-template" beside ".html").
+inline constexpr int CalTemplateKindResource = 317;
+
 // An extra tab view of the kind's editor frame: title, view kind ("source",
 // "htmleditor", "iebrowser") and three parameters, as the script gave them.
 struct CTabViewDefinition {
@@ -103,6 +106,8 @@ public:
     virtual void InitialUpdateFrameEx(CDocumentFrame* frame, CDocument* document, CShowOptions show);
     virtual void AttachCompanionTemplate(CEditorMultiDocTemplate*) { }
     bool CanCloseAllDocuments() override;
+    // The icon of the kind's resources when they have one, else the icon
+    // the desktop gives files of its extension.
     virtual QIcon GetDocumentIcon();
     virtual bool IsJavaKind() const { return FilterExtension() == u".java"; }
     virtual bool FindNamedEntry(const QString&) const { return false; }

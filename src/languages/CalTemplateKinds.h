@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/EditorMultiDocTemplate.h"
+
 #include <QString>
 
 // Companion kinds for CAL templates: files whose extension is a kind's
@@ -25,7 +27,7 @@ struct CalTemplateKindRecord {
     QString baseKindText;
     int flag = 1;
     QString eventFolder; // "CAL Template file"
-    int resourceId = 317;
+    int resourceId = CalTemplateKindResource;
 };
 
 CalTemplateKindRecord MakeCalTemplateKindRecord(const CCalSourceKind& source);

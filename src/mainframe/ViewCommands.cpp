@@ -2,11 +2,15 @@
 
 #include "documents/Document.h"
 #include "documents/DocumentArea.h"
+#include "documents/EditorMultiDocTemplate.h"
+#include "documents/EditorsView.h"
+#include "documents/TemplateCommand.h"
 #include "documents/ViewCommandTarget.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MainFrame.h"
 #include "platform/CmdUI.h"
+#include "scripting/objects/application/Command.h"
 
 #include <QAction>
 
@@ -15,6 +19,12 @@ namespace {
 CViewCommandTarget* ActiveViewTarget()
 {
     return dynamic_cast<CViewCommandTarget*>(ActiveDocumentView());
+}
+
+bool IsKindCommand(int id)
+{
+    return id >= CEditorMultiDocTemplate::FirstCommandId
+        && id <= CEditorMultiDocTemplate::LastRoutedCommandId;
 }
 
 bool IsTabStyleCommand(int id)
@@ -42,6 +52,8 @@ bool CActiveViewCommands::OnUpdateCommand(platform::CmdUI& ui)
 {
     if (IsTabStyleCommand(ui.Id()))
         return UpdateTabStyleCommand(ui);
+    if (IsKindCommand(ui.Id()) && UpdateKindCommand(ui))
+        return true;
     CViewCommandTarget* view = ActiveViewTarget();
     if (!view)
         return false;
@@ -57,6 +69,26 @@ bool CActiveViewCommands::OnUpdateCommand(platform::CmdUI& ui)
         ui.SetText(*state->text + (tab >= 0 ? current.mid(tab) : QString()));
     }
     return true;
+}
+
+// A script command of the active view's kind (an item its menu hooks added)
+// is updated by the kind: the command's DoUpdate may decide, else the item
+// is enabled, as the main window's own script commands are.
+bool CActiveViewCommands::UpdateKindCommand(platform::CmdUI& ui)
+{
+    auto* view = dynamic_cast<CEditorsView*>(ActiveDocumentView());
+    CEditorMultiDocTemplate* kind = view ? view->EditorTemplate() : nullptr;
+    const CTemplateCommand* command = kind ? kind->FindCommandById(ui.Id()) : nullptr;
+    if (!command)
+        return false;
+    const platform::Variant data = command->Data();
+    const platform::DispatchRef<CXCmdUI> wrapper(new CXCmdUI(&ui, kind->FilterExtension(), &data));
+    const platform::Variant argument { platform::DispatchPtr(wrapper) };
+    const bool known = kind->OnTemplateMenuCommand(-1, ui.Id(), &argument);
+    wrapper->Detach();
+    if (known && !ui.IsDecided())
+        ui.Enable(true);
+    return known;
 }
 
 bool CActiveViewCommands::HasCommandHandler(int id) const

@@ -18,6 +18,7 @@ public:
     bool HasCommandHandler(int id) const override;
 
 private:
+    bool UpdateKindCommand(platform::CmdUI& ui);
     bool RunTabStyleCommand(int id);
     bool UpdateTabStyleCommand(platform::CmdUI& ui);
 

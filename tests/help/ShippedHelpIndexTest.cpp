@@ -54,6 +54,9 @@ TEST_F(ShippedHelpIndex, KeywordsOfThePagesAndTheScriptObjectsReachPagesThatExis
         QString anchor;
     } cases[] = {
         { u"Find in Files"_s, u"/Ide/Help Topics/findInFilesDialog.html"_s, QString() },
+        { u"CAL templates"_s, u"/Ide/Help Topics/calTemplates.html"_s, QString() },
+        { u"Example: a table with a loop and a variable"_s, u"/Ide/Help Topics/calTemplates.html"_s,
+            QString() },
         { u"ToolBar object"_s, u"/ScriptObjects.html"_s, u"#toolbar"_s },
         { u"appendButton (ToolBar)"_s, u"/ScriptObjects.html"_s, u"#toolbar"_s },
         { u"setMultilineComment (DocumentTemplate)"_s, u"/ScriptObjects.html"_s, u"#documenttemplate"_s },

@@ -1,19 +1,29 @@
 // CAL templates in their editors, against a real main window: a context
 // opens a new companion template (defined once, with the "Generator" words,
-// made known to the desktop), and previewGenerator runs the shipped
-// generator library on a template editor into an output editor.
+// made known to the desktop), an opened template file gets that kind too,
+// previewGenerator runs the shipped generator library on a template editor
+// into an output editor, and the template windows' Generator menu previews
+// and generates as a user asks.
 
 #include "EditorObjectsFixture.h"
+#include "editor/EditorRequests.h"
 #include "languages/KeywordMap.h"
 #include "languages/TemplateLanguage.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/cal/CalContext.h"
+#include "scripting/objects/links/ScriptUiLink.h"
+#include "scripting/ui/ScriptUi.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
-#include <QDirIterator>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -40,18 +50,6 @@ protected:
         for (int i = 0; i <= document.TextModel().LineIndex().LastLine(); ++i)
             lines << document.TextModel().GetLine(i)->Text();
         return lines.join(u'\n');
-    }
-
-    void CopyGeneratorLibrary()
-    {
-        const QString library = QStringLiteral(TAVELIN_SOURCE_DIR "/data/Tools/Library/CAL");
-        QDirIterator files(library, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            const QString target = PathOf(u"Tools/Library/CAL"_s + file.mid(library.size()));
-            QDir().mkpath(QFileInfo(target).path());
-            ASSERT_TRUE(QFile::copy(file, target));
-        }
     }
 
     // Opens site/<name>.html-template with the text and an output editor of
@@ -117,9 +115,31 @@ TEST_F(CalEditors, NewTemplateFileOpensTheCompanionKindOfTheFileType)
     EXPECT_TRUE(context->NewTemplateFile(u".no-such-kind"_s, Variant(), Variant()).IsEmpty());
 }
 
+// A "-template" file opened as any file is (File Open, the command line, the
+// workspace all open through the document manager) is edited as its kind's
+// CAL template kind, made the first time one is opened.
+TEST_F(CalEditors, AnOpenedTemplateFileGetsItsKindsCalTemplateKind)
+{
+    CSourceDoc* document = OpenFile(u"site/page.html-template"_s, "<h1>$.title</h1>\n");
+    ASSERT_NE(document, nullptr);
+    auto* kind = dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate());
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->FilterExtension(), u".html-template"_s);
+    EXPECT_EQ(kind->templateLanguageRules, u"#$\\"_s);
+    EXPECT_NE(KindKeywords(kind->kindName)->Find(u"#foreach"), nullptr) << "the Generator words";
+
+    CSourceDoc* second = OpenFile(u"site/other.html-template"_s, "text\n");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetDocTemplate(), kind) << "one kind for every such file";
+
+    // A suffix on an extension no kind has defines nothing.
+    OpenFile(u"site/notes.nokind-template"_s, "text\n");
+    EXPECT_EQ(m_manager->TemplateForExtension(u".nokind-template"_s), nullptr);
+}
+
 TEST_F(CalEditors, PreviewGeneratorWritesThePageIntoTheOutputEditor)
 {
-    CopyGeneratorLibrary();
+    CopyShippedScripts(u"Library/CAL"_s);
     CSourceDoc* output = Preview(u"page"_s, "#set($.title = Hello)\n<h1>$.title</h1>\n");
     ASSERT_NE(output, nullptr);
     // The generator runs on a worker thread of its own site.
@@ -132,7 +152,7 @@ TEST_F(CalEditors, PreviewGeneratorWritesThePageIntoTheOutputEditor)
 // template's line, each report on a line of its own in the output panel.
 TEST_F(CalEditors, AThrowingGeneratorNamesTheTemplateLineInTheOutputPanel)
 {
-    CopyGeneratorLibrary();
+    CopyShippedScripts(u"Library/CAL"_s);
     ASSERT_NE(Preview(u"throws"_s, "first\n#{ ${ throw \"stop\"; } }\n"), nullptr);
     const auto panelLines = [&] { return OutputPanelText().split(u'\n'); };
     const QString templateReport
@@ -169,4 +189,174 @@ TEST_F(CalEditors, AProgramOpenInAnEditorIsWrittenThere)
     const QString saved
         = QString::fromUtf8(testsupport::ReadFile(PathOf(u"site/Scripts/page.html-template.script"_s)));
     EXPECT_EQ(saved.split(u"\r\n"_s).join(u'\n').trimmed(), shown.trimmed());
+}
+
+namespace {
+
+// A template's window as a user has it: the shipped Generator menu and its
+// commands over a template opened from its file.
+class CalTemplateWindows : public CalEditors {
+protected:
+    CalTemplateWindows()
+    {
+        CopyShippedScripts(u"Library/CAL"_s);
+        CopyShippedScripts(u"EventHandlers/CAL Template file"_s);
+        // The commands build menus and ask for files as in the program.
+        m_uiMembers = SetScriptUiMembers(nullptr);
+        SetScriptUiMembers(m_uiMembers);
+        RegisterScriptUi();
+        // The desktop's icon themes as the program sees them on a desktop (the
+        // offscreen platform knows none), with the fallback the program names.
+        QIcon::setThemeSearchPaths({ u"/usr/share/icons"_s });
+        QIcon::setThemeName(u"hicolor"_s);
+        QIcon::setFallbackThemeName(u"Adwaita"_s);
+    }
+    ~CalTemplateWindows() override
+    {
+        SetScriptUiMembers(m_uiMembers);
+        QIcon::setThemeSearchPaths(m_iconPaths);
+        QIcon::setThemeName(m_iconTheme);
+        QIcon::setFallbackThemeName(m_fallbackIcons);
+    }
+
+    // The template's window made active as a user makes it, with its kind's menus in the bar.
+    CSourceDoc* OpenTemplate(const QString& name, const QByteArray& text)
+    {
+        CSourceDoc* document = OpenFile(name, text);
+        if (document)
+            ActivateWindowOf(*document);
+        return document;
+    }
+    void ActivateWindowOf(CSourceDoc& document)
+    {
+        m_frame->DocumentArea()->setActiveSubWindow(dynamic_cast<QMdiSubWindow*>(document.FirstFrame()));
+        QApplication::processEvents();
+    }
+    // The item of the Generator menu that the bar shows now; null when none.
+    QAction* GeneratorItem(const QString& label) const
+    {
+        QMenu* generator = TopMenu(u"&Generator"_s);
+        if (!generator)
+            return nullptr;
+        OpenMenu(generator);
+        for (QAction* item : generator->actions()) {
+            if (item->text() == label)
+                return item;
+        }
+        return nullptr;
+    }
+    CSourceDoc* ActiveSourceDocument() const
+    {
+        auto* view = reinterpret_cast<CDocumentView*>(SendMainFrameMessage(WM_IDE_GET_ACTIVE_VIEW));
+        auto* source = dynamic_cast<CSourceEdit*>(view);
+        return source ? source->Document() : nullptr;
+    }
+    // The line of the output panel that holds the text, or -1.
+    int OutputLineWith(const QString& text) const
+    {
+        const QStringList lines = OutputPanelText().split(u'\n');
+        for (int line = 0; line < lines.size(); ++line) {
+            if (lines[line].contains(text))
+                return line;
+        }
+        return -1;
+    }
+
+    IScriptUiMembers* m_uiMembers = nullptr;
+    const QStringList m_iconPaths = QIcon::themeSearchPaths();
+    const QString m_iconTheme = QIcon::themeName();
+    const QString m_fallbackIcons = QIcon::fallbackThemeName();
+};
+
+const char TableTemplate[] = "## A table of rows.\n"
+                             "#set($.title = Prices)\n"
+                             "#{ ${$.rows = [\"Tea\", \"Cake\"]} }\n"
+                             "<h1>$.title</h1>\n"
+                             "#foreach ($i in $.rows inc)\n"
+                             "<p>${$.rows[i]}</p>\n"
+                             "#end\n";
+const char TablePage[] = "<h1>Prices</h1>\n<p>Tea</p>\n<p>Cake</p>\n";
+
+} // namespace
+
+// The menu bar of a template's window has the Generator menu; Generate saves
+// the template and writes what it makes into the file its name gives, which
+// then opens; Preview shows it in a new editor; Generate To... writes into
+// the file the user chooses.
+TEST_F(CalTemplateWindows, TheGeneratorMenuPreviewsAndGeneratesTheTemplate)
+{
+    CSourceDoc* source = OpenTemplate(u"site/page.html-template"_s, "old text\n");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(GeneratorItem(u"&Preview"_s), nullptr);
+    ASSERT_NE(GeneratorItem(u"Generate &To..."_s), nullptr);
+    QAction* generate = GeneratorItem(u"&Generate"_s);
+    ASSERT_NE(generate, nullptr);
+
+    // What the editor holds is generated, not what the file held.
+    // The editor's last line is the one after the text's last line break.
+    CEditorRequests(*ViewOf(source))
+        .AppendText(AppendMode::ReplaceAll, QString::fromUtf8(TableTemplate).chopped(1));
+    ASSERT_TRUE(source->IsModified());
+    generate->trigger();
+    EXPECT_FALSE(source->IsModified()) << "the template was saved first";
+    EXPECT_EQ(testsupport::ReadFile(PathOf(u"site/page.html"_s)).toStdString(), TablePage);
+    CSourceDoc* page = ActiveSourceDocument();
+    ASSERT_NE(page, nullptr) << "the generated file opens";
+    EXPECT_EQ(page->GetPathName(), PathOf(u"site/page.html"_s));
+    EXPECT_GE(OutputLineWith(u"Generated "_s + PathOf(u"site/page.html"_s)), 0);
+
+    ActivateWindowOf(*source);
+    GeneratorItem(u"&Preview"_s)->trigger();
+    CSourceDoc* preview = ActiveSourceDocument();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview, source);
+    EXPECT_TRUE(preview->GetPathName().isEmpty()) << "the preview is a new editor";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return DocumentText(*preview) == u"<h1>Prices</h1>\n<p>Tea</p>\n<p>Cake</p>\n"_s; }, 20000))
+        << DocumentText(*preview).toStdString();
+
+    ActivateWindowOf(*source);
+    const QString chosen = PathOf(u"site/chosen.html"_s);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    GeneratorItem(u"Generate &To..."_s)->trigger();
+    EXPECT_EQ(testsupport::ReadFile(chosen).toStdString(), TablePage);
+}
+
+// A mistake in a template is reported in the output panel with the
+// template's file and line, and that line leads back into the template.
+TEST_F(CalTemplateWindows, AnErrorLeadsFromTheOutputPanelToTheTemplateLine)
+{
+    CSourceDoc* source
+        = OpenTemplate(u"site/wrong.html-template"_s, "first\nsecond\n#foreach ($i $.rows)\n#end\n");
+    ASSERT_NE(source, nullptr);
+    QAction* generate = GeneratorItem(u"&Generate"_s);
+    ASSERT_NE(generate, nullptr);
+    generate->trigger();
+    const int reported
+        = OutputLineWith(u"File \""_s + PathOf(u"site/wrong.html-template"_s) + u"\" Line 3: "_s);
+    ASSERT_GE(reported, 0) << OutputPanelText().toStdString();
+
+    m_frame->DocumentArea()->setActiveSubWindow(nullptr);
+    ASSERT_TRUE(m_frame->OutputPanel()->Sink()->GetEdit()->ShowReferenceAt(reported));
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveSourceDocument(), source);
+    EXPECT_EQ(ViewOf(source)->SelStart().m_row, 2);
+}
+
+// The windows of the CAL template kinds carry a template icon of their own.
+TEST_F(CalTemplateWindows, TemplateWindowsHaveTheTemplateIcon)
+{
+    CSourceDoc* source = OpenTemplate(u"site/icon.html-template"_s, "text\n");
+    ASSERT_NE(source, nullptr);
+    auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(source->GetDocTemplate());
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->GetDocumentIcon().name(), u"text-x-generic-template"_s);
+    auto* window = dynamic_cast<QWidget*>(source->FirstFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowIcon().name(), u"text-x-generic-template"_s);
 }

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,6 +190,38 @@ TEST_F(CalTemplateFolder, UncaughtThrowNamesTheTemplateLine)
             EXPECT_TRUE(output.contains(named.arg(each.templateLine))) << each.text << "\n"
                                                                        << output.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The text of the page's <pre> blocks, entities read.
+QStringList PreformattedBlocks(const QString& page)
+{
+    static const QRegularExpression pre(
+        u"<pre>(.*?)</pre>"_s, QRegularExpression::DotMatchesEverythingOption);
+    QStringList blocks;
+    for (QRegularExpressionMatchIterator it = pre.globalMatch(page); it.hasNext();) {
+        QString block = it.next().captured(1);
+        block.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s);
+        blocks << block;
+    }
+    return blocks;
+}
+
+// The help page on templates shows an example and the text it makes: the
+// example makes that text.
+TEST_F(CalTemplateFolder, TheHelpPagesExampleMakesTheTextThePageShows)
+{
+    const QStringList blocks = PreformattedBlocks(
+        ReadText(QStringLiteral(TAVELIN_SOURCE_DIR "/data/Documents/Ide/Help Topics/calTemplates.html")));
+    ASSERT_EQ(blocks.size(), 2);
+    WriteText(Template(u"example.html-template"_s), blocks[0]);
+    EXPECT_EQ(Generate(u"example.html-template"_s).replace(u"\r\n"_s, u"\n"_s).toStdString(),
+        blocks[1].toStdString());
+    EXPECT_TRUE(m_environment.OutputLines().isEmpty())
+        << m_environment.OutputLines().join(u'\n').toStdString();
 }
 
 } // namespace

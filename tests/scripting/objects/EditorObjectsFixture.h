@@ -34,7 +34,9 @@
 #include "text/TextLine.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,23 @@ protected:
     }
 
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
+    // The file or folder below the shipped Tools folder, copied to the test's.
+    void CopyShippedScripts(const QString& relative)
+    {
+        const QString shipped = testsupport::SourceDir() + u"/data/Tools/"_s;
+        QStringList files { shipped + relative };
+        if (QFileInfo(files.front()).isDir()) {
+            files.clear();
+            for (QDirIterator each(shipped + relative, QDir::Files, QDirIterator::Subdirectories);
+                 each.hasNext();)
+                files << each.next();
+        }
+        for (const QString& file : std::as_const(files)) {
+            QFile source(file);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+            testsupport::WriteFile(PathOf(u"Tools/"_s + file.mid(shipped.size())), source.readAll());
+        }
+    }
 
     CSourceDoc* OpenFile(const QString& name, const QByteArray& text)
     {

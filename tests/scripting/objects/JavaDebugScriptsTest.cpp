@@ -60,24 +60,6 @@ protected:
         SetScriptUiMembers(m_uiMembers);
     }
 
-    // The file or folder below the shipped Tools folder, copied to the test's.
-    void CopyShippedScripts(const QString& relative)
-    {
-        const QString shipped = testsupport::SourceDir() + u"/data/Tools/"_s;
-        QStringList files { shipped + relative };
-        if (QFileInfo(files.front()).isDir()) {
-            files.clear();
-            for (QDirIterator each(shipped + relative, QDir::Files, QDirIterator::Subdirectories);
-                 each.hasNext();)
-                files << each.next();
-        }
-        for (const QString& file : std::as_const(files)) {
-            QFile source(file);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
-            testsupport::WriteFile(PathOf(u"Tools/"_s + file.mid(shipped.size())), source.readAll());
-        }
-    }
-
     // The lines that carry the program-counter marker.
     static QList<int> MarkedLines(CSourceDoc& document)
     {

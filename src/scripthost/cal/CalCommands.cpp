@@ -130,7 +130,8 @@ void CCALCommandTranslator::LineComment()
     qsizetype end = start;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
         ++end;
-    m_emitter.Emit(m_emitter.Indentation() + u"//"_s + text.mid(start, end - start) + u"\r\n"_s);
+    m_emitter.Emit(m_emitter.Indentation() + u"//"_s + CalEscapeLineSeparators(text.mid(start, end - start))
+        + u"\r\n"_s);
     m_reader.MoveTo(end);
 }
 

@@ -300,14 +300,19 @@ QString CalExpressionLiteral(const QString& literal)
     return out + u'"';
 }
 
+QString CalEscapeLineSeparators(QString text)
+{
+    text.replace(QChar(0x2028), u"\\u2028"_s);
+    text.replace(QChar(0x2029), u"\\u2029"_s);
+    return text;
+}
+
 QString CalQuotedText(QString text)
 {
     text.replace(u'\\', u"\\\\"_s);
     text.replace(u'"', u"\\\""_s);
-    text.replace(QChar(0x2028), u"\\u2028"_s);
-    text.replace(QChar(0x2029), u"\\u2029"_s);
     text.replace(u'\r', u"\\r"_s);
-    return text;
+    return CalEscapeLineSeparators(std::move(text));
 }
 
 void AppendCalOutputCall(QString& program, QStringView indentation, QStringView quotedText, int code)

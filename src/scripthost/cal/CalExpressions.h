@@ -57,6 +57,9 @@ QString CalExpressionLiteral(const QString& literal);
 // Output text as it goes between the quotes of an emitted call: every
 // backslash doubled and every double quote escaped.
 QString CalQuotedText(QString text);
+// The line and paragraph separators written as their escapes: both end a
+// line in JavaScript, inside a line comment as anywhere.
+QString CalEscapeLineSeparators(QString text);
 // Appends to `program` the call that writes output text, already quoted,
 // with its code: `<indentation>gContext.appendOutput("<text>", <code>);`.
 void AppendCalOutputCall(QString& program, QStringView indentation, QStringView quotedText, int code);

@@ -196,6 +196,30 @@ TEST_F(CalTemplateFolder, UncaughtThrowNamesTheTemplateLine)
 
 namespace {
 
+// A "##" comment goes into the program as one JavaScript line comment,
+// whatever it holds: a line or paragraph separator ends a line there, so
+// copied as it stands it would end the comment early, and the rest of the
+// comment would be code (a program that does not compile, or output lines
+// that vanish into a block comment it opened).
+TEST_F(CalTemplateFolder, LineCommentsHoldingLineSeparatorsStayComments)
+{
+    for (const char16_t separator : { u'\u2028', u'\u2029' }) {
+        SCOPED_TRACE(int(separator));
+        const QString text = u"## a"_s + QChar(separator) + u" /*\nline one\n## */ and"_s + QChar(separator)
+            + u"\nline two */ stays\n"_s;
+        WriteText(Template(u"separators.html-template"_s), text);
+        CCALCompiler compiler(0, nullptr);
+        const QString program
+            = compiler.CompileTemplateText(Template(u"separators.html-template"_s), QString());
+        EXPECT_EQ(NodeSyntaxErrors(ScriptBlock(program), m_dir.path()).toStdString(), "");
+        EXPECT_EQ(Generate(u"separators.html-template"_s).toStdString(), "line one\r\nline two */ stays\r\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
 // The text of the page's <pre> blocks, entities read.
 QStringList PreformattedBlocks(const QString& page)
 {

@@ -143,15 +143,19 @@ void CCALCommandTranslator::BlockComment()
     m_reader.MoveTo(end < 0 ? text.size() : end + 2);
 }
 
+// A block is opened only with the code that heads it, so that a mistake in
+// the command leaves no closing brace without its opening one; a condition
+// that is missing is the mistake.
 void CCALCommandTranslator::IfCommand()
 {
-    const QString indentation = m_emitter.Indentation();
-    m_emitter.OpenBlock(CalBlockKind::If);
     bool found = false;
     const QString condition = TakeArgument(found);
-    if (found)
-        m_emitter.Emit(
-            indentation + u"if ("_s + Translate(condition).code + u")\r\n"_s + indentation + u"{\r\n"_s);
+    if (!found)
+        CalStop(CalSyntaxError.toString().arg(CalTokenName(CalToken::If)));
+    const QString code = Translate(condition).code;
+    const QString indentation = m_emitter.Indentation();
+    m_emitter.OpenBlock(CalBlockKind::If);
+    m_emitter.Emit(indentation + u"if ("_s + code + u")\r\n"_s + indentation + u"{\r\n"_s);
 }
 
 void CCALCommandTranslator::ElseIfCommand()
@@ -308,8 +312,6 @@ void CCALCommandTranslator::ForeachCommand()
     const qsizetype open = text.indexOf(u'(', m_reader.Source().position);
     if (open < 0)
         CalStop(CalForeachNoOpen.toString());
-    const QString indentation = m_emitter.Indentation();
-    m_emitter.OpenBlock(CalBlockKind::Foreach);
     const qsizetype in = text.indexOf(u" in "_s, open);
     const qsizetype close = MatchBracket(text, open + 1, u'(', u')', m_reader.Escapes());
     if (in < 0 || (close >= 0 && in > close))
@@ -324,7 +326,8 @@ void CCALCommandTranslator::ForeachCommand()
     if (counted)
         list.truncate(inc >= 0 && (dec < 0 || inc < dec) ? inc : dec);
     const QString l = Translate(list.trimmed()).code;
-    const QString& i = indentation;
+    const QString i = m_emitter.Indentation();
+    m_emitter.OpenBlock(CalBlockKind::Foreach);
     if (inc >= 0)
         m_emitter.Emit(
             u"%1if(%2.length == undefined) %2.length = 0;\r\n%1for (%3 = 0; %3 < %2.length; %3++)\r\n%1{\r\n"_s

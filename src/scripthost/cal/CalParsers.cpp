@@ -129,13 +129,18 @@ void CCALCommandTranslator::ParserCommand()
     if (close < 0)
         return;
     const QStringList arguments = SplitArguments(text.mid(open + 1, close - open - 1), escapes);
+    const QString generatedName = u"parser_"_s + name;
     m_emitter.OpenBlock(CalBlockKind::Function);
     m_reader.MoveTo(close + 1);
-    if (arguments.isEmpty())
+    // Without a pattern the parser matches nothing; its function is still
+    // written, so that its body and closing brace have their opening one.
+    if (arguments.isEmpty()) {
+        m_emitter.Emit(u"function "_s + generatedName + u"(name, line, text)\r\n{\r\n"_s);
         return;
+    }
     CCALParser record;
     record.kind = CCALParser::Kind::Parser;
-    record.generatedName = u"parser_"_s + name;
+    record.generatedName = generatedName;
     QString match = arguments[0];
     if (arguments.size() >= 2) {
         const QString end = arguments[1];
@@ -160,7 +165,6 @@ void CCALCommandTranslator::ParserCommand()
     record.match = record.isRegex
         ? QRegularExpression(record.pattern)
         : QRegularExpression(WildcardRegex(record.pattern), QRegularExpression::CaseInsensitiveOption);
-    const QString generatedName = record.generatedName;
     m_names.Add(std::move(record));
     m_emitter.Emit(u"function "_s + generatedName + u"(name, line, text)\r\n{\r\n"_s);
 }

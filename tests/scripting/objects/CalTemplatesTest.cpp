@@ -249,3 +249,41 @@ TEST_F(CalTemplateFolder, TheHelpPagesExampleMakesTheTextThePageShows)
 }
 
 } // namespace
+
+namespace {
+
+// A command that stops the compilation, or opens a block it cannot head,
+// leaves a program whose braces still match: it compiles and writes the text
+// before the mistake, and the mistake is the only report.
+TEST_F(CalTemplateFolder, AMistakeLeavesAProgramThatCompiles)
+{
+    const struct {
+        const char* text;
+        const char* report;
+    } cases[] = {
+        { "before\n#foreach ($i $.rows)\n<p>$i</p>\n#end\n", "Missing 'in' keyword in foreach statement." },
+        { "before\n#foreach (i in $.rows)\n<p>$i</p>\n#end\n", "Error: expression 'i' is not a variable." },
+        { "before\n#if\nthen\n#end\n", "Syntax error in if" },
+        { "before\n#parser empty()\nbody\n#end\n", nullptr },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        WriteText(Template(u"mistake.html-template"_s), QString::fromUtf8(each.text));
+        m_environment.ClearOutput();
+        CCALCompiler compiler(0, nullptr);
+        const QString program = compiler.CompileTemplateText(Template(u"mistake.html-template"_s), QString());
+        EXPECT_EQ(NodeSyntaxErrors(ScriptBlock(program), m_dir.path()).toStdString(), "");
+        m_environment.ClearOutput();
+        EXPECT_TRUE(Generate(u"mistake.html-template"_s).startsWith(u"before\r\n"_s));
+        const QStringList reports = m_environment.OutputLines();
+        if (each.report) {
+            ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+            EXPECT_TRUE(reports.front().endsWith(QString::fromUtf8(each.report)))
+                << reports.front().toStdString();
+        } else {
+            EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        }
+    }
+}
+
+} // namespace

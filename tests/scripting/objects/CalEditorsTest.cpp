@@ -305,6 +305,16 @@ TEST_F(CalTemplateWindows, TheGeneratorMenuPreviewsAndGeneratesTheTemplate)
     EXPECT_EQ(page->GetPathName(), PathOf(u"site/page.html"_s));
     EXPECT_GE(OutputLineWith(u"Generated "_s + PathOf(u"site/page.html"_s)), 0);
 
+    // Generated again, the open page shows its new text.
+    ActivateWindowOf(*source);
+    CEditorRequests(*ViewOf(source)).AppendText(AppendMode::ReplaceAll, u"new page"_s);
+    GeneratorItem(u"&Generate"_s)->trigger();
+    EXPECT_EQ(ActiveSourceDocument(), page);
+    EXPECT_EQ(DocumentText(*page), u"new page"_s);
+    EXPECT_FALSE(page->IsModified());
+    CEditorRequests(*ViewOf(source))
+        .AppendText(AppendMode::ReplaceAll, QString::fromUtf8(TableTemplate).chopped(1));
+
     ActivateWindowOf(*source);
     GeneratorItem(u"&Preview"_s)->trigger();
     CSourceDoc* preview = ActiveSourceDocument();

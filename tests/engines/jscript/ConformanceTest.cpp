@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(JScriptConformance, CaughtErrorsCarryJScriptsNumbers)
 {
     ExpectSnippets({
@@ -177,4 +179,62 @@ TEST(JScriptConformance, DatesAndNumbersAsJScriptWritesThem)
           u"(1.25).toExponential(1), NaN.toFixed(2))",
             u"5e+0 -5e-1 0.00e+0 1.3e+0 NaN" },
     });
+}
+
+// A number becomes the same text on every path a script takes: String(), a
+// `+` with text on either side, a chain appended to a local and to a global
+// variable, `+=`, and a property name. The first word is String(x).
+TEST(JScriptConformance, NumbersBecomeTheSameTextOnEveryPath)
+{
+    const QString forms
+        = u"var g;\n"
+          u"function forms(x) {\n"
+          u"  var plain = String(x), s = '<', t = 'p', o = {}, key;\n"
+          u"  s = s + x + '|' + x; t += x; g = '<'; g = g + x + '|' + x; o[x] = 1;\n"
+          u"  for (key in o) ;\n"
+          u"  print(plain, ('' + x) === plain && (x + '') === plain && s === '<' + plain + '|' + plain\n"
+          u"    && g === s && t === 'p' + plain && key === plain);\n"
+          u"}\n"_s;
+    struct Case {
+        const char16_t* number;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        { u"0", u"0" },
+        { u"-0", u"0" },
+        { u"7", u"7" },
+        { u"-7", u"-7" },
+        { u"999999999", u"999999999" },
+        { u"1000000000", u"1000000000" },
+        { u"2147483647", u"2147483647" },
+        { u"2147483648", u"2147483648" },
+        { u"-2147483648", u"-2147483648" },
+        { u"-2147483649", u"-2147483649" },
+        { u"4294967296", u"4294967296" },
+        { u"9007199254740991", u"9007199254740991" },
+        { u"9007199254740993", u"9007199254740992" },
+        { u"-9007199254740992", u"-9007199254740992" },
+        { u"123456789012345680000", u"123456789012345680000" },
+        { u"1e21", u"1e+21" },
+        { u"-1e21", u"-1e+21" },
+        { u"1.5e300", u"1.5e+300" },
+        { u"0.000001", u"0.000001" },
+        { u"0.0000015", u"0.0000015" },
+        { u"1e-7", u"1e-7" },
+        { u"-1.5e-7", u"-1.5e-7" },
+        { u"0.1 + 0.2", u"0.30000000000000004" },
+        { u"1 / 3", u"0.3333333333333333" },
+        { u"-2.5", u"-2.5" },
+        { u"100.25", u"100.25" },
+        { u"5e-324", u"5e-324" },
+        { u"1.7976931348623157e308", u"1.7976931348623157e+308" },
+        { u"NaN", u"NaN" },
+        { u"Infinity", u"Infinity" },
+        { u"-Infinity", u"-Infinity" },
+    };
+    for (const Case& c : cases) {
+        const QString number = QString::fromUtf16(c.number);
+        EXPECT_EQ(RunSnippet(forms + u"forms("_s + number + u")"_s), QString::fromUtf16(c.text) + u" true"_s)
+            << qPrintable(number);
+    }
 }

@@ -826,3 +826,68 @@ TEST(VBScriptConformance, TextResultsAreCapped)
             u"7 Out of memory True" },
     });
 }
+
+// A number becomes the same text on every path a script takes: CStr, "&"
+// with text on either side, a chain appended to a local and to a global
+// variable. The first word is CStr(x).
+TEST(VBScriptConformance, NumbersBecomeTheSameTextOnEveryPath)
+{
+    const QString forms
+        = u"Dim g\n"
+          u"Sub Forms(x)\n"
+          u"  Dim plain, s, t\n"
+          u"  plain = CStr(x)\n"
+          u"  s = \"<\" : s = s & x & \"|\" & x\n"
+          u"  t = \"p\" : t = t & x\n"
+          u"  g = \"<\" : g = g & x & \"|\" & x\n"
+          u"  Print plain, x & \"\" = plain And \"\" & x = plain And s = \"<\" & plain & \"|\" & "
+          u"plain And t = \"p\" & plain And g = s\n"
+          u"End Sub\n"_s;
+    struct Case {
+        const char16_t* number;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        { u"0", u"0" },
+        { u"-0", u"0" },
+        { u"CDbl(-0)", u"0" },
+        { u"7", u"7" },
+        { u"-7", u"-7" },
+        { u"32767", u"32767" },
+        { u"-32768", u"-32768" },
+        { u"32768", u"32768" },
+        { u"2147483647", u"2147483647" },
+        { u"CLng(\"-2147483648\")", u"-2147483648" },
+        { u"2147483648", u"2147483648" },
+        { u"-2147483649", u"-2147483649" },
+        { u"2 ^ 31", u"2147483648" },
+        { u"2 ^ 53", u"9.00719925474099E+15" },
+        { u"123456789012345", u"123456789012345" },
+        { u"1234567890123456", u"1.23456789012346E+15" },
+        { u"1E14", u"100000000000000" },
+        { u"1E15", u"1E+15" },
+        { u"1E21", u"1E+21" },
+        { u"-1E21", u"-1E+21" },
+        { u"1.5E300", u"1.5E+300" },
+        { u"0.0001", u"0.0001" },
+        { u"0.00001", u"1E-05" },
+        { u"1E-7", u"1E-07" },
+        { u"-1.5E-7", u"-1.5E-07" },
+        { u"0.1 + 0.2", u"0.3" },
+        { u"1 / 3", u"0.333333333333333" },
+        { u"-2.5", u"-2.5" },
+        { u"100.25", u"100.25" },
+        { u"4.94065645841247E-324", u"4.94065645841247E-324" },
+        { u"1.79769313486231E+308", u"1.79769313486231E+308" },
+        { u"CSng(1.1)", u"1.1" },
+        { u"CSng(1) / 3", u"0.3333333" },
+        { u"CByte(255)", u"255" },
+        { u"CCur(-1.5)", u"-1.5" },
+        { u"CCur(0.0001)", u"0.0001" },
+    };
+    for (const Case& c : cases) {
+        const QString number = QString::fromUtf16(c.number);
+        EXPECT_EQ(RunSnippet(forms + u"Forms "_s + number), QString::fromUtf16(c.text) + u" True"_s)
+            << qPrintable(number);
+    }
+}

@@ -147,7 +147,8 @@ private:
             if (PeekIs(Part::Slash)
                 || (PeekIs(Part::Sign) && Peek()->value < 0 && PeekIs(Part::Number, 1) && !m_zoneNamed))
                 return ReadShortDate(part);
-            if (part.width < 3 && part.value <= 31 && !m_day)
+            // However many digits it has ("Se001"): the day while there is none.
+            if (part.value <= 31 && !m_day)
                 return SetOnce(m_day, part.value);
             return SetOnce(m_year, part.value);
         case Part::Word:
@@ -188,7 +189,8 @@ private:
     }
 
     // month/day/year, with "/" (or "-" when the year comes last); a first
-    // number above 31 is a year, as in 2009/1/20.
+    // number above 31 is a year, as in 2009/1/20. A month or day past its
+    // range rolls over (23/71/2000 is 10 January 2002).
     bool ReadShortDate(const Part& first)
     {
         std::vector<const Part*> numbers { &first };
@@ -202,7 +204,8 @@ private:
         if (yearFirst && m_parts[m_at - 2].kind == Part::Sign)
             return false; // 2009-01-20 is not JScript's; the engine's own reading may take it
         const int month = yearFirst ? numbers[1]->value : numbers[0]->value;
-        return month >= 1 && month <= 12 && SetOnce(m_month, month - 1)
+        m_shortDate = true;
+        return SetOnce(m_month, month - 1)
             && SetOnce(m_day, yearFirst ? numbers[2]->value : numbers[1]->value)
             && SetOnce(m_year, yearFirst ? numbers[0]->value : numbers[2]->value);
     }
@@ -238,11 +241,11 @@ private:
         if (!m_year || !m_month || !m_day)
             return std::nullopt;
         DateFields fields;
-        fields.year = *m_year < 100 ? *m_year + 1900 : *m_year;
-        if (m_era == -1)
-            fields.year = 1 - fields.year; // 1 BC is the year before 1 AD
         fields.month = *m_month;
         fields.day = *m_day;
+        // A year before Christ is taken as written ("71 BC" is not 1971
+        // BC), 1 BC being the year before 1 AD.
+        fields.year = m_era == -1 ? 1 - *m_year : *m_year < 100 ? *m_year + 1900 : *m_year;
         fields.hour = m_hour.value_or(0);
         fields.minute = m_minute.value_or(0);
         fields.second = m_second.value_or(0);
@@ -251,7 +254,7 @@ private:
                 return std::nullopt;
             fields.hour = fields.hour % 12 + *m_meridiem;
         }
-        if (fields.day < 1 || fields.day > 31 || fields.hour > 24 || fields.minute > 59 || fields.second > 59)
+        if ((!m_shortDate && fields.day < 1) || fields.hour > 24 || fields.minute > 59 || fields.second > 59)
             return std::nullopt;
         fields.offsetMinutes = m_offset;
         return fields;
@@ -261,6 +264,8 @@ private:
     std::size_t m_at = 0;
     std::optional<int> m_year, m_month, m_day, m_hour, m_minute, m_second, m_meridiem, m_offset, m_era;
     bool m_zoneNamed = false;
+    // The date came as numbers with "/" or "-", whose fields roll over.
+    bool m_shortDate = false;
 };
 
 } // namespace

@@ -24,8 +24,9 @@ struct DateFields {
 // form, run-together parts ("12Au91"), times as h:m[:s] with AM or PM,
 // day names ignored, text in parentheses skipped, the era BC or AD, doubled
 // colons read as one, and the zones UTC, GMT, the US zones and UTC+hhmm.
-// Empty when the text is not such a date (two years, an unknown word, 23:15
-// PM…).
+// A month or day of month/day/year out of its range is kept as it is, for
+// the calendar to roll over. Empty when the text is not such a date (two
+// years, an unknown word, 23:15 PM…).
 std::optional<DateFields> ParseDateText(QStringView text);
 
 } // namespace engines

@@ -115,8 +115,9 @@ qsizetype NextStart(const Found& found)
 }
 
 // exec for the methods: from lastIndex when global, else from 0; lastIndex
-// set past the match, or to 0 when there is none.
-Found ExecAt(Realm& realm, RegExpObject& re, const Text& input)
+// set past the match, or to 0 when there is none. The caller remembers the
+// match (see ExecAt).
+Found FindAt(Realm& realm, RegExpObject& re, const Text& input)
 {
     qsizetype start = 0;
     const Value lastIndex = re.Get(realm, LastIndexKey());
@@ -135,7 +136,15 @@ Found ExecAt(Realm& realm, RegExpObject& re, const Text& input)
         return found;
     }
     re.Put(realm, LastIndexKey(), Value::Number(static_cast<double>(NextStart(found))));
-    Remember(realm, input, found);
+    return found;
+}
+
+// FindAt, with the match remembered for RegExp's properties.
+Found ExecAt(Realm& realm, RegExpObject& re, const Text& input)
+{
+    Found found = FindAt(realm, re, input);
+    if (found.ok)
+        Remember(realm, input, found);
     return found;
 }
 
@@ -365,24 +374,26 @@ Value Replace(Realm& realm, const Value& thisValue, Args args)
     Text out;
     qsizetype copied = 0;
     qsizetype start = 0;
-    qsizetype lastEnd = 0;
+    Found last;
     while (start <= input.size()) {
-        const Found found
-            = re->Global() ? Search(realm, *re, input.view(), start) : ExecAt(realm, *re, input);
+        Found found = re->Global() ? Search(realm, *re, input.view(), start) : FindAt(realm, *re, input);
         if (!found.ok)
             break;
-        Remember(realm, input, found);
         out.Append(input.view().sliced(copied, found.captures[0] - copied));
         substitute(out, found);
         copied = found.captures[1];
-        lastEnd = found.captures[1];
+        start = NextStart(found);
+        last = std::move(found);
         if (!re->Global())
             break;
-        start = NextStart(found);
     }
+    // JScript's RegExp properties take the replace's last match only when
+    // it ends: a replacement function still sees the match before it.
+    if (last.ok)
+        Remember(realm, input, last);
     // A global replace leaves lastIndex at the end of its last match.
     if (re->Global())
-        re->Put(realm, LastIndexKey(), Value::Number(static_cast<double>(lastEnd)));
+        re->Put(realm, LastIndexKey(), Value::Number(static_cast<double>(last.ok ? last.captures[1] : 0)));
     out.Append(input.view().sliced(std::min(copied, input.size())));
     return Value::String(out);
 }

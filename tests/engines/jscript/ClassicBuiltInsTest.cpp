@@ -80,6 +80,16 @@ TEST(JScriptClassicBuiltIns, DateMembersAndLooseParsing)
         { u"print(Date.parse('Jan 1 2009 10::20 UTC') == Date.parse('Jan 1 2009 10:20 UTC'), "
           u"Date.parse('Jan 1 2009 10::20::30 UTC') - Date.parse('Jan 1 2009 UTC'))",
             u"true 37230000" },
+        // A number run into a month's name is its day, however many digits
+        // it has; a day or month past its range rolls over into the next.
+        { u"print(Date.parse('Se001   70 12:31:17 UTC'), Date.parse('February 31   UTC, 2000 12:31:17 PM'))",
+            u"21040277000 952000277000" },
+        { u"print(Date.parse('23/71/2000 11::32::UTC'), Date.parse('13/1/2009 UTC') == Date.UTC(2010, 0, 1))",
+            u"1010662320000 true" },
+        // A year before Christ is taken as written, even in two digits.
+        { u"print(Date.parse('71 11:32AM Dec 12 UTC BC '), Date.parse('Jan 1 2 BC UTC') == Date.UTC(-1, 0, "
+          u"1))",
+            u"-64346358480000 true" },
     });
 }
 
@@ -107,10 +117,15 @@ TEST(JScriptClassicBuiltIns, RegularExpressionState)
         { u"var re = /c/; 'abcd'.search(re); var none = /z/; none.lastIndex = 3; 'abc'.search(none); "
           u"print(re.lastIndex, none.lastIndex)",
             u"3 0" },
-        { u"print('abcd'.replace(/c/, function () { print(RegExp.leftContext, RegExp.rightContext); return "
-          u"'x'; "
-          u"}))",
-            u"ab d|abxd" },
+        // A replace's matches reach RegExp's properties when it ends: its
+        // function sees those of the match before it.
+        { u"/b/.exec('xbz'); print('abcd'.replace(/c/, function () { print(RegExp.leftContext, "
+          u"RegExp.rightContext, RegExp.$1); return 'x'; }), RegExp.leftContext, RegExp.rightContext)",
+            u"x z |abxd ab d" },
+        { u"/(b)/.exec('xbz'); print('[1] [2]'.replace(/\\[(\\d)\\]/g, function (m) { return m + "
+          u"RegExp.leftContext + RegExp.rightContext + RegExp.lastMatch + RegExp.$1; }), RegExp.leftContext, "
+          u"RegExp.rightContext, RegExp.$1)",
+            u"[1]xzbb [2]xzbb [1]   2" },
         { u"print('abc'.replace('b', '[$&]'), 'abc'.replace('b', \"[$']\"))", u"a[$&]c a[$']c" },
         { u"var re = /a/g; re.lastIndex = { valueOf: function () { print('read'); return 2; } }; "
           u"print(re.exec('aaa').index)",

@@ -101,9 +101,10 @@ TEST(JScriptConformance, JScriptOnlyBuiltIns)
           u"RegExp.input, RegExp.$1, '[' + RegExp.$2 + ']')",
             u"a d bc c abcd c []" },
         { u"/(c)/.test('abc'); /(x)/.exec('zzz'); print(RegExp.$1, RegExp['$_'])", u"c abc" },
-        { u"print('a1b2'.replace(/(\\d)/g, function () { return '[' + RegExp.$1 + ']'; }), RegExp.lastMatch, "
-          u"RegExp.leftContext)",
-            u"a[1]b[2] 2 a1b" },
+        // A replace's own matches are there once it ends, not in its function.
+        { u"/(z)/.exec('z'); print('a1b2'.replace(/(\\d)/g, function () { return '[' + RegExp.$1 + ']'; }), "
+          u"RegExp.lastMatch, RegExp.leftContext)",
+            u"a[z]b[z] 2 a1b" },
         { u"print('john smith'.replace(/(\\w+)\\s(\\w+)/, '$2, $1'), 'abc'.replace(/b/, "
           u"\"[$`|$&|$'|$$|$3]\"))",
             u"smith, john a[a|b|c|$|$3]c" },

@@ -89,6 +89,11 @@ TEST(DateText, ReadsJScriptsDateForms)
         { u"July 10 1995 10: EST", { 1995, 6, 10, 10, 0, 0, -300 } },
         { u"Mar 3 70", { 1970, 2, 3, 0, 0, 0, std::nullopt } },
         { u"Monday Mar 3 2003 10:00 -0530", { 2003, 2, 3, 10, 0, 0, -330 } },
+        // Fields past their range are kept for the calendar to roll over.
+        { u"Se001   70 12:31:17 UTC", { 1970, 8, 1, 12, 31, 17, 0 } },
+        { u"23/71/2000 11::32::UTC", { 2000, 22, 71, 11, 32, 0, 0 } },
+        { u"13/1/2009", { 2009, 12, 1, 0, 0, 0, std::nullopt } },
+        { u"71 11:32AM Dec 12 UTC BC ", { -70, 11, 12, 11, 32, 0, 0 } },
     };
     for (const Case& c : cases) {
         const std::optional<DateFields> read = ParseDateText(QStringView(c.text));
@@ -104,6 +109,6 @@ TEST(DateText, RefusesWhatJScriptRefuses)
 {
     for (const char16_t* text : { u"", u"garbage", u"Jan 2009", u"Jan Feb 1 2009", u"1 2 3 4",
              u"23:15 PM Jan 1 2000", u"Jan 1 2000 10:00 11:00", u"2009-01-20", u"2009-01-20T10:00:00Z",
-             u"13/1/2009", u"Jan 1 2000 UTC GMT", u"Jan 1 2000 #", u"Jan 1 1234567890123" })
+             u"Jan 1 2000 UTC GMT", u"Jan 1 2000 #", u"Jan 1 1234567890123" })
         EXPECT_FALSE(ParseDateText(QStringView(text)).has_value()) << qPrintable(QString::fromUtf16(text));
 }

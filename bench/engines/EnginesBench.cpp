@@ -9,12 +9,17 @@
 // multiple of python3's best ("x_python3"), with python3's best
 // ("python3_ms") and its best on its slowest processor
 // ("python3_slowest_processor_ms"), the spread of the anchor; the host calls
-// report microseconds per call ("us_per_call"). VBScript has no sort of its
+// also report microseconds per call ("us_per_call"). VBScript has no sort of its
 // own, so in "sort" it sorts with a merge sort that calls its compare
 // function, as a VBScript author would, against python3's built-in sort;
 // "merge_sort" runs that same merge sort in all three languages, like for
-// like. A string built from 10^5 pieces has a target: at most 1.5 times
-// python3's ("target_x_python3").
+// like. "number_text" is a user's loop that builds text from numbers
+// (`s = s + "p" + i`), written in python3 as `s += "p" + str(i)`: python3's
+// `s = s + "p" + str(i)` copies the whole text at every step (minutes for
+// 10^5 pieces), so its own idiom is the fair anchor. Every row compared with
+// python3 prints its target ("target_x_python3"): 1.5 for text built piece
+// by piece, 2 for the rest; the host calls are set against a python3 method
+// call on an object, with no target.
 
 #include "BenchScriptSite.h"
 #include "engines/jscript/JScriptEngine.h"
@@ -73,6 +78,16 @@ struct Program {
     double targetXPython3 = 0; // the most x_python3 may be; 0 where none is set
 };
 
+// python3 appends in place to a local variable only: `+=` on a global (or
+// at the top of a module) copies the whole text at every step (8 times
+// slower for 10^5 characters, 80 s for the number loop's 600,000), so the
+// engines' loops on a variable of the function and of the script are both
+// set against python3's loop on a local.
+constexpr char16_t CharTextPython[]
+    = u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return len(s)\n";
+constexpr char16_t NumberTextPython[]
+    = u"def work(n):\n    s = ''\n    for i in range(n):\n        s += 'p' + str(i)\n    return len(s)\n";
+
 const std::map<QString, Program> Programs {
     { u"fib"_s,
         { 25,
@@ -82,7 +97,8 @@ const std::map<QString, Program> Programs {
             u"End If\n"
             u"End Function\nFunction Work(n)\n  Work = Fib(n)\nEnd Function",
             u"def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\ndef work(n):\n    return "
-            u"fib(n)\n" } },
+            u"fib(n)\n",
+            2 } },
     { u"arithmetic"_s,
         { 1000000,
             u"function Work(n) { var t = 0; for (var i = 1; i <= n; i++) t = (t * 3 + i % 7) % 1000003; "
@@ -91,7 +107,8 @@ const std::map<QString, Program> Programs {
             u"1000003\n  Next\n"
             u"  Work = t\nEnd Function",
             u"def work(n):\n    t = 0\n    for i in range(1, n + 1):\n        t = (t * 3 + i % 7) % "
-            u"1000003\n    return t\n" } },
+            u"1000003\n    return t\n",
+            2 } },
     { u"strings"_s,
         { 100000,
             u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s += String.fromCharCode(65 + i % "
@@ -100,9 +117,7 @@ const std::map<QString, Program> Programs {
             u"Function Work(n)\n  Dim s, i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod "
             u"26)\n  Next\n"
             u"  Work = Len(s)\nEnd Function",
-            u"def work(n):\n    s = ''\n    for i in range(n):\n        s += chr(65 + i % 26)\n    return "
-            u"len(s)\n",
-            1.5 } },
+            CharTextPython, 1.5 } },
     // The same text built in a variable of the script, not of the function,
     // and by `s = s + t`.
     { u"strings_global"_s,
@@ -112,9 +127,7 @@ const std::map<QString, Program> Programs {
             u"26); return s.length; }",
             u"Dim s\nFunction Work(n)\n  Dim i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & Chr(65 + i Mod "
             u"26)\n  Next\n  Work = Len(s)\nEnd Function",
-            u"s = ''\ndef work(n):\n    global s\n    s = ''\n    for i in range(n):\n        s += chr(65 + "
-            u"i % "
-            u"26)\n    return len(s)\n" } },
+            CharTextPython, 1.5 } },
     { u"strings_plus"_s,
         { 100000,
             u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s = s + String.fromCharCode(65 + i "
@@ -122,7 +135,25 @@ const std::map<QString, Program> Programs {
             u"26); return s.length; }",
             nullptr,
             u"def work(n):\n    s = ''\n    for i in range(n):\n        s = s + chr(65 + i % 26)\n    return "
-            u"len(s)\n" } },
+            u"len(s)\n",
+            1.5 } },
+    // The user's loop: text built from numbers, in a variable of the
+    // function and in one of the script.
+    { u"number_text"_s,
+        { 100000,
+            u"function Work(n) { var s = ''; for (var i = 0; i < n; i++) s = s + \"p\" + i; return s.length; "
+            u"}",
+            u"Function Work(n)\n  Dim s, i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & \"p\" & i\n  Next\n"
+            u"  Work = Len(s)\nEnd Function",
+            NumberTextPython, 1.5 } },
+    { u"number_text_global"_s,
+        { 100000,
+            u"var s; function Work(n) { s = ''; for (var i = 0; i < n; i++) s = s + \"p\" + i; return "
+            u"s.length; }",
+            u"Dim s\nFunction Work(n)\n  Dim i\n  s = \"\"\n  For i = 0 To n - 1\n    s = s & \"p\" & i\n  "
+            u"Next\n"
+            u"  Work = Len(s)\nEnd Function",
+            NumberTextPython, 1.5 } },
     { u"sort"_s,
         { 100000,
             u"function Work(n) { var a = [], seed = 12345; for (var i = 0; i < n; i++) { seed = (seed * 1103 "
@@ -143,7 +174,8 @@ const std::map<QString, Program> Programs {
             u"  MergeSort a, t, 0, n - 1\n  Work = a(0) + a(n - 1)\nEnd Function",
             u"import functools\ndef work(n):\n    a = []\n    seed = 12345\n    for i in range(n):\n"
             u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
-            u"    a.sort(key=functools.cmp_to_key(lambda x, y: x - y))\n    return a[0] + a[n - 1]\n" } },
+            u"    a.sort(key=functools.cmp_to_key(lambda x, y: x - y))\n    return a[0] + a[n - 1]\n",
+            2 } },
     { u"merge_sort"_s,
         { 100000,
             u"function Less(x, y) { return x - y; }\n"
@@ -171,13 +203,16 @@ const std::map<QString, Program> Programs {
             u"    for k in range(lo, hi + 1):\n        a[k] = t[k]\n"
             u"def work(n):\n    a = []\n    seed = 12345\n    for i in range(n):\n"
             u"        seed = (seed * 1103 + 12345) % 65536\n        a.append(seed)\n"
-            u"    t = [0] * n\n    merge_sort(a, t, 0, n - 1)\n    return a[0] + a[n - 1]\n" } },
+            u"    t = [0] * n\n    merge_sort(a, t, 0, n - 1)\n    return a[0] + a[n - 1]\n",
+            2 } },
     { u"host_calls"_s,
         { 100000,
             u"function Work(n) { var t = 0; for (var i = 0; i < n; i++) t = Host.add(t, 1); return t; }",
             u"Function Work(n)\n  Dim i, t\n  t = 0\n  For i = 1 To n\n    t = Host.add(t, 1)\n  Next\n"
             u"  Work = t\nEnd Function",
-            nullptr } },
+            u"class Host:\n    def add(self, a, b):\n        return a + b\nhost = Host()\n"
+            u"def work(n):\n    t = 0\n    for i in range(n):\n        t = host.add(t, 1)\n    return "
+            u"t\n" } },
 };
 
 // python3 running a program's work(n) on request, so that its runs
@@ -350,9 +385,9 @@ void RunProgram(benchmark::State& state, const QString& language, const QString&
     for (const double seconds : pythonBest)
         if (seconds < 1e9)
             pythonSlowest = std::max(pythonSlowest, seconds);
-    if (name == u"host_calls"_s) {
+    if (name == u"host_calls"_s)
         state.counters["us_per_call"] = best * 1e6 / program.n;
-    } else if (withPython && *pythonFastest > 0) {
+    if (withPython && *pythonFastest > 0) {
         state.counters["best_ms"] = best * 1e3;
         state.counters["x_python3"] = best / *pythonFastest;
         state.counters["python3_ms"] = *pythonFastest * 1e3;
@@ -390,6 +425,12 @@ BENCHMARK_CAPTURE(RunProgram, jscript_strings_global, u"JScript"_s, u"strings_gl
 BENCHMARK_CAPTURE(RunProgram, jscript_strings_plus, u"JScript"_s, u"strings_plus"_s)
     ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_number_text, u"JScript"_s, u"number_text"_s)
+    ->Iterations(Runs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, jscript_number_text_global, u"JScript"_s, u"number_text_global"_s)
+    ->Iterations(Runs)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, jscript_sort, u"JScript"_s, u"sort"_s)
     ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
@@ -409,6 +450,12 @@ BENCHMARK_CAPTURE(RunProgram, vbscript_strings, u"VBScript"_s, u"strings"_s)
     ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_strings_global, u"VBScript"_s, u"strings_global"_s)
+    ->Iterations(Runs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_number_text, u"VBScript"_s, u"number_text"_s)
+    ->Iterations(Runs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunProgram, vbscript_number_text_global, u"VBScript"_s, u"number_text_global"_s)
     ->Iterations(Runs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunProgram, vbscript_sort, u"VBScript"_s, u"sort"_s)

@@ -213,6 +213,9 @@ struct AssignNode : Node {
     // or decrements no variable of that name: only eval can change it while
     // the right side runs.
     bool valueKeepsTarget = false;
+    // `name = name + a + b …`, two operands or more added to the name: the
+    // value is that chain of additions, the name its leftmost operand.
+    bool addsChainToTarget = false;
 };
 
 struct BlockNode : Node {

@@ -59,13 +59,8 @@ Text ToText(Realm& realm, const Value& value)
     switch (value.kind()) {
     case Kind::String:
         return value.AsText();
-    case Kind::Number: {
-        const double d = value.AsNumber();
-        // Small integers are common enough to skip the general formatting.
-        if (d >= 0 && d < 1e9 && d == static_cast<std::int32_t>(d))
-            return Text(QString::number(static_cast<std::int32_t>(d)));
-        return Text(NumberToQString(d));
-    }
+    case Kind::Number:
+        return NumberToText(value.AsNumber());
     case Kind::Boolean:
         return value.AsBoolean() ? trueText : falseText;
     case Kind::Null:
@@ -227,11 +222,24 @@ Value Add(Realm& realm, const Value& a, const Value& b)
         return Value::Number(a.AsNumber() + b.AsNumber());
     if (a.IsString() && b.IsString())
         return Value::String(Text::Concat(a.Borrow(), b.AsView()));
+    // Text and a number, the commonest mixed sum: the number's text is
+    // appended from the stack.
+    if (a.IsString() && b.IsNumber())
+        return Value::String(Text::Concat(a.Borrow(), NumberToChars(b.AsNumber()).view()));
     const Value pa = ToPrimitive(realm, a);
     const Value pb = ToPrimitive(realm, b);
     if (pa.IsString() || pb.IsString())
         return Value::String(Text::Concat(ToText(realm, pa), ToText(realm, pb)));
     return Value::Number(ToNumber(realm, pa) + ToNumber(realm, pb));
+}
+
+Text NumberToText(double number)
+{
+    const NumberChars chars = NumberToChars(number);
+    // One digit, as a loop counter often is: a shared text.
+    if (chars.view().size() == 1)
+        return Text::OfCharacter(chars.view().front().unicode());
+    return Text(chars.view());
 }
 
 } // namespace engines::jscript

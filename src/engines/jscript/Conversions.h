@@ -10,6 +10,8 @@ namespace engines::jscript {
 bool ToBoolean(const Value& value) noexcept;
 double ToNumber(Realm& realm, const Value& value);
 Text ToText(Realm& realm, const Value& value);
+// A number's text, as ToText gives it.
+Text NumberToText(double number);
 QString ToQString(Realm& realm, const Value& value);
 Value ToPrimitive(Realm& realm, const Value& value, Hint hint = Hint::None);
 // An object for the value; undefined and null raise "Object expected".

@@ -3,6 +3,7 @@
 #include "engines/jscript/Functions.h"
 #include "engines/jscript/Interpreter.h"
 #include "engines/jscript/NumberConversion.h"
+#include "engines/jscript/NumberFormat.h"
 #include "engines/jscript/Realm.h"
 #include "engines/jscript/RegExpBuiltins.h"
 
@@ -373,6 +374,24 @@ void Interpreter::WriteReference(const Reference& reference, Frame& frame, Value
 
 namespace {
 
+// Appends to a string value: in its buffer's spare room when it ends there,
+// else into a copy with room to grow.
+void AppendText(Value& text, QStringView tail)
+{
+    if (!text.AppendInPlace(tail))
+        text = Value::String(Text::Concat(text.Borrow(), tail));
+}
+
+// AppendText for a value about to be stored in `variable`, a local of the
+// running function (Value::AppendInPlaceBeside); null for any other target.
+void AppendText(Value& text, QStringView tail, const Value* variable)
+{
+    if (!variable)
+        AppendText(text, tail);
+    else if (!text.AppendInPlaceBeside(tail, *variable))
+        text = Value::String(Text::Concat(text.Borrow(), tail));
+}
+
 Value Arithmetic(Realm& realm, Op op, const Value& a, const Value& b)
 {
     if (op == Op::Add)
@@ -654,7 +673,8 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
     if (node.op == Op::Assign) {
         switch (node.target->kind) {
         case NodeKind::Identifier: {
-            Value value = Evaluate(node.value, frame);
+            Value value
+                = node.addsChainToTarget ? AddChainToTarget(node, frame) : Evaluate(node.value, frame);
             if (discard) {
                 Write(*static_cast<const IdentifierNode*>(node.target), frame, std::move(value));
                 return {};
@@ -719,6 +739,8 @@ Value Interpreter::EvaluateAssign(const AssignNode& node, Frame& frame, bool dis
             slot = Arithmetic(m_realm, node.op, old, operand);
             return discard ? Value() : slot;
         }
+        if (id.binding.kind == Binding::Kind::Global && node.op == Op::Add)
+            return AddToGlobal(node, id, frame, discard);
     }
     const Reference reference = ReferenceOf(node.target, frame, node.value);
     const Value old = ReadReference(reference, frame);
@@ -756,8 +778,7 @@ Value Interpreter::AppendToLocal(const AssignNode& node, Frame& frame, std::uint
     if (pending.kept.IsHole() && operand.IsString()) {
         // The variable holds its buffer alone unless copied: the text grows
         // in place.
-        if (!variable.AppendInPlace(operand.AsView()))
-            variable = Value::String(Text::Concat(variable.Borrow(), operand.AsView()));
+        AppendText(variable, operand.AsView());
     } else {
         // A conversion of the operand may run script (and eval): the old
         // value is held while it does.
@@ -765,6 +786,59 @@ Value Interpreter::AppendToLocal(const AssignNode& node, Frame& frame, std::uint
         variable = Arithmetic(m_realm, node.op, old, operand);
     }
     return discard ? Value() : variable;
+}
+
+Value Interpreter::AddToGlobal(const AssignNode& node, const IdentifierNode& id, Frame& frame, bool discard)
+{
+    // The old value is read before the right side runs, as always.
+    Value old = Read(id, frame);
+    const Value operand = Evaluate(node.value, frame);
+    PropertyMap::Entry* entry = GlobalEntry(id);
+    // s still holding the text read above (the same buffer and length is the
+    // same text): t goes into the spare room of s's buffer, which, once that
+    // copy is let go, s may hold alone and grow in place.
+    if (entry && !(entry->flags & (Accessor | ReadOnly)) && old.IsString() && operand.IsString()
+        && entry->value.SameText(old)) {
+        old = Value();
+        AppendText(entry->value, operand.AsView());
+        return discard ? Value() : entry->value;
+    }
+    Value sum = Add(m_realm, old, operand);
+    Write(id, frame, sum);
+    return discard ? Value() : sum;
+}
+
+Value Interpreter::AddChainToTarget(const AssignNode& node, Frame& frame)
+{
+    // The operands after the name, innermost addition first.
+    constexpr int MostOperands = 16;
+    const Expr* operands[MostOperands];
+    int count = 0;
+    const Expr* leftmost = node.value;
+    for (; leftmost->kind == NodeKind::Binary; leftmost = static_cast<const BinaryNode*>(leftmost)->left) {
+        if (count == MostOperands)
+            return Evaluate(node.value, frame);
+        operands[count++] = static_cast<const BinaryNode*>(leftmost)->right;
+    }
+    const Binding& binding = static_cast<const IdentifierNode*>(node.target)->binding;
+    const Value* variable = binding.kind == Binding::Kind::Local ? &frame.locals[binding.slot] : nullptr;
+    Value sum = Evaluate(leftmost, frame);
+    while (count > 0) {
+        const Expr* operand = operands[--count];
+        if (!sum.IsString()) {
+            sum = Add(m_realm, sum, Evaluate(operand, frame));
+            continue;
+        }
+        // Text plus anything is text plus the text of its primitive value.
+        const Value value = Evaluate(operand, frame);
+        if (value.IsString())
+            AppendText(sum, value.AsView(), variable);
+        else if (value.IsNumber())
+            AppendText(sum, NumberToChars(value.AsNumber()).view(), variable);
+        else
+            AppendText(sum, ToText(m_realm, ToPrimitive(m_realm, value)).view(), variable);
+    }
+    return sum;
 }
 
 // ---- Calls.

@@ -138,6 +138,12 @@ private:
     // `name += value` on the local variable in `slot`, which holds a string
     // and which nothing but eval can write while `value` runs.
     Value AppendToLocal(const AssignNode& node, Frame& frame, std::uint32_t slot, bool discard);
+    // `name += value` on a name of the global object.
+    Value AddToGlobal(const AssignNode& node, const IdentifierNode& id, Frame& frame, bool discard);
+    // `name = name + a + b …` (AssignNode::addsChainToTarget): while the
+    // name holds text, each operand's text is appended in turn to one
+    // growing copy of it; the name is written once, at the end.
+    Value AddChainToTarget(const AssignNode& node, Frame& frame);
     // A call or `new` is where errors raised by its callee are reported.
     Value EvaluateCall(const CallNode& node, Frame& frame);
     inline Value Call(const CallNode& node, Frame& frame);

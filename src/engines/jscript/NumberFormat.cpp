@@ -16,28 +16,45 @@ namespace {
 // The shortest round-trip digits of |value| (> 0) and n, the position of the
 // decimal point after the first digit counted as in value = 0.d1d2… × 10^n.
 struct Shortest {
-    QString digits;
+    char digits[20];
+    int k = 0; // how many digits
     int n = 0;
 };
 
-Shortest ShortestOf(double value)
+Shortest ShortestOf(double value) noexcept
 {
     char buffer[64];
     const auto result
         = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t e = text.find('e');
     Shortest s;
-    for (char c : text.substr(0, e))
-        if (c != '.')
-            s.digits += QLatin1Char(c);
-    s.n = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    const char* c = buffer;
+    for (; c < result.ptr && *c != 'e'; ++c)
+        if (*c != '.')
+            s.digits[s.k++] = *c;
+    int exponent = 0;
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), result.ptr, exponent);
+    s.n = exponent + 1;
     return s;
+}
+
+void AppendDigits(NumberChars& out, const char* digits, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out.Append(static_cast<char16_t>(digits[i]));
+}
+
+void AppendExponent(NumberChars& out, int e) noexcept
+{
+    out.Append(u'e');
+    out.Append(e < 0 ? u'-' : u'+');
+    out.AppendInteger(std::abs(e));
 }
 
 QString Exponent(int e)
 {
-    return (e < 0 ? u"e-"_s : u"e+"_s) + QString::number(std::abs(e));
+    NumberChars text;
+    AppendExponent(text, e);
+    return text.view().toString();
 }
 
 bool IsBlank(QChar c)
@@ -122,26 +139,52 @@ int DigitValue(QChar c)
 
 } // namespace
 
+NumberChars NumberToChars(double value) noexcept
+{
+    NumberChars out;
+    if (std::isnan(value)) {
+        out.Append(u"NaN");
+    } else if (value == 0) {
+        out.Append(u'0');
+    } else if (std::isinf(value)) {
+        out.Append(value < 0 ? u"-Infinity" : u"Infinity");
+    } else if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
+        // Below 2^53 an integer's shortest digits are all of its digits.
+        out.AppendInteger(static_cast<std::int64_t>(value));
+    } else {
+        if (value < 0)
+            out.Append(u'-');
+        const Shortest s = ShortestOf(value);
+        const int k = s.k;
+        const int n = s.n;
+        if (k <= n && n <= 21) {
+            AppendDigits(out, s.digits, k);
+            for (int i = k; i < n; ++i)
+                out.Append(u'0');
+        } else if (0 < n && n <= 21) {
+            AppendDigits(out, s.digits, n);
+            out.Append(u'.');
+            AppendDigits(out, s.digits + n, k - n);
+        } else if (-6 < n && n <= 0) {
+            out.Append(u"0.");
+            for (int i = n; i < 0; ++i)
+                out.Append(u'0');
+            AppendDigits(out, s.digits, k);
+        } else {
+            AppendDigits(out, s.digits, 1);
+            if (k > 1) {
+                out.Append(u'.');
+                AppendDigits(out, s.digits + 1, k - 1);
+            }
+            AppendExponent(out, n - 1);
+        }
+    }
+    return out;
+}
+
 QString NumberToQString(double value)
 {
-    if (std::isnan(value))
-        return u"NaN"_s;
-    if (value == 0)
-        return u"0"_s;
-    if (std::isinf(value))
-        return value < 0 ? u"-Infinity"_s : u"Infinity"_s;
-    const QString sign = value < 0 ? u"-"_s : QString();
-    const Shortest s = ShortestOf(value);
-    const int k = static_cast<int>(s.digits.size());
-    const int n = s.n;
-    if (k <= n && n <= 21)
-        return sign + s.digits + QString(n - k, u'0');
-    if (0 < n && n <= 21)
-        return sign + s.digits.left(n) + u'.' + s.digits.mid(n);
-    if (-6 < n && n <= 0)
-        return sign + u"0."_s + QString(-n, u'0') + s.digits;
-    const QString mantissa = k == 1 ? s.digits : s.digits.left(1) + u'.' + s.digits.mid(1);
-    return sign + mantissa + Exponent(n - 1);
+    return NumberToChars(value).view().toString();
 }
 
 QString NumberToRadix(double value, int radix)

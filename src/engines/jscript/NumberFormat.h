@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/runtime/NumberChars.h"
+
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -9,6 +11,7 @@ namespace engines::jscript {
 // Number to text as the language writes it: the shortest digits that read
 // back as the same number, in plain notation from 1e-6 to below 1e21 and in
 // exponent notation ("1e+21", "1.5e-7") outside.
+NumberChars NumberToChars(double value) noexcept;
 QString NumberToQString(double value);
 // In another base (2 to 36), as Number.prototype.toString(radix) writes it.
 QString NumberToRadix(double value, int radix);

@@ -165,17 +165,27 @@ Expr* Parser::ParseAssignment(bool noIn)
 
 // `s = s + t` reads s, then t, and adds them, as `s += t` does: made the one
 // into the other, a string built piece by piece grows in place instead of
-// being copied at every step.
+// being copied at every step. A longer chain, `s = s + a + b`, is marked for
+// the interpreter to add its operands to s's text one after another.
 void Parser::FoldSelfAddition(AssignNode& node, const PropertyKey* name)
 {
-    if (node.op != Op::Assign || node.value->kind != NodeKind::Binary)
+    if (node.op != Op::Assign)
         return;
-    const auto& sum = *static_cast<const BinaryNode*>(node.value);
-    if (sum.op != Op::Add || sum.left->kind != NodeKind::Identifier
-        || static_cast<const IdentifierNode*>(sum.left)->name != name)
+    const Expr* leftmost = node.value;
+    int additions = 0;
+    while (leftmost->kind == NodeKind::Binary && static_cast<const BinaryNode*>(leftmost)->op == Op::Add) {
+        leftmost = static_cast<const BinaryNode*>(leftmost)->left;
+        ++additions;
+    }
+    if (additions == 0 || leftmost->kind != NodeKind::Identifier
+        || static_cast<const IdentifierNode*>(leftmost)->name != name)
         return;
+    if (additions > 1) {
+        node.addsChainToTarget = true;
+        return;
+    }
     node.op = Op::Add;
-    node.value = sum.right;
+    node.value = static_cast<const BinaryNode*>(node.value)->right;
 }
 
 Expr* Parser::ParseConditional(bool noIn)

@@ -119,6 +119,20 @@ public:
         m_size += static_cast<std::uint32_t>(tail.size());
         return true;
     }
+    // AppendInPlace, where `variable` may share the buffer: the variable of
+    // the running function this value is about to be stored in, which then
+    // does not keep the buffer from growing (see Text::AppendAtEndBesideOne).
+    bool AppendInPlaceBeside(QStringView tail, const Value& variable)
+    {
+        if (m_kind != Kind::String)
+            return false;
+        const Text::Parts parts { m_text, static_cast<qsizetype>(m_size) };
+        const bool shared = variable.m_kind == Kind::String && variable.m_text == m_text;
+        if (!(shared ? Text::AppendAtEndBesideOne(parts, tail) : Text::AppendAtEnd(parts, tail)))
+            return false;
+        m_size += static_cast<std::uint32_t>(tail.size());
+        return true;
+    }
     // Whether two string values share one buffer and length (then equal).
     bool SameText(const Value& other) const noexcept
     {

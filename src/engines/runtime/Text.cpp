@@ -80,7 +80,7 @@ void TextBuffer::Write(QStringView tail) noexcept
 
 void TextBuffer::Grow(qsizetype capacity)
 {
-    Q_ASSERT(m_own && capacity > m_capacity && HeldOnce());
+    Q_ASSERT(m_own && capacity > m_capacity);
     const auto bytes = static_cast<std::size_t>(capacity) * sizeof(char16_t);
     // Moved storage is reallocated, which for a large block remaps its pages
     // instead of copying them; inline storage is copied out once.
@@ -188,11 +188,11 @@ Text Text::Concat(Parts a, QStringView b)
     return Text(grown, total);
 }
 
-bool Text::GrowAtEnd(Parts text, QStringView tail)
+bool Text::GrowAtEnd(Parts text, QStringView tail, int holders)
 {
     TextBuffer* buffer = text.buffer;
     if (!buffer || tail.isEmpty() || !buffer->IsOwn() || buffer->Used() != text.size
-        || text.size + tail.size() > MaxTextLength || !buffer->HeldOnce())
+        || text.size + tail.size() > MaxTextLength || !buffer->HeldBy(holders))
         return false;
     // `s += s`: the tail moves with the characters it is part of.
     const auto from = reinterpret_cast<std::uintptr_t>(tail.utf16());

@@ -56,9 +56,10 @@ public:
     }
     // Whether the caller's reference is the only one: then the caller's
     // text is the only reader of the characters.
-    bool HeldOnce() const noexcept
+    bool HeldOnce() const noexcept { return HeldBy(1); }
+    bool HeldBy(int holders) const noexcept
     {
-        return !m_permanent && m_references.load(std::memory_order_acquire) == 1;
+        return !m_permanent && m_references.load(std::memory_order_acquire) == holders;
     }
 
     const char16_t* Characters() const noexcept { return m_characters; }
@@ -67,7 +68,8 @@ public:
     bool IsOwn() const noexcept { return m_own; }
     void Write(QStringView tail) noexcept;
     // Moves own characters to storage of `capacity` characters, more than
-    // there are; only while held once (see HeldOnce).
+    // there are; only while no other thread can read them (see HeldOnce,
+    // Text::AppendAtEndBesideOne).
     void Grow(qsizetype capacity);
     QString Prefix(qsizetype size);
 
@@ -228,7 +230,17 @@ public:
     // time. `tail` may lie in the buffer itself.
     static bool AppendAtEnd(Parts text, QStringView tail)
     {
-        return WriteAtEnd(text, tail) || GrowAtEnd(text, tail);
+        return WriteAtEnd(text, tail) || GrowAtEnd(text, tail, 1);
+    }
+    // AppendAtEnd for a text whose buffer has exactly one holder besides
+    // it, which the caller vouches for: a text only this thread reaches and
+    // that is read through the buffer, holding no view of the characters
+    // meanwhile (the variable of a running function this text is about to
+    // be stored in). The buffer may then grow as if held once: the other
+    // text follows its characters.
+    static bool AppendAtEndBesideOne(Parts text, QStringView tail)
+    {
+        return WriteAtEnd(text, tail) || GrowAtEnd(text, tail, 2);
     }
     // A text of one character, shared for the first 256.
     static Text OfCharacter(char16_t c);
@@ -244,7 +256,7 @@ private:
         if (m_buffer)
             m_buffer->AddRef();
     }
-    static bool GrowAtEnd(Parts text, QStringView tail);
+    static bool GrowAtEnd(Parts text, QStringView tail, int holders);
     static const char16_t Nothing;
 
     TextBuffer* m_buffer = nullptr; // null for the empty text

@@ -278,6 +278,30 @@ QString NumberToString(double d, int significantDigits)
     return mantissa + u'E' + sign + exponent.rightJustified(2, u'0');
 }
 
+std::optional<NumberChars> QuickNumberChars(const Value& v) noexcept
+{
+    // Below 10^15 (10^7 for a Single) a whole number shows all its digits.
+    const auto whole = [](double d, double limit) -> std::optional<NumberChars> {
+        if (!(std::fabs(d) < limit) || d != std::trunc(d))
+            return std::nullopt;
+        return IntegerChars(static_cast<std::int64_t>(d));
+    };
+    switch (v.type()) {
+    case Type::Byte:
+        return IntegerChars(v.byte());
+    case Type::Integer:
+        return IntegerChars(v.integer());
+    case Type::Long:
+        return IntegerChars(v.longValue());
+    case Type::Single:
+        return whole(v.single(), 1e7);
+    case Type::Double:
+        return whole(v.doubleValue(), 1e15);
+    default:
+        return std::nullopt;
+    }
+}
+
 QString CurrencyToString(std::int64_t scaled)
 {
     const bool negative = scaled < 0;

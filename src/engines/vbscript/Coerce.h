@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/runtime/NumberChars.h"
 #include "engines/vbscript/Value.h"
 
 #include <optional>
@@ -28,6 +29,10 @@ std::int64_t ToCurrency(const Value& v);
 bool ToBool(const Value& v);
 double ToDate(const Value& v);
 QString ToString(const Value& v);
+// CStr of a number that is quick to write, written without allocating: a
+// Byte, Integer or Long, or a Single or Double holding a whole number of
+// fewer digits than it shows. Empty for any other value.
+std::optional<NumberChars> QuickNumberChars(const Value& v) noexcept;
 // CStr of a double, with the given number of significant digits.
 QString NumberToString(double d, int significantDigits = 15);
 QString CurrencyToString(std::int64_t scaled);

@@ -323,6 +323,11 @@ private:
     static std::size_t ElementIndexOf(const Array& array, const Value& subscript);
     bool TryAppend(const AssignStmt& s, Frame& frame);
     bool AppendsInPlace(const AssignStmt& s) const;
+    // The most operands "s = s & a & b …" may have to be appended in place.
+    static constexpr std::size_t MostAppended = 8;
+    // Appends the values of `operands` (last one first) to `var` in place;
+    // false, with nothing done, when one is an object or array.
+    bool AppendAll(Value& var, const Expr* const* operands, std::size_t count, Frame& frame);
     // Whether evaluating an expression can run script code: Yes for good,
     // ForNow while a global it reads is not a procedure (a later script may
     // declare one of that name).

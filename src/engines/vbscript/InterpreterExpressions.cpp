@@ -720,19 +720,43 @@ Interpreter::Purity Interpreter::PurityOf(const Expr& e) const
     }
 }
 
-// Whether a statement is "s = s & x" with x unable to change s meanwhile.
-// The answer is kept in the statement once it cannot change.
+namespace {
+
+// The operands a statement "s = s & a & b …" appends to s, last one first,
+// when there are at most `capacity`; 0 when the right side is no such chain.
+std::size_t AppendedOperands(const AssignStmt& s, const Expr** operands, std::size_t capacity)
+{
+    std::size_t count = 0;
+    const Expr* e = s.value.get();
+    for (; e->kind == ExprKind::Binary && static_cast<const BinaryExpr&>(*e).op == BinOp::Concat;
+         e = static_cast<const BinaryExpr&>(*e).left.get()) {
+        if (count == capacity)
+            return 0;
+        operands[count++] = static_cast<const BinaryExpr&>(*e).right.get();
+    }
+    return e == s.value.get() || e->kind != ExprKind::Name ? 0 : count;
+}
+
+} // namespace
+
+// Whether a statement is "s = s & x", or "s = s & x & y …", with nothing on
+// the right able to change s meanwhile. The answer is kept in the statement
+// once it cannot change.
 bool Interpreter::AppendsInPlace(const AssignStmt& s) const
 {
     if (s.appendsInPlace)
         return true;
-    if (s.isSet || s.isConst || s.target->kind != ExprKind::Name || s.value->kind != ExprKind::Binary)
+    const Expr* operands[MostAppended];
+    const std::size_t count = s.isSet || s.isConst || s.target->kind != ExprKind::Name
+        ? 0
+        : AppendedOperands(s, operands, MostAppended);
+    if (count == 0)
         return false;
-    const auto& concat = static_cast<const BinaryExpr&>(*s.value);
-    if (concat.op != BinOp::Concat || concat.left->kind != ExprKind::Name)
-        return false;
+    const Expr* leftmost = s.value.get();
+    while (leftmost->kind == ExprKind::Binary)
+        leftmost = static_cast<const BinaryExpr&>(*leftmost).left.get();
     const auto& target = static_cast<const NameExpr&>(*s.target);
-    const auto& left = static_cast<const NameExpr&>(*concat.left);
+    const auto& left = static_cast<const NameExpr&>(*leftmost);
     if (target.hasArgs || left.hasArgs || target.binding.kind != left.binding.kind)
         return false;
     const Binding& b = target.binding;
@@ -742,7 +766,9 @@ bool Interpreter::AppendsInPlace(const AssignStmt& s) const
                                           : false;
     if (!same)
         return false;
-    const Purity purity = PurityOf(*concat.right);
+    Purity purity = Purity::Yes;
+    for (std::size_t i = 0; i < count; ++i)
+        purity = std::min(purity, PurityOf(*operands[i]));
     if (slotted && purity == Purity::Yes)
         s.appendsInPlace = true;
     return purity != Purity::No;
@@ -751,7 +777,8 @@ bool Interpreter::AppendsInPlace(const AssignStmt& s) const
 // "s = s & x" appends to s in place instead of copying it, which keeps string
 // building linear. Only when x cannot change s meanwhile and s already holds
 // text; everything else takes the general path. A literal or local x is read
-// where it is stored.
+// where it is stored. In "s = s & x & y …" every operand is read before the
+// first is appended, since one may read s.
 bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
 {
     if (!AppendsInPlace(s))
@@ -759,16 +786,42 @@ bool Interpreter::TryAppend(const AssignStmt& s, Frame& frame)
     Value* var = VariableOf(static_cast<const NameExpr&>(*s.target), frame, true);
     if (!var || !var->isString())
         return false;
-    const Expr& right = *static_cast<const BinaryExpr&>(*s.value).right;
+    const Expr* operands[MostAppended];
+    const std::size_t count = AppendedOperands(s, operands, MostAppended);
+    if (count > 1)
+        return AppendAll(*var, operands, count, frame);
+    const Expr& right = *operands[0];
     Value computed;
     const Value* direct = Direct(right, frame);
     const Value& tail = direct ? *direct : (computed = EvalComplex(right, frame));
     if (tail.isObject() || tail.isArray())
         Throw(ErrTypeMismatch);
-    if (tail.isString())
-        var->appendString(tail.textView());
-    else if (!tail.isNull())
-        var->appendString(ToString(tail));
+    AppendAsText(*var, tail);
+    return true;
+}
+
+bool Interpreter::AppendAll(Value& var, const Expr* const* operands, std::size_t count, Frame& frame)
+{
+    Value values[MostAppended];
+    std::int64_t length = var.textView().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Value& value = values[i];
+        value = Eval(*operands[count - 1 - i], frame);
+        // An object's default member may run script: the general path reads it.
+        if (value.isObject() || value.isArray())
+            return false;
+        if (const std::optional<NumberChars> number = QuickNumberChars(value)) {
+            length += number->view().size();
+            continue;
+        }
+        if (!value.isString() && !value.isNull())
+            value = Value::String(ToString(value));
+        length += value.textView().size();
+    }
+    // Too long a result leaves s as it was, as the general path does.
+    RequireTextLength(length);
+    for (std::size_t i = 0; i < count; ++i)
+        AppendAsText(var, values[i]);
     return true;
 }
 

@@ -290,16 +290,45 @@ Value Arithmetic(BinOp op, const Value& av, const Value& bv)
     }
 }
 
+namespace {
+
+Text TextOf(const Value& v)
+{
+    if (v.isString())
+        return v.text();
+    if (v.isNull())
+        return {};
+    if (const std::optional<NumberChars> number = QuickNumberChars(v))
+        return Text(number->view());
+    return Text(ToString(v));
+}
+
+} // namespace
+
 Value Concat(const Value& av, const Value& bv)
 {
     const Value a = Resolve(av);
     const Value b = Resolve(bv);
     if (a.isNull() && b.isNull())
         return Value::Null();
-    const Text left = a.isString() ? a.text() : a.isNull() ? Text() : Text(ToString(a));
-    const Text right = b.isString() ? b.text() : b.isNull() ? Text() : Text(ToString(b));
+    const Text left = TextOf(a);
+    // Text and a number, the usual mix: the number's text is appended from
+    // the stack.
+    if (const std::optional<NumberChars> number = QuickNumberChars(b))
+        return Value::String(Text::Concat(left, number->view()));
+    const Text right = TextOf(b);
     RequireTextLength(static_cast<std::int64_t>(left.size()) + right.size());
     return Value::String(Text::Concat(left, right));
+}
+
+void AppendAsText(Value& text, const Value& tail)
+{
+    if (tail.isString())
+        text.appendString(tail.textView());
+    else if (const std::optional<NumberChars> number = QuickNumberChars(tail))
+        text.appendString(number->view());
+    else if (!tail.isNull())
+        text.appendString(ToString(tail));
 }
 
 Value Negate(const Value& av)

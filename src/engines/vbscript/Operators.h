@@ -11,6 +11,9 @@ namespace engines::vbscript {
 
 Value Arithmetic(BinOp op, const Value& a, const Value& b);
 Value Concat(const Value& a, const Value& b);
+// Appends the text of `tail`, neither an object nor an array, to the string
+// `text`, as `&` joins them (Null adds nothing).
+void AppendAsText(Value& text, const Value& tail);
 Value Negate(const Value& a);
 Value LogicalNot(const Value& a);
 Value Logical(BinOp op, const Value& a, const Value& b);

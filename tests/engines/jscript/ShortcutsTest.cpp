@@ -109,3 +109,60 @@ TEST(JScriptShortcuts, AddingToItselfKeepsTheOrderOfTheLongForm)
             u"a01234" },
     });
 }
+
+TEST(JScriptShortcuts, AddingAChainToItselfKeepsTheOrderOfTheLongForm)
+{
+    ExpectSnippets({
+        // Operands that read or write the name see and replace the text it
+        // had before the statement, in a local and in a global.
+        { u"function f() { var s = 'ab'; s = s + '-' + s + (s = 'q') + s; return s; } print(f())",
+            u"ab-abqq" },
+        { u"var g = 'ab'; g = g + '-' + g + (g = 'q') + g; print(g)", u"ab-abqq" },
+        // A parameter is reachable through the arguments object of its call.
+        { u"function f(s) { s = s + 'x' + 'y'; return arguments[0]; } print(f('p'))", u"pxy" },
+        { u"var e = eval; function f() { var s = 'ab'; s = s + e(\"s = 'x'; 'y'\") + s; return s; } "
+          u"print(f())",
+            u"abyx" },
+        // Each operand is worked out and turned into text before the next
+        // one runs.
+        { u"var log = []; function o(n) { log[log.length] = 'e' + n; return { valueOf: function () { "
+          u"log[log.length] = 'v' + n; return n; } }; } function f() { var s = '<'; s = s + o(1) + o(2); "
+          u"return s; } print(f(), log)",
+            u"<12 e1,v1,e2,v2" },
+        // Until the sum is text, numbers add.
+        { u"function f() { var n = 1, m = 1; n = n + 2 + 'x' + 2; m = m + null + true + 'u' + undefined; "
+          u"return n + ' ' + m; } print(f())",
+            u"3x2 2uundefined" },
+        { u"function f() { var s = 'a'; s = s + null + true + undefined + 1.5; return s; } print(f())",
+            u"anulltrueundefined1.5" },
+        // An operand that fails leaves the name as it was.
+        { u"function f() { var s = 'a'; try { s = s + 'b' + nosuch; } catch (x) { } return s + (s + 'c' + "
+          u"'d'); } print(f())",
+            u"aacd" },
+        // Text appended to itself while it grows, and a copy taken meanwhile.
+        { u"function f() { var s = 'ab', t; for (var i = 0; i < 12; i++) { t = s; s = s + s + ''; } return "
+          u"s.length + ' ' + t.length + ' ' + s.substr(4094, 4); } print(f())",
+            u"8192 4096 abab" },
+        // More operands than the chain takes at once.
+        { u"function f() { var s = ''; s = s + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 14 + "
+          u"15 "
+          u"+ 16 + 17 + 18; return s; } print(f())",
+            u"123456789101112131415161718" },
+    });
+}
+
+TEST(JScriptShortcuts, AppendingToAGlobalKeepsTheOldValueTheRightSideReplaces)
+{
+    ExpectSnippets({
+        { u"var g = 'ab'; g += (g = 'q', 'z'); print(g)", u"abz" },
+        { u"var g = 'ab'; g += eval(\"g = 'x'; 'y'\"); print(g)", u"aby" },
+        // A copy taken while the text grows keeps what it had, and the text
+        // appended to itself.
+        { u"var g = 'ab', t; for (var i = 0; i < 12; i++) { t = g; g += g; } print(g.length, t.length, "
+          u"g.substr(4094, 4))",
+            u"8192 4096 abab" },
+        // Numbers still add, and a name the engine defines takes text too.
+        { u"var g = 1; g += 2; g += 'x'; NaN += 'x'; print(g, NaN, (NaN += 'y'))", u"3x NaNx NaNxy" },
+        { u"var g = 'a'; try { g += nosuch; } catch (e) { } g += null; print(g)", u"anull" },
+    });
+}

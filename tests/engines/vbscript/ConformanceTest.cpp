@@ -131,6 +131,36 @@ TEST(VBScriptConformance, AppendingToALocalRunAgain)
     });
 }
 
+// "s = s & a & b …" appends its operands in place when none can run script:
+// each case reads or changes s on the right, or appends what is not text.
+TEST(VBScriptConformance, AppendingAChainToALocal)
+{
+    RunTable({
+        { u"Sub P\n  Dim s\n  s = \"ab\"\n  s = s & \"-\" & s & Len(s)\n  Print s\nEnd Sub\nP", u"ab-ab2" },
+        { u"Dim g\ng = \"ab\"\ng = g & \"-\" & g & UCase(g)\nPrint g", u"ab-abAB" },
+        // A function on the right may change s: the text s had before it ran
+        // is what is appended to.
+        { u"Function F(x) : x = \"zz\" : F = \"!\" : End Function\n"
+          u"Sub P\n  Dim s\n  s = \"a\"\n  s = s & F(s) & s\n  Print s\nEnd Sub\nP",
+            u"a!zz" },
+        // Null adds nothing; other kinds add their text.
+        { u"Sub P\n  Dim s\n  s = \"<\"\n  s = s & Null & True & Empty & #1/2/2003# & 1.5 & CCur(2)\n  Print "
+          u"s\nEnd Sub\nP",
+            u"<True1/2/20031.52" },
+        // An object is read through its default member.
+        { u"Class C\n  Public Default Property Get V : V = \"d\" : End Property\nEnd Class\n"
+          u"Sub P\n  Dim s, o\n  Set o = New C\n  s = \"<\"\n  s = s & o & \"x\"\n  Print s\nEnd Sub\nP",
+            u"<dx" },
+        { u"Class C : End Class\nSub P\n  Dim s, o\n  Set o = New C\n  s = \"<\"\n  On Error Resume Next\n"
+          u"  s = s & \"x\" & o\n  Print Err.Number, s\nEnd Sub\nP",
+            u"438 <" },
+        // More operands than are appended at once.
+        { u"Sub P\n  Dim s\n  s = \"\"\n  s = s & 1 & 2 & 3 & 4 & 5 & 6 & 7 & 8 & 9 & 10\n  Print s\nEnd "
+          u"Sub\nP",
+            u"12345678910" },
+    });
+}
+
 TEST(VBScriptConformance, LogicalOperators)
 {
     RunTable({
@@ -880,6 +910,10 @@ TEST(VBScriptConformance, NumbersBecomeTheSameTextOnEveryPath)
         { u"4.94065645841247E-324", u"4.94065645841247E-324" },
         { u"1.79769313486231E+308", u"1.79769313486231E+308" },
         { u"CSng(1.1)", u"1.1" },
+        { u"CSng(1234567)", u"1234567" },
+        { u"CSng(12345678)", u"1.234568E+07" },
+        { u"999999999999999", u"999999999999999" },
+        { u"-999999999999999", u"-999999999999999" },
         { u"CSng(1) / 3", u"0.3333333" },
         { u"CByte(255)", u"255" },
         { u"CCur(-1.5)", u"-1.5" },

@@ -1,5 +1,6 @@
 #include "DebuggerBenchProgram.h"
 
+#include "app/JavaDebugStart.h"
 #include "app/ProgramLinks.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/FolderLayout.h"
@@ -14,7 +15,6 @@
 #include "editor/EditorCommandIds.h"
 #include "editor/SourceEdit.h"
 #include "java/classes/JdkLocation.h"
-#include "java/scripting/JavaDebugStart.h"
 #include "languages/ColorClassTable.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/WindowPlacement.h"

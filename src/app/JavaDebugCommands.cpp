@@ -1,9 +1,9 @@
 #include "app/JavaDebugCommands.h"
 
+#include "app/JavaDebugStart.h"
 #include "base/MainFrameRequests.h"
 #include "editor/SourceEdit.h"
 #include "java/editor/JavaToolSettings.h"
-#include "java/scripting/JavaDebugStart.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "platform/CmdUI.h"

@@ -1,4 +1,4 @@
-#include "java/scripting/JavaDebugStart.h"
+#include "app/JavaDebugStart.h"
 
 #include "base/OutputWriter.h"
 #include "debuggers/msj/MSJDebug.h"

@@ -312,7 +312,9 @@ int RunProcess(const CRunProcessRequest& request)
     if (request.captureFile || !request.asynchronous)
         return FollowChild(*process, request, job);
     std::thread([process = *process, request, job] {
-        FollowChild(process, request, job);
+        const int exitCode = FollowChild(process, request, job);
+        if (request.finished)
+            request.finished(exitCode);
         if (!request.completionScript.isEmpty())
             InvokeScriptFunction(request.completionFunction, request.completionScript, nullptr);
     }).detach();

@@ -3,6 +3,7 @@
 #include "base/TrackedJob.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,9 @@ struct CRunProcessRequest {
     QIODevice* captureFile = nullptr; // open for writing: the output goes there
     QString completionScript; // asynchronous runs: called when the output ends
     QString completionFunction;
+    // Asynchronous runs: called on the watcher thread with the exit code
+    // once the output is all written, before the completion function.
+    std::function<void(int exitCode)> finished;
     COutputEdit* edit = nullptr; // null: the default output
 };
 

@@ -1,16 +1,15 @@
 #include "tools/ProcessSession.h"
 
+#include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
 #include "base/TrackedJob.h"
 #include "tools/OutputEdit.h"
 #include "tools/ProcessRunner.h"
 #include "tools/SessionScripts.h"
-#include "tools/Utf8StreamDecoder.h"
 
+#include <QCoreApplication>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -20,51 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An interactive child's prompt without a line break shows after this much silence.
-constexpr int PromptFlushMilliseconds = 200;
 // How long the writer waits for the reader to finish once the child ended.
 constexpr auto ReaderGrace = 5000ms;
-// How long a debugger has to leave after Stop sent it "exit".
-constexpr auto ExitGrace = 2000ms;
 constexpr qsizetype ReadSize = 65536;
-// A queued session gives up an unanswered command after this much silence
-// while others wait; after the first time, sooner.
-constexpr auto FirstGiveUp = 4000ms;
-constexpr auto LaterGiveUp = 1000ms;
-// How often a queued session's writer looks again while a command waits.
-constexpr auto WaitingLook = 100ms;
-
-// Line breaks arrive as CR, LF, CR LF or LF CR, possibly split between two
-// pieces; each becomes one "\r\n".
-class LineBreaks {
-public:
-    // True when the character was the second half of a break and is dropped.
-    bool SwallowPartner(QChar c)
-    {
-        const bool partner = (m_last == u'\r' && c == u'\n') || (m_last == u'\n' && c == u'\r');
-        m_last = QChar();
-        return partner;
-    }
-    static bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
-    void Noted(QChar c) { m_last = c; }
-
-private:
-    QChar m_last;
-};
-
-// Reads a piece of the child's output; nothing at its end.
-std::optional<QString> ReadPiece(int fd, CUtf8StreamDecoder& decoder)
-{
-    static thread_local std::vector<char> buffer(ReadSize);
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return std::nullopt;
-        return decoder.Decode(QByteArrayView(buffer.data(), count));
-    }
-}
 
 } // namespace
 
@@ -81,12 +38,12 @@ private:
     std::shared_ptr<CProcessSession> m_session;
 };
 
-CProcessSession::CProcessSession(Kind kind, COutputEdit* edit, int echoKind, CQueuedSessionHandlers handlers)
-    : m_kind(kind)
-    , m_edit(edit)
+CProcessSession::CProcessSession(
+    COutputEdit* edit, bool echoAll, bool writeUnconsumed, CQueuedSessionHandlers handlers)
+    : m_edit(edit)
+    , m_echoAll(echoAll)
+    , m_writeUnconsumed(writeUnconsumed)
     , m_handlers(std::move(handlers))
-    , m_echoAll(kind == Kind::Interactive || echoKind == EchoAll)
-    , m_writeUnconsumed(kind == Kind::Debug && echoKind == WriteUnconsumed)
 {
 }
 
@@ -98,27 +55,19 @@ CProcessSession::~CProcessSession()
         ::close(m_output);
 }
 
-std::shared_ptr<CProcessSession> CProcessSession::StartInteractiveSession(
-    COutputEdit* edit, const QString& applicationPath, const QString& commandLine, bool makeJob)
+// What the user types after the output of the session's tab (the default
+// output's when it has none) and ends with Enter goes to the child as a
+// command: a program's input, a debugger's command; the writer ends the line
+// in the tab. The tab is set on the user-interface thread; a later session in
+// the same tab takes over.
+void CProcessSession::TakeTypedLines(COutputEdit* edit, const std::shared_ptr<CProcessSession>& session)
 {
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
-    std::shared_ptr<CProcessSession> session(new CProcessSession(Kind::Interactive, edit, EchoAll));
-    session->Begin(process->output, process->input, process->child, makeJob);
-    if (edit)
-        TakeTypedLines(*edit, session);
-    return session;
-}
-
-// What the user types after the output of the session's tab and ends with
-// Enter goes to the child as a command; the writer ends the line in the tab.
-// The tab is set on its own thread; a later session in the same tab takes over.
-void CProcessSession::TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CProcessSession>& session)
-{
-    QMetaObject::invokeMethod(&edit, [&edit, weak = std::weak_ptr(session)] {
-        edit.SetTypedLineHandler([weak](const QString& line) {
+    QObject* context = edit ? static_cast<QObject*>(edit) : QCoreApplication::instance();
+    QMetaObject::invokeMethod(context, [edit, weak = std::weak_ptr(session)] {
+        COutputEdit* tab = edit ? edit : MainFrameRequests().FindOutputTab(nullptr);
+        if (!tab)
+            return;
+        tab->SetTypedLineHandler([weak](const QString& line) {
             const std::shared_ptr<CProcessSession> live = weak.lock();
             if (!live || !live->IsRunning())
                 return false;
@@ -126,31 +75,6 @@ void CProcessSession::TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CP
             return true;
         });
     });
-}
-
-std::shared_ptr<CProcessSession> CProcessSession::StartDebugSession(
-    COutputEdit* edit, const QString& applicationPath, const QString& commandLine, int kind)
-{
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
-    std::shared_ptr<CProcessSession> session(new CProcessSession(Kind::Debug, edit, kind));
-    session->Begin(process->output, process->input, process->child, true);
-    return session;
-}
-
-std::shared_ptr<CProcessSession> CProcessSession::StartQueuedCommandSession(COutputEdit* edit,
-    const QString& applicationPath, const QString& commandLine, int kind, CQueuedSessionHandlers handlers)
-{
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
-    std::shared_ptr<CProcessSession> session(
-        new CProcessSession(Kind::Queued, edit, kind, std::move(handlers)));
-    session->Begin(process->output, process->input, process->child, true);
-    return session;
 }
 
 void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob)
@@ -163,6 +87,7 @@ void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess
         std::lock_guard lock(TrackedJobLock());
         m_processJob = new CSessionProcessJob(shared_from_this());
     }
+    TakeTypedLines(m_edit, shared_from_this());
     std::thread([self = shared_from_this()] { self->WriterLoop(); }).detach();
 }
 
@@ -236,17 +161,12 @@ void CProcessSession::SetExitCommand(const QString& text)
 
 int CProcessSession::EchoMode() const
 {
-    if (m_kind == Kind::Interactive)
-        return 0;
     return m_echoAll ? EchoAll : m_writeUnconsumed ? WriteUnconsumed : 0;
 }
 
 void CProcessSession::SetEchoMode(int mode)
 {
-    if (m_kind == Kind::Interactive)
-        return;
     m_echoAll = mode == EchoAll;
-    m_writeUnconsumed = m_kind == Kind::Debug && mode == WriteUnconsumed;
 }
 
 void CProcessSession::Unfreeze()
@@ -282,41 +202,6 @@ bool CProcessSession::WaitEnded(int milliseconds) const
 int CProcessSession::ProcessId() const
 {
     return m_child->Pid();
-}
-
-void CProcessSession::Stop()
-{
-    if (m_kind == Kind::Queued) {
-        QString exitCommand;
-        {
-            std::lock_guard lock(m_lock);
-            m_commands.clear();
-            exitCommand = m_handlers.exitCommand;
-        }
-        if (exitCommand.isEmpty()) {
-            Terminate();
-        } else {
-            WriteToChild(exitCommand);
-            CloseInput();
-        }
-        std::lock_guard lock(m_lock);
-        m_running = false;
-        m_wake.notify_all();
-        return;
-    }
-    if (m_kind == Kind::Interactive) {
-        {
-            std::lock_guard lock(m_lock);
-            m_commands.clear();
-        }
-        Terminate();
-        return;
-    }
-    std::lock_guard lock(m_lock);
-    m_commands.clear();
-    m_commands.push_back(CQueuedCommand { u"exit\n"_s, false, {} });
-    m_woken = true;
-    m_wake.notify_all();
 }
 
 void CProcessSession::Terminate()
@@ -377,62 +262,56 @@ void CProcessSession::WriterLoop()
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    std::thread([self = shared_from_this()] {
-        if (self->m_kind == Kind::Interactive)
-            self->ReadInteractive();
-        else if (self->m_kind == Kind::Queued)
-            self->ReadQueuedLines();
-        else
-            self->ReadDebugLines();
-    }).detach();
-    if (m_kind == Kind::Queued) {
-        QueuedWriterLoop();
-        FinishWriting();
-        return;
-    }
+    std::thread([self = shared_from_this()] { self->ReadOutput(); }).detach();
+    WriteCommands();
+    FinishWriting();
+}
 
-    std::optional<std::chrono::steady_clock::time_point> killAt;
+void CProcessSession::WriteCommands()
+{
     std::unique_lock lock(m_lock);
     for (;;) {
         m_wake.wait_for(lock, 200ms, [this] { return m_woken || !m_running; });
         if (!m_running)
             break;
-        if (killAt && std::chrono::steady_clock::now() >= *killAt) {
-            killAt.reset();
+        if (m_killAt && std::chrono::steady_clock::now() >= *m_killAt) {
+            m_killAt.reset();
             Terminate();
         }
-        if (!m_woken)
-            continue;
-        m_woken = false;
-        if (m_commands.empty())
+        if (!std::exchange(m_woken, false) || m_commands.empty())
             continue;
         m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
         m_commands.pop_front();
         if (!m_commands.empty())
             m_woken = true;
-        const QString text = m_current->text;
-        const bool echo = m_current->echo || (m_kind == Kind::Debug && m_echoAll);
-        const bool exitCommand = m_kind == Kind::Debug && text == u"exit\n"_s && !m_current->callback;
+        const CQueuedCommand command = *m_current;
         lock.unlock();
-        if (!text.isEmpty()) {
-            if (echo)
-                Write(text, OUTPUT_APPEND_FRESH_LINE);
-            else
-                Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);
-        }
-        bool written = true;
-        if (m_kind == Kind::Interactive && text.startsWith(QChar(26)))
-            CloseInput();
-        else if (!text.isEmpty())
-            written = WriteToChild(text);
-        if (exitCommand)
-            killAt = std::chrono::steady_clock::now() + ExitGrace;
+        const bool written = WriteCommand(command);
         lock.lock();
         if (!written)
             m_running = false;
     }
-    lock.unlock();
-    FinishWriting();
+}
+
+bool CProcessSession::WriteCommand(const CQueuedCommand& command)
+{
+    if (command.text.isEmpty())
+        return true;
+    EchoCommand(command);
+    return WriteToChild(command.text);
+}
+
+void CProcessSession::EchoCommand(const CQueuedCommand& command) const
+{
+    if (command.echo || EchoesEveryCommand())
+        Write(command.text, OUTPUT_APPEND_FRESH_LINE);
+    else
+        Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);
+}
+
+void CProcessSession::WriteEndText() const
+{
+    Write(u"Debug Session Ended\r\n"_s, OUTPUT_APPEND_FRESH_LINE);
 }
 
 void CProcessSession::FinishWriting()
@@ -440,7 +319,8 @@ void CProcessSession::FinishWriting()
     CloseInput();
     std::unique_lock lock(m_lock);
     // A child that did not end with its input (or after its exit command) is ended.
-    if (!m_wake.wait_for(lock, ReaderGrace, [this] { return m_readerEnded; }) && m_kind == Kind::Queued)
+    if (!m_wake.wait_for(lock, ReaderGrace, [this] { return m_readerEnded; })
+        && EndsAChildThatOutlivesItsInput())
         Terminate();
     lock.unlock();
     // The job stays until the child is gone, so that Stop can end a child
@@ -456,10 +336,7 @@ void CProcessSession::FinishWriting()
     const QString endScript = m_endScript;
     lock.unlock();
     RunSessionScript(endScript, QString());
-    if (m_kind == Kind::Interactive)
-        Write(u"Interactive Session Ended\r\n"_s, OUTPUT_APPEND_STREAM);
-    else
-        Write(u"Debug Session Ended\r\n"_s, OUTPUT_APPEND_FRESH_LINE);
+    WriteEndText();
     AcquireFileLocksLater();
     lock.lock();
     m_current.reset();
@@ -468,52 +345,32 @@ void CProcessSession::FinishWriting()
     m_wake.notify_all();
 }
 
-// One command at a time: the next is written once the current one was
-// answered, or given up after a silence while others wait.
-void CProcessSession::QueuedWriterLoop()
+// The one reader of every kind: the child's output in pieces as they come,
+// into lines for the kind; a kind that shows a line without a break after a
+// silence hears of the silence.
+void CProcessSession::ReadOutput()
 {
-    auto giveUpAfter = std::chrono::duration_cast<std::chrono::steady_clock::duration>(FirstGiveUp);
-    std::unique_lock lock(m_lock);
-    m_lineStart = std::chrono::steady_clock::now();
+    static thread_local std::vector<char> buffer(ReadSize);
     for (;;) {
-        const bool waiting = m_current && !m_commands.empty();
-        m_wake.wait_for(lock, waiting ? WaitingLook : 200ms, [this] { return m_woken || !m_running; });
-        if (!m_running)
+        pollfd waiting { m_output, POLLIN, 0 };
+        const int ready = ::poll(&waiting, 1, SilenceMilliseconds());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            OutputPaused();
+            continue;
+        }
+        const ssize_t count = ::read(m_output, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
             break;
-        const bool woken = std::exchange(m_woken, false);
-        if (m_current && !m_commands.empty()
-            && std::chrono::steady_clock::now() - m_lineStart > giveUpAfter) {
-            m_current.reset();
-            giveUpAfter = LaterGiveUp;
-        }
-        if (m_current) {
-            if (woken && !m_commands.empty() && m_echoAll) {
-                const QString note = u"Command \"%1\" queued. Waiting for \"%2\" to finish.\r\n"_s.arg(
-                    m_commands.front().text, m_current->text);
-                lock.unlock();
-                Write(note, OUTPUT_APPEND_STREAM);
-                lock.lock();
-            }
-            continue;
-        }
-        if (m_commands.empty())
-            continue;
-        m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
-        m_commands.pop_front();
-        // The silence that gives a command up counts from its writing too:
-        // otherwise the one after a given-up command would go at once.
-        m_lineStart = std::chrono::steady_clock::now();
-        const QString text = m_current->text;
-        lock.unlock();
-        if (m_echoAll && !text.isEmpty())
-            Write(text, OUTPUT_APPEND_STREAM);
-        const bool written = text.isEmpty() || WriteToChild(text);
-        lock.lock();
-        if (!written)
-            m_running = false;
-        if (!m_commands.empty())
-            m_woken = true;
+        m_reader.Read(QByteArrayView(buffer.data(), count), *this);
+        PieceRead();
     }
+    // The last line often holds the error that ended the child: it is kept.
+    OutputEnded(m_reader.Finish());
+    EndReading();
 }
 
 void CProcessSession::EndReading()
@@ -522,124 +379,6 @@ void CProcessSession::EndReading()
     m_running = false;
     m_readerEnded = true;
     m_wake.notify_all();
-}
-
-void CProcessSession::ReadInteractive()
-{
-    CUtf8StreamDecoder decoder;
-    LineBreaks breaks;
-    QString buffer;
-    const auto flush = [&] {
-        if (!buffer.isEmpty())
-            Write(buffer, OUTPUT_APPEND_STREAM);
-        buffer.clear();
-    };
-    for (;;) {
-        pollfd waiting { m_output, POLLIN, 0 };
-        const int ready = ::poll(&waiting, 1, PromptFlushMilliseconds);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            flush();
-            continue;
-        }
-        const std::optional<QString> piece = ReadPiece(m_output, decoder);
-        if (!piece)
-            break;
-        for (const QChar c : *piece) {
-            if (breaks.SwallowPartner(c))
-                continue;
-            if (LineBreaks::IsBreak(c)) {
-                buffer += u"\r\n"_s;
-                breaks.Noted(c);
-            } else if (c == QChar(8)) {
-                buffer.chop(1);
-            } else {
-                buffer += c;
-            }
-        }
-        // Whole lines go at once; a partial line waits for more or for silence.
-        const qsizetype end = buffer.lastIndexOf(u"\r\n"_s);
-        if (end >= 0) {
-            Write(buffer.left(end + 2), OUTPUT_APPEND_STREAM);
-            buffer.remove(0, end + 2);
-        }
-    }
-    buffer += decoder.Finish();
-    if (!buffer.isEmpty())
-        buffer += u"\r\n"_s;
-    flush();
-    EndReading();
-}
-
-void CProcessSession::ReadDebugLines()
-{
-    CUtf8StreamDecoder decoder;
-    LineBreaks breaks;
-    QString line;
-    while (const std::optional<QString> piece = ReadPiece(m_output, decoder)) {
-        for (const QChar c : *piece) {
-            if (breaks.SwallowPartner(c))
-                continue;
-            if (LineBreaks::IsBreak(c)) {
-                HandleDebugLine(line + u"\r\n"_s, false);
-                line.clear();
-                breaks.Noted(c);
-            } else if (c == QChar(8)) {
-                line.chop(1);
-            } else {
-                line += c;
-                if (IsPromptLine(line)) {
-                    HandleDebugLine(line, true);
-                    line.clear();
-                }
-            }
-        }
-    }
-    // The last line often holds the error that ended the child: it is kept.
-    line += decoder.Finish();
-    if (!line.isEmpty())
-        HandleDebugLine(line + u"\r\n"_s, false);
-    EndReading();
-}
-
-void CProcessSession::HandleDebugLine(const QString& line, bool prompt)
-{
-    {
-        std::lock_guard lock(m_lock);
-        if (m_current)
-            m_answering = std::move(m_current);
-    }
-    if (OfferToOutputHandler(line))
-        return;
-    if (m_echoAll)
-        Write(line, OUTPUT_APPEND_STREAM);
-    const bool echoAnswer = m_answering && m_answering->echo && !m_echoAll;
-    bool consumed = false;
-    if (prompt) {
-        consumed = true;
-        if (m_answering) {
-            // What stands before the prompt's line belongs to the answer (a
-            // prompt line holds no line break, so it adds nothing).
-            const qsizetype lineEnd = line.lastIndexOf(u"\r\n"_s);
-            const QString before = lineEnd < 0 ? QString() : line.left(lineEnd + 2);
-            if (echoAnswer && !before.isEmpty())
-                Write(before, OUTPUT_APPEND_STREAM);
-            if (m_answering->callback)
-                m_answering->callback(m_answer + before);
-            m_answering.reset();
-        }
-        m_answer.clear();
-    } else if (m_answering) {
-        consumed = true;
-        m_answer += line;
-        if (echoAnswer)
-            Write(line, OUTPUT_APPEND_STREAM);
-    }
-    if (RunHandlerPatterns(line))
-        consumed = true;
-    if (!consumed && m_writeUnconsumed && !m_echoAll)
-        Write(line, OUTPUT_APPEND_STREAM);
 }
 
 void CProcessSession::Answered()
@@ -659,10 +398,7 @@ bool CProcessSession::OfferToOutputHandler(const QString& line)
     if (!handler)
         return false;
     if (handler(line)) {
-        if (m_kind == Kind::Queued) {
-            std::lock_guard lock(m_lock);
-            m_current.reset();
-        }
+        HandlerAnswered();
         Answered();
     }
     return true;
@@ -702,90 +438,4 @@ bool CProcessSession::RunHandlerPatterns(const QString& line)
         return true;
     }
     return false;
-}
-
-void CProcessSession::ReadQueuedLines()
-{
-    SessionLineTest promptTest;
-    {
-        std::lock_guard lock(m_lock);
-        promptTest = m_handlers.promptTest;
-    }
-    CUtf8StreamDecoder decoder;
-    LineBreaks breaks;
-    QString line;
-    while (const std::optional<QString> piece = ReadPiece(m_output, decoder)) {
-        for (const QChar c : *piece) {
-            if (breaks.SwallowPartner(c))
-                continue;
-            if (line.isEmpty()) {
-                std::lock_guard lock(m_lock);
-                m_lineStart = std::chrono::steady_clock::now();
-            }
-            if (LineBreaks::IsBreak(c)) {
-                // A prompt that an event follows in the same read (jdb reports
-                // a breakpoint right after its "> ") still answers the command.
-                if (!line.isEmpty() && promptTest && promptTest(line)) {
-                    HandleQueuedLine(line, true);
-                    line.clear();
-                }
-                HandleQueuedLine(line + u"\r\n"_s, false);
-                line.clear();
-                breaks.Noted(c);
-            } else if (c == QChar(8)) {
-                line.chop(1);
-            } else {
-                line += c;
-            }
-        }
-        // A child at its prompt waits for input, so a prompt is the last
-        // thing it wrote: the test runs once per piece, not once per byte.
-        if (!line.isEmpty() && promptTest && promptTest(line)) {
-            HandleQueuedLine(line, true);
-            line.clear();
-        }
-    }
-    line += decoder.Finish();
-    if (!line.isEmpty())
-        HandleQueuedLine(line + u"\r\n"_s, false);
-    EndReading();
-}
-
-void CProcessSession::HandleQueuedLine(const QString& line, bool prompt)
-{
-    if (OfferToOutputHandler(line))
-        return;
-    if (prompt) {
-        // The prompt answers the command written before it: taken before the
-        // prompt shows, so a command the user queues on seeing it is not
-        // mistaken for the one it answers.
-        std::unique_ptr<CQueuedCommand> command;
-        {
-            std::lock_guard lock(m_lock);
-            command = std::move(m_current);
-        }
-        if (m_echoAll)
-            Write(line, OUTPUT_APPEND_STREAM);
-        if (command && command->callback)
-            command->callback(m_answer);
-        m_answer.clear();
-        Answered();
-        return;
-    }
-    if (m_echoAll)
-        Write(line, OUTPUT_APPEND_STREAM);
-    std::optional<bool> echo;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_current)
-            echo = m_current->echo;
-    }
-    // Lines that answer no command are what the handler patterns watch for.
-    if (!echo) {
-        RunHandlerPatterns(line);
-        return;
-    }
-    m_answer += line;
-    if (*echo && !m_echoAll)
-        Write(line, OUTPUT_APPEND_STREAM);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/SessionLineReader.h"
+
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -46,27 +48,25 @@ struct CQueuedSessionHandlers {
 };
 
 // A child process kept running and talked to over its standard input and
-// output: commands are queued and written one after the other by a writer
-// thread, and a reader thread routes the child's output to an output tab.
-//  - Interactive sessions (a shell, python3 -i) show everything the child
-//    writes; a prompt without a line break shows after 200 ms of silence.
-//  - Debug sessions read whole lines; a line that ends like a debugger's
-//    prompt ("> ", or "thread[1] ") is complete without a line break, and the
-//    lines up to it answer the current command.
-//  - Queued-command sessions write a command only once the one before was
-//    answered (the prompt test found the next prompt, or the output handler
-//    said so); a command that gets no new output line for 4 seconds while
-//    others wait is given up, and from then on after 1 second.
+// output: commands are queued and written by a writer thread, and a reader
+// thread reads the child's output into lines (CSessionLineReader) for the
+// session's kind to route to an output tab. Three kinds derive from it:
+//  - interactive sessions (InteractiveSession.h) show everything the child
+//    writes; a prompt without a line break shows after 200 ms of silence;
+//  - debug sessions (DebugSession.h) take a line that ends like a debugger's
+//    prompt as complete, and the lines up to it answer the current command;
+//  - queued-command sessions (QueuedCommandSession.h) write a command only
+//    once the one before was answered.
 // Debug and queued-command sessions also hand lines to scripts: an output
 // handler may take every line, and handler patterns run a script for the
-// lines they occur in.
+// lines they occur in. A line the user types in the session's tab goes to
+// the child as a command.
 // The child leads a process group of its own; its process job makes the
-// Stop command end that group (for a debug session Stop first asks the
-// debugger to "exit"). The threads and jobs hold the session; it ends when
-// the child's output ends, writing its end text. Any thread.
-class CProcessSession : public std::enable_shared_from_this<CProcessSession> {
+// Stop command end that group. The threads and jobs hold the session; it
+// ends when the child's output ends, writing its end text. Any thread.
+class CProcessSession : public std::enable_shared_from_this<CProcessSession>,
+                        protected CSessionLineReader::Client {
 public:
-    enum class Kind { Debug, Interactive, Queued };
     // Debug kinds: every output line written (1), or the lines that nothing
     // else took (2); other values write only the echoed answers.
     static constexpr int EchoAll = 1;
@@ -80,7 +80,7 @@ public:
     static std::shared_ptr<CProcessSession> StartQueuedCommandSession(COutputEdit* edit,
         const QString& applicationPath, const QString& commandLine, int kind,
         CQueuedSessionHandlers handlers);
-    ~CProcessSession();
+    virtual ~CProcessSession();
     CProcessSession(const CProcessSession&) = delete;
     CProcessSession& operator=(const CProcessSession&) = delete;
 
@@ -104,8 +104,8 @@ public:
     QString ExitCommand() const;
     void SetExitCommand(const QString& text);
     // Debug and queued-command sessions: EchoAll, WriteUnconsumed or 0.
-    int EchoMode() const;
-    void SetEchoMode(int mode);
+    virtual int EchoMode() const;
+    virtual void SetEchoMode(int mode);
     // Queued-command sessions: gives up the command waiting for its answer
     // and lets the next go (a bare line break when none waits).
     void Unfreeze();
@@ -114,10 +114,8 @@ public:
     bool IsRunning() const;
     // True once the session wrote its end text (within the time-out).
     bool WaitEnded(int milliseconds) const;
-    // Discards waiting commands; interactive sessions end the child at once,
-    // debug sessions queue "exit\n" for it, queued-command sessions write
-    // their exit command and close its input (or end it without one).
-    void Stop();
+    // Discards waiting commands and ends the session as its kind does.
+    virtual void Stop() = 0;
     // The child's process id (also its process group).
     int ProcessId() const;
 
@@ -125,48 +123,77 @@ public:
     // its last '[' follows a character that is not white space.
     static bool IsPromptLine(const QString& line);
 
-private:
-    friend class CSessionProcessJob;
-    CProcessSession(Kind kind, COutputEdit* edit, int echoKind, CQueuedSessionHandlers handlers = {});
-    static void TakeTypedLines(COutputEdit& edit, const std::shared_ptr<CProcessSession>& session);
+protected:
+    CProcessSession(
+        COutputEdit* edit, bool echoAll, bool writeUnconsumed, CQueuedSessionHandlers handlers = {});
+    // Starts the writer thread (which starts the reader) over a launched child.
     void Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob);
-    void WriterLoop();
-    void QueuedWriterLoop();
-    // After the writer's loop: the reader and the child end, the end text.
-    void FinishWriting();
-    void ReadInteractive();
-    void ReadDebugLines();
-    void HandleDebugLine(const QString& line, bool prompt);
-    void ReadQueuedLines();
-    void HandleQueuedLine(const QString& line, bool prompt);
-    // Reader thread: true when the output handler took the line.
-    bool OfferToOutputHandler(const QString& line);
-    // Reader thread: true when a handler pattern took the line.
-    bool RunHandlerPatterns(const QString& line);
-    void Answered();
+
+    // Writer thread: writes the commands one after the other until the
+    // session stops; a kind may write them by its own rule.
+    virtual void WriteCommands();
+    // Writes one command (its echo first); false when the child took nothing.
+    virtual bool WriteCommand(const CQueuedCommand& command);
+    // What shows of a command in the tab: its text, or the end of the line
+    // the user typed it on.
+    void EchoCommand(const CQueuedCommand& command) const;
+    // Every command's text shows in the tab, not only the echoed ones.
+    virtual bool EchoesEveryCommand() const { return false; }
+    // The child is ended when its output goes on past its input's close.
+    virtual bool EndsAChildThatOutlivesItsInput() const { return false; }
+    virtual void WriteEndText() const;
+
+    // Reader thread: the pause after which a line without a break shows
+    // (none: -1), what then shows, and the end of each read.
+    virtual int SilenceMilliseconds() const { return -1; }
+    virtual void OutputPaused() { }
+    virtual void PieceRead() { }
+    // The last line, without a break, once the output ended (maybe empty).
+    virtual void OutputEnded(const QString& lastLine) = 0;
+
     void Write(const QString& text, int mode) const;
     bool WriteToChild(const QString& text);
     void CloseInput();
-    void EndReading();
     // Kills the child's process group.
     void Terminate();
+    // Reader thread: true when the output handler took the line.
+    bool OfferToOutputHandler(const QString& line);
+    // Reader thread: the output handler said the line answers the command.
+    virtual void HandlerAnswered() { }
+    // Reader thread: true when a handler pattern took the line.
+    bool RunHandlerPatterns(const QString& line);
+    void Answered();
 
-    const Kind m_kind;
     COutputEdit* const m_edit;
-    CQueuedSessionHandlers m_handlers; // guarded by m_lock
     std::atomic<bool> m_echoAll;
     std::atomic<bool> m_writeUnconsumed;
-    std::shared_ptr<CChildProcess> m_child;
-    int m_output = -1; // read by the reader thread, closed at the end
-    CTrackedJob* m_processJob = nullptr; // tracked: deleted under the job list's lock
+    CSessionLineReader m_reader; // reader thread only
 
     mutable std::mutex m_lock;
     mutable std::condition_variable m_wake;
+    CQueuedSessionHandlers m_handlers; // guarded by m_lock
     std::deque<CQueuedCommand> m_commands; // guarded by m_lock
     std::unique_ptr<CQueuedCommand> m_current; // guarded by m_lock
-    int m_input = -1; // guarded by m_lock: -1 once closed
     bool m_woken = false; // guarded by m_lock: commands wait or the session must look again
     bool m_running = false; // guarded by m_lock
+    // Writer thread: when a debugger that was asked to leave is ended.
+    std::optional<std::chrono::steady_clock::time_point> m_killAt;
+    // Reader thread: the answer so far of the command being answered.
+    QString m_answer;
+
+private:
+    friend class CSessionProcessJob;
+    static void TakeTypedLines(COutputEdit* edit, const std::shared_ptr<CProcessSession>& session);
+    void WriterLoop();
+    // After the writer's loop: the reader and the child end, the end text.
+    void FinishWriting();
+    void ReadOutput();
+    void EndReading();
+
+    std::shared_ptr<CChildProcess> m_child;
+    int m_output = -1; // read by the reader thread, closed at the end
+    CTrackedJob* m_processJob = nullptr; // tracked: deleted under the job list's lock
+    int m_input = -1; // guarded by m_lock: -1 once closed
     bool m_readerEnded = false; // guarded by m_lock
     bool m_ended = false; // guarded by m_lock
     // (pattern, script) pairs, replaced as a whole when one is added or
@@ -174,14 +201,9 @@ private:
     using PatternHandlers = std::vector<std::pair<QString, QString>>;
     std::shared_ptr<const PatternHandlers> m_patternHandlers; // guarded by m_lock
     QString m_endScript; // guarded by m_lock
-    // Queued sessions: when the reader started its last line.
-    std::chrono::steady_clock::time_point m_lineStart; // guarded by m_lock
 
-    // Reader thread only.
-    std::unique_ptr<CQueuedCommand> m_answering;
-    QString m_answer;
-    // The script of a pattern found on a prompt line, and the text from the
-    // pattern on, waiting for the next line break.
+    // Reader thread only: the script of a pattern found on a prompt line, and
+    // the text from the pattern on, waiting for the next line break.
     std::optional<QString> m_pendingScript;
     QString m_pendingText;
 };

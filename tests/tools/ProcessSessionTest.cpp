@@ -160,6 +160,30 @@ TEST(CProcessSession, LineBreaksBackspacesAndTheLastLineWithoutABreak)
     EXPECT_EQ(frame.Output(), u"one\r\nthree\r\nDebug Session Ended\r\n"_s);
 }
 
+// A backspace erases the whole character before it, also one outside the
+// Basic Multilingual Plane (two UTF-16 units): no half of it is left behind.
+TEST(CProcessSession, ABackspaceErasesAWholeCharacterInEveryKindOfSession)
+{
+    CMainFrameStandIn frame;
+    // U+1F600 as UTF-8, a backspace, then "x".
+    const QString command = u"printf \"a\\360\\237\\230\\200\\bx\\n\""_s;
+    const std::function<std::shared_ptr<CProcessSession>()> starts[] = {
+        [&] { return CProcessSession::StartInteractiveSession(nullptr, {}, command, false); },
+        [&] { return CProcessSession::StartDebugSession(nullptr, {}, command, CProcessSession::EchoAll); },
+        [&] {
+            return CProcessSession::StartQueuedCommandSession(
+                nullptr, {}, command, CProcessSession::EchoAll, {});
+        },
+    };
+    for (const auto& start : starts) {
+        frame.ForgetOutput();
+        const auto session = start();
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(PumpUntilEnded(session));
+        EXPECT_TRUE(frame.Output().startsWith(u"ax\r\n"_s)) << frame.Output().toStdString();
+    }
+}
+
 TEST(CProcessSession, StopEndsASessionThatNeverPrompts)
 {
     CMainFrameStandIn frame;

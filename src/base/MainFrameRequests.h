@@ -57,7 +57,8 @@ public:
     // WM_IDE_GET_OUTPUT_COUNT: the text's line count (-1 when it is no output
     // text), or with none the default output's write count.
     virtual int OutputCount(COutputEdit*) { return 0; }
-    // WM_IDE_FIND_OUTPUT_TAB
+    // WM_IDE_FIND_OUTPUT_TAB: the tab of the name, made when missing; null:
+    // the default output's tab.
     virtual COutputEdit* FindOutputTab(const QString*) { return nullptr; }
     // WM_IDE_ACTIVATE_OUTPUT_WINDOW
     virtual void ActivateOutputWindow(bool /*focus*/, COutputEdit*) { }

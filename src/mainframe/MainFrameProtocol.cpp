@@ -175,7 +175,8 @@ int CMainFrameProtocol::OutputCount(COutputEdit* edit)
 
 COutputEdit* CMainFrameProtocol::FindOutputTab(const QString* name)
 {
-    return name ? m_frame.OutputPanel()->FindOrCreateTab(*name) : nullptr;
+    COutputTabPanel* panel = m_frame.OutputPanel();
+    return name ? panel->FindOrCreateTab(*name) : panel->Sink()->GetEdit();
 }
 
 void CMainFrameProtocol::ActivateOutputWindow(bool focus, COutputEdit* edit)

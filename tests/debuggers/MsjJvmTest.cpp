@@ -10,6 +10,7 @@
 #include "debuggers/msj/MSJDebug.h"
 #include "debuggers/msj/MSJDebugProcess.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
+#include "java/classes/ExtraClassPaths.h"
 #include "scripthost/BreakpointTable.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -285,6 +286,33 @@ TEST_F(MsjJvm, ABreakpointInARecursionShowsTheWholeStackAndItsValues)
     }
 }
 
+// runDebugger runs the class in a VM of its own under the same debug server,
+// its class path made of the session's source folders and the additional
+// class paths; a class that is not there gets the VM's own error.
+TEST_F(MsjJvm, RunDebuggerRunsTheClassToItsBreakpointInAVmOfItsOwn)
+{
+    const QString extra = ExtraClassPaths();
+    const auto restore = qScopeGuard([&] { SetExtraClassPaths(extra); });
+    SetExtraClassPaths(JoinClassPaths({ classes.path() }));
+    debugger->AddSourceDirectory(sources.path());
+    BreakAt(ProgLine(u"// stop here"_s));
+    debugger->RunDebugger(u"pkg.Prog"_s, Variant(), Variant());
+    ASSERT_TRUE(PumpUntil([&] { return frame.Window() && Status() == u"Breakpoint event"_s; }))
+        << Status().toStdString() << frame.Output().toStdString();
+    pid = Session()->Process()->ProcessId();
+    EXPECT_NE(pid, ::getpid());
+    EXPECT_EQ(Stack().value(0), u"pkg.Prog.marker"_s);
+    Click(u"1205"_s); // Go
+    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(u"result 52"_s); }))
+        << frame.Output().toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return debugger->RunningPrograms() == 0 && !frame.Window(); }));
+
+    debugger->RunDebugger(u"pkg.Missing"_s, Variant(), Variant());
+    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(u"pkg.Missing"_s); }))
+        << frame.Output().toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return debugger->RunningPrograms() == 0; }));
+}
+
 TEST_F(MsjJvm, ThisShowsItsFieldsStaticsAndArraysOfEveryPrimitiveType)
 {
     BreakAt(ProgLine(u"// stop here"_s));
@@ -398,7 +426,7 @@ TEST_F(MsjJvm, NoVmProcessOutlivesItsSession)
 TEST_F(MsjJvm, AnotherLocalProcessConnectingFirstIsRefusedAndTheProgramIsStillDebugged)
 {
     const auto manager = std::make_shared<CStrangerFirstManager>();
-    const CVmDebugServerOverride server({ [manager](VmServerScope) { return manager; }, {} });
+    const CVmDebugServerOverride server({ [manager] { return manager; } });
     LaunchUntilStopped(u"Classes loaded event - no breakpoints set"_s);
     ASSERT_GE(manager->stranger, 0);
     EXPECT_EQ(StrangerReceived(manager->stranger), QByteArray()) << "closed without a handshake";

@@ -274,17 +274,6 @@ TEST_F(MsjSession, ClosingTheProgramEndsTheDebuggedProgram)
     EXPECT_TRUE(PumpUntil([&] { return !Alive(pid); }));
 }
 
-TEST_F(MsjSession, RunDebuggerSaysWhenTheProgramsOwnVmCannotBeDebugged)
-{
-    const CVmDebugServerOverride noInProcessServer(
-        CVmDebugServer { [manager = program.manager](VmServerScope scope) {
-                            return scope == VmServerScope::InProcess ? nullptr : manager;
-                        },
-            nullptr });
-    debugger->RunDebugger(u"pkg.Hello"_s, Variant(), Variant());
-    EXPECT_TRUE(PumpUntil([&] { return frame.Output().contains(MSJMessages::NoInProcessServer); }));
-}
-
 TEST(VmDebugMode, IsASettingThatTheJavaObjectSwitches)
 {
     QTemporaryDir folder;

@@ -87,7 +87,7 @@ std::shared_ptr<CProcess> CHelloProgram::Process(pid_t pid)
 }
 
 CServedProgram::CServedProgram()
-    : m_override(CVmDebugServer { [manager = manager](VmServerScope) { return manager; }, nullptr })
+    : m_override(CVmDebugServer { [manager = manager] { return manager; } })
 {
 }
 

@@ -7,7 +7,10 @@
 #include "debuggers/msj/MSJLaunchCommand.h"
 #include "debuggers/msj/MSJMessages.h"
 #include "debuggers/msj/VmDebugMode.h"
+#include "java/classes/ExtraClassPaths.h"
+#include "java/classes/JdkLocation.h"
 #include "scripthost/BreakpointTable.h"
+#include "tools/CommandLine.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -136,22 +139,22 @@ Variant CXMSJDebug::SetEnvironmentVariable(QString variable, QString value)
 
 void CXMSJDebug::RunDebugger(QString className, Variant, Variant)
 {
-    PostToUiThread(DispatchRef<CXMSJDebug>(this), [className](CXMSJDebug& self) {
-        if (!self.EnsureDebugManager(VmServerScope::InProcess)
-            || !self.m_debugManager->RequestCreateEvent(className, ::getpid())) {
-            WriteOutputText(MSJMessages::NoInProcessServer, OUTPUT_APPEND_FRESH_LINE, nullptr, 1);
-            return;
-        }
-        self.m_executor = CreateVmExecutor();
-        if (self.m_executor)
-            self.m_executor->Execute(className);
-    });
+    // The program's own VM serves completion and scripts, and a breakpoint
+    // must never stop it: the class runs in a VM of its own under the same
+    // debug server, as a launch does.
+    const QString home = FindJdkHome();
+    const QString java = home.isEmpty() ? u"java"_s : home + u"/bin/java"_s;
+    const QString classPath = WithExtraClassPaths(SourceDirectories()).join(u':');
+    const QString commandLine = QStringList { QuoteCommandLineArgument(java), u"-cp"_s,
+        QuoteCommandLineArgument(classPath), QuoteCommandLineArgument(className) }
+                                    .join(u' ');
+    LaunchDebugger(commandLine, className, Variant());
 }
 
-bool CXMSJDebug::EnsureDebugManager(VmServerScope scope)
+bool CXMSJDebug::EnsureDebugManager()
 {
     if (!m_debugManager) {
-        m_debugManager = CreateVmDebugManager(scope);
+        m_debugManager = CreateVmDebugManager();
         if (m_debugManager && !m_debugManager->RegisterCallback(this))
             m_debugManager.reset();
     }
@@ -173,7 +176,7 @@ void CXMSJDebug::FailLaunch(const QString& message)
 
 void CXMSJDebug::Launch(const QString& commandLine, const QString& processName)
 {
-    if (!EnsureDebugManager(VmServerScope::LaunchedProcess))
+    if (!EnsureDebugManager())
         return FailLaunch(MSJMessages::NoServer);
     const std::optional<QStringList> vmOptions = m_debugManager->LaunchOptions();
     if (!vmOptions)

@@ -72,7 +72,7 @@ private:
 
     void Launch(const QString& commandLine, const QString& processName);
     // The debug manager of the scope, made and given this callback at first use.
-    bool EnsureDebugManager(VmServerScope scope);
+    bool EnsureDebugManager();
     void DetachDebugManager();
     // The program of a launch ended: a launch whose VM never reached the
     // server gives its session reference back.
@@ -87,7 +87,6 @@ private:
     bool m_verbose = false; // guarded by m_mutex
     // The rest is the user-interface thread's.
     std::shared_ptr<IVmDebugManager> m_debugManager;
-    std::shared_ptr<IVmExecutor> m_executor;
     std::map<pid_t, CLaunch> m_launches; // the programs started and still running
     // One per launch whose session has not ended: the object stays alive
     // while the server may still report its VM.

@@ -12,6 +12,4 @@ inline const QString NoTerminal
 inline const QString NotWatched
     = u"Error: the Java VM debugger could not watch the program; it was ended.\r\n"_s;
 inline const QString EndedUndebugged = u"The program ended before its Java VM reached the debugger.\r\n"_s;
-inline const QString NoInProcessServer
-    = u"Error: runDebugger is not available: the program's own Java VM runs without a debug agent.\r\n"_s;
 } // namespace MSJMessages

@@ -238,14 +238,6 @@ public:
     // java launcher), so that the VM it starts reaches this server; nothing
     // when the server cannot take a VM now.
     virtual std::optional<QStringList> LaunchOptions() = 0;
-    // Asks for the creation event of the VM of the process (a launch's
-    // child, or this program for an in-process VM).
+    // Asks for the creation event of the VM of the process (a launch's child).
     virtual bool RequestCreateEvent(const QString& processName, pid_t processId) = 0;
-};
-
-// Runs a class's main method in the VM inside the program.
-class IVmExecutor {
-public:
-    virtual ~IVmExecutor() = default;
-    virtual bool Execute(const QString& className) = 0;
 };

@@ -27,19 +27,10 @@ CVmDebugServer InstalledCopy()
 
 } // namespace
 
-std::shared_ptr<IVmDebugManager> CreateVmDebugManager(VmServerScope scope)
+std::shared_ptr<IVmDebugManager> CreateVmDebugManager()
 {
     const CVmDebugServer server = InstalledCopy();
-    if (server.createManager)
-        return server.createManager(scope);
-    // The program's own VM runs without a debug agent: only launched VMs.
-    return scope == VmServerScope::LaunchedProcess ? CreateJdwpVmDebugManager() : nullptr;
-}
-
-std::shared_ptr<IVmExecutor> CreateVmExecutor()
-{
-    const CVmDebugServer server = InstalledCopy();
-    return server.createExecutor ? server.createExecutor() : nullptr;
+    return server.createManager ? server.createManager() : CreateJdwpVmDebugManager();
 }
 
 CVmDebugServerOverride::CVmDebugServerOverride(CVmDebugServer server)

@@ -5,21 +5,16 @@
 #include <functional>
 #include <memory>
 
-// Where the VM debug session gets its server: the debug manager of a
-// launch (VMs in started programs) or of the VM inside the program, and the
-// executor that runs a class in that VM. The program serves launches from
-// the JDWP client (JdwpVmManager.h) and has no server for its own VM; a test
-// installs its own with a CVmDebugServerOverride. Any thread.
+// Where the VM debug session gets its server: the debug manager of the VMs
+// in started programs. The program serves them from the JDWP client
+// (JdwpVmManager.h); a test installs its own with a CVmDebugServerOverride.
+// Any thread.
 
-enum class VmServerScope { LaunchedProcess, InProcess };
-
-// Null when no server can be had for the scope.
-std::shared_ptr<IVmDebugManager> CreateVmDebugManager(VmServerScope scope);
-std::shared_ptr<IVmExecutor> CreateVmExecutor();
+// Null when no server can be had.
+std::shared_ptr<IVmDebugManager> CreateVmDebugManager();
 
 struct CVmDebugServer {
-    std::function<std::shared_ptr<IVmDebugManager>(VmServerScope)> createManager;
-    std::function<std::shared_ptr<IVmExecutor>()> createExecutor;
+    std::function<std::shared_ptr<IVmDebugManager>()> createManager;
 };
 
 // Serves another server for as long as it lives.

@@ -1,9 +1,9 @@
 // Tools > Java: a new Java class in a package of the project, the
 // additional class paths and the JDK tools' paths and options; Debug for the
-// active Java file (JavaDebugCommands.h); and Help > Java, whichever view is active.
+// active Java file (JavaFileCommands.h); and Help > Java, whichever view is active.
 
 #include "app/IdeApp.h"
-#include "app/JavaDebugCommands.h"
+#include "app/JavaFileCommands.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "java/editor/JavaSourceEdit.h"
@@ -56,7 +56,7 @@ void NewJavaFile(QWidget* owner, CLanternDocManager* documents)
 
 void CIdeApp::RegisterJavaCommands()
 {
-    RegisterJavaDebugCommands(m_appCommands, m_profile);
+    RegisterJavaFileCommands(m_appCommands, m_profile);
     m_appCommands.On(cmd::NewJavaFile, [this] { NewJavaFile(m_mainFrame.get(), m_docManager.get()); });
     m_appCommands.On(
         cmd::HelpJava, RunJavaHelp, [](platform::CmdUI& ui) { ui.Enable(JavaHelpScript().has_value()); });

@@ -114,6 +114,8 @@ inline constexpr int LocateActiveEditor = 40362;
 // Tools
 inline constexpr int CheckSyntax = 40132;
 inline constexpr int CompileSyntaxCheck = 32910;
+// Runs the active Java file's class, compiled first when its class is older.
+inline constexpr int Run = 32915;
 inline constexpr int ConfigureSyntaxCheck = 40070;
 inline constexpr int RunBrowser = 40091;
 inline constexpr int Stop = 40166;

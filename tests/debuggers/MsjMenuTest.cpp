@@ -6,7 +6,7 @@
 #include "../java/JavaTestSupport.h"
 #include "FrameDocumentsFixture.h"
 #include "MsjTestSupport.h"
-#include "app/JavaDebugCommands.h"
+#include "app/JavaFileCommands.h"
 #include "debuggers/ProgramCounterMarker.h"
 #include "debuggers/msj/MSJDebugProcess.h"
 #include "debuggers/msj/MSJDebuggerDialog.h"
@@ -46,7 +46,7 @@ protected:
         if (javatest::JdkTool(u"java"_s).isEmpty())
             GTEST_SKIP() << "no JDK to compile and run the program";
         FrameDocumentsFixture::SetUp();
-        RegisterJavaDebugCommands(m_commands, *m_profile);
+        RegisterJavaFileCommands(m_commands, *m_profile);
         m_frame->Router().AddTarget(&m_commands);
     }
 
@@ -86,10 +86,10 @@ TEST_F(MsjMenu, DebugInMSJDebuggerRunsTheActiveJavaFileStoppedAtItsStart)
     Settle();
     ASSERT_TRUE(ItemEnabled());
     Item()->trigger();
-    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/pkg/Hello.class"_s))) << "compiled into its source root";
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] { return Status() == u"Classes loaded event - no breakpoints set"_s; }, MenuSessionWait))
         << Status().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/pkg/Hello.class"_s))) << "compiled into its source root";
     EXPECT_EQ(Window()->findChild<QComboBox*>(u"1211"_s)->itemText(0), u"pkg.Hello.main"_s);
     const pid_t pid = Window()->Session()->Process()->ProcessId();
 

@@ -7,14 +7,20 @@
 #include "DebuggeeJobs.h"
 #include "EditorObjectsFixture.h"
 #include "app/JavaDebugStart.h"
+#include "app/JavaFileCommands.h"
+#include "base/OutputWriter.h"
 #include "controls/TreeItem.h"
 #include "controls/TreeNode.h"
 #include "controls/TreeTableModel.h"
 #include "controls/TreeTableView.h"
+#include "documents/DocumentArea.h"
 #include "editor/EditorCommandIds.h"
 #include "java/JavaTestSupport.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/CommandRouter.h"
 #include "mainframe/MainFrame.h"
+#include "platform/MessageHub.h"
+#include "platform/Profile.h"
 #include "scripthost/BreakpointTable.h"
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/java/JavaUtilities.h"
@@ -31,6 +37,8 @@
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -45,7 +53,7 @@ protected:
             GTEST_SKIP() << "no JDK to run the debuggee";
         RemoveAllBreakpoints(); // of the tests before
         CopyShippedScripts(u"Library/JavaDebugger.script"_s);
-        CopyShippedScripts(u"Java/JDK/Debugger"_s);
+        CopyShippedScripts(u"Java/JDK"_s);
         CopyShippedScripts(u"EventHandlers/Java file/onSetBreakpoint.script"_s);
         CScriptSite::SetSharedObject(u"Java"_s, DispatchPtr(new CXJavaUtilities));
         // The shipped scripts write to output tabs (getOutput), as in the program.
@@ -210,14 +218,14 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
     CSourceDoc* document = OpenFile(u"src/Loop.java"_s, LoopDebuggeeSource);
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(CanDebugJavaFile(view));
+    ASSERT_TRUE(IsJavaFileOnDisk(view));
     PutCaretOn(4);
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
     EXPECT_EQ(Run(u"JScript"_s, JScript(u"log(getBreakpointList().count);"_s)), u"1\n"_s);
 
     DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
-    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s))) << DefaultOutput().toStdString();
     ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/Loop.class"_s)));
     EXPECT_TRUE(HasDebugger());
     // The stop is whole once its frames have reached the context handler.
     ASSERT_TRUE(testsupport::PumpUntil(
@@ -257,6 +265,163 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
     EXPECT_TRUE(MarkedLines(*document).isEmpty());
     // The panel keeps no values of the program that ended.
     EXPECT_EQ(PanelRows(), QStringList());
+}
+
+// A stop two calls deep shows both frames in the panel's "Stack", the
+// innermost first and marked as the frame shown.
+TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
+{
+    CSourceDoc* document = OpenFile(u"src/Order.java"_s,
+        "public class Order {\n"
+        "    static int sum(int a, int b) {\n"
+        "        return a + b;\n"
+        "    }\n"
+        "    public static void main(String[] args) {\n"
+        "        System.out.println(\"sum \" + sum(2, 3));\n"
+        "    }\n"
+        "}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    PutCaretOn(2);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
+    ASSERT_TRUE(WaitForMark(*document, { 2 })) << DefaultOutput().toStdString();
+    const auto stackRows = [&] {
+        QStringList rows = PanelRows();
+        rows.removeIf([](const QString& row) { return !row.contains(u"Order."_s); });
+        return rows;
+    };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return stackRows().size() >= 2; }, SessionWait))
+        << stackRows().join(u'\n').toStdString() << DefaultOutput().toStdString();
+    const QStringList rows = stackRows();
+    ASSERT_EQ(rows.size(), 2) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows[0].startsWith(u"> Order.sum"_s)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(u"  Order.main"_s)) << rows[1].toStdString();
+    PutCaretOn(2);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+    EXPECT_TRUE(DefaultOutput().contains(u"sum 5"_s)) << DefaultOutput().toStdString();
+}
+
+// A line the user types in the tab of the program's output (Enter) is the
+// debugged program's input over JDWP; jdb has the program's input to
+// itself, so there the line is a command to jdb.
+TEST_P(JavaDebugScriptsInBothModes, ALineTypedInTheOutputReachesTheDebugSession)
+{
+    CSourceDoc* document = OpenFile(u"src/Echo.java"_s,
+        "import java.io.*;\n"
+        "public class Echo {\n"
+        "    public static void main(String[] args) throws IOException {\n"
+        "        BufferedReader in = new BufferedReader(new InputStreamReader(System.in));\n"
+        "        System.out.println(\"ready\");\n"
+        "        String first = in.readLine();\n"
+        "        String second = in.readLine();\n"
+        "        System.out.println(\"got \" + first + \" and \" + second);\n"
+        "    }\n"
+        "}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    COutputEdit* output = m_frame->OutputPanel()->Sink()->GetEdit();
+    const bool jdwp = GetParam().mode == JavaDebugMode::Jdwp;
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return DefaultOutput().contains(u"ready"_s); }, SessionWait))
+        << DefaultOutput().toStdString();
+    const auto type = [&](const QString& line) {
+        QTest::keyClick(output, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(output, line);
+        QTest::keyClick(output, Qt::Key_Return);
+    };
+    if (jdwp) {
+        // The second line once the first has gone, as a user types them.
+        type(u"one"_s);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return output->Text().endsWith(u"one\n"_s); }, SessionWait))
+            << output->Text().toStdString();
+        type(u"two"_s);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return DefaultOutput().contains(u"got one and two"_s); }, SessionWait))
+            << DefaultOutput().toStdString();
+    } else {
+        type(u"threads"_s);
+        ASSERT_TRUE(
+            testsupport::PumpUntil([&] { return DefaultOutput().contains(u"Group main:"_s); }, SessionWait))
+            << DefaultOutput().toStdString();
+        ASSERT_TRUE(m_frame->Router().Execute(cmd::Stop));
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+}
+
+// Compile - Syntax Check and Run for the active Java file, as the toolbar
+// and F6 reach them: javac's errors fill the "Build" tab, which comes
+// forward so that Next Error (F4) opens the file at the error; Run compiles
+// what changed, runs the class in the "Run" tab, takes a typed line as the
+// program's input, and a line of the program's stack trace leads to its
+// source line.
+TEST_F(JavaDebugScripts, CompileShowsErrorsAndRunTakesInputAndFollowsTheStackTrace)
+{
+    platform::Profile profile;
+    CCommandMap commands;
+    RegisterJavaFileCommands(commands, profile);
+    m_frame->Router().AddTarget(&commands);
+    const auto removeTarget = qScopeGuard([&] { m_frame->Router().RemoveTarget(&commands); });
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    COutputEdit* build = panel->FindOrCreateTab(u"Build"_s);
+    const auto caretLine = [] {
+        const auto* view = dynamic_cast<CSourceEdit*>(ActiveDocumentView());
+        return view ? view->Selection().start.m_row : -1;
+    };
+
+    CSourceDoc* broken = OpenFile(u"src/calc/Broken.java"_s,
+        "package calc;\n"
+        "public class Broken {\n"
+        "    int x = ;\n"
+        "}\n");
+    ASSERT_NE(ViewOf(broken), nullptr);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::CompileSyntaxCheck));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return build->Text().contains(u"error:"_s); }, SessionWait))
+        << build->Text().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return panel->GetActiveTabWindow() == build; }, SessionWait));
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::NextError));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(caretLine(), 2);
+
+    CSourceDoc* calc = OpenFile(u"src/calc/Calc.java"_s,
+        "package calc;\n"
+        "import java.io.*;\n"
+        "public class Calc {\n"
+        "    static void fail() {\n"
+        "        throw new IllegalStateException(\"boom\");\n"
+        "    }\n"
+        "    public static void main(String[] args) throws IOException {\n"
+        "        BufferedReader in = new BufferedReader(new InputStreamReader(System.in));\n"
+        "        System.out.println(\"ready\");\n"
+        "        System.out.println(\"twice \" + 2 * Integer.parseInt(in.readLine().trim()));\n"
+        "        fail();\n"
+        "    }\n"
+        "}\n");
+    ASSERT_NE(ViewOf(calc), nullptr);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::Run));
+    COutputEdit* run = panel->FindOrCreateTab(u"Run"_s);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return run->Text().contains(u"ready"_s); }, SessionWait))
+        << run->Text().toStdString() << build->Text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(PathOf(u"src/calc/Calc.class"_s)));
+    QTest::keyClick(run, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(run, u"21"_s);
+    QTest::keyClick(run, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return run->Text().contains(u"Session Ended"_s); }, SessionWait))
+        << run->Text().toStdString();
+    EXPECT_TRUE(run->Text().contains(u"twice 42"_s)) << run->Text().toStdString();
+    EXPECT_TRUE(run->Text().contains(u"at calc.Calc.fail(Calc.java:5)"_s)) << run->Text().toStdString();
+
+    // The trace's first frame leads to the line that threw.
+    panel->ActivateOutputWindow(false, run);
+    run->SetCaretLine(0, 0, CaretScroll::IntoView);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::NextError));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(ActiveDocumentView() ? ActiveDocumentView()->GetDocument() : nullptr, calc);
+    EXPECT_EQ(caretLine(), 4);
 }
 
 // The Breakpoint dialog's hit count and handler script: the program runs on
@@ -446,13 +611,22 @@ TEST_F(JavaDebugScripts, TheCompilersOptionsReachJavac)
         { u"-Xlint:all \"-Xmaxwarns 1\""_s, false, u"-Xmaxwarns 1"_s },
         { u"-Xlint:all"_s, true, u"[unchecked]"_s },
     };
+    COutputEdit* build = m_frame->OutputPanel()->FindOrCreateTab(u"Build"_s);
     for (const auto& compile : cases) {
         SCOPED_TRACE(compile.options.toStdString());
         QFile::remove(classFile);
-        m_frame->OutputPanel()->Sink()->GetEdit()->ClearOutput();
-        EXPECT_EQ(CompileForDebugging(*view, { javac, compile.options }), compile.compiles)
-            << DefaultOutput().toStdString();
+        build->AppendText(u"from before\n"_s, OUTPUT_APPEND_TEXT);
+        std::optional<bool> compiled;
+        ASSERT_TRUE(CompileJavaFile(
+            *view, { javac, compile.options }, LineTables::With, [&](bool made) { compiled = made; }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return compiled.has_value(); }, SessionWait));
+        EXPECT_EQ(*compiled, compile.compiles) << build->Text().toStdString();
         EXPECT_EQ(QFileInfo::exists(classFile), compile.compiles);
-        EXPECT_TRUE(DefaultOutput().contains(compile.message)) << DefaultOutput().toStdString();
+        // The "Build" tab holds this compile's messages alone, and comes
+        // forward when the compile failed.
+        EXPECT_FALSE(build->Text().contains(u"from before"_s));
+        EXPECT_TRUE(build->Text().contains(compile.message)) << build->Text().toStdString();
+        if (!compile.compiles)
+            EXPECT_EQ(m_frame->OutputPanel()->GetActiveTabWindow(), build);
     }
 }

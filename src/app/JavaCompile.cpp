@@ -5,10 +5,10 @@
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "java/lookup/JavaSourcePaths.h"
+#include "java/parser/JavaPackageStatement.h"
 #include "scripting/objects/stores/Map.h"
 #include "tools/CommandLine.h"
 #include "tools/ProcessRunner.h"
-#include "workspace/project/JavaPackageName.h"
 
 #include <QCoreApplication>
 #include <QDir>

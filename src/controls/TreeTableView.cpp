@@ -177,8 +177,9 @@ int CTreeTableView::AddColumn(const QString& title, int alignment, int width)
 
 void CTreeTableView::LayoutColumns(int width, bool force)
 {
+    // One column is fitted too: it fills the table, as the last of several does.
     const int count = m_model.columnCount();
-    if (width <= 0 || m_layoutGuard || count < 2)
+    if (width <= 0 || m_layoutGuard || count < 1)
         return;
     m_layoutGuard = true;
     const int target = width - 1;

@@ -57,6 +57,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -348,6 +349,28 @@ void CMainFrame::RecordShutdownError(const QString& text)
     m_shutdownErrors << text;
 }
 
+namespace {
+
+// The theme's icon of the name. The Debug button's "debug-run" is missing
+// from some themes, and their "media-playback-start" is drawn so pale that
+// the enabled button looks greyed; it is then painted here: a green triangle
+// pointing the way the program will run.
+QIcon ToolBarIcon(const QString& name)
+{
+    if (name != u"debug-run"_s || QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x1e, 0x6b, 0x1e), 1));
+    painter.setBrush(QColor(0x3c, 0xb0, 0x3c));
+    painter.drawPolygon(QPolygonF({ QPointF(3.5, 2.5), QPointF(13.5, 8), QPointF(3.5, 13.5) }));
+    return QIcon(picture);
+}
+
+} // namespace
+
 void CMainFrame::CreateMainToolBar()
 {
     struct Item {
@@ -382,7 +405,7 @@ void CMainFrame::CreateMainToolBar()
         { 32915, u"Run", u"system-run" },
         { 40010, u"Run appletviewer", u"applications-development" },
         { 40091, u"Run browser", u"applications-internet" },
-        { 32916, u"Debug", u"media-playback-start" },
+        { 32916, u"Debug", u"debug-run" },
         { 40166, u"Stop", u"process-stop" },
         { 0, nullptr, nullptr },
         { 40254, u"Set/Clear breakpoint", u"media-record" },
@@ -402,7 +425,7 @@ void CMainFrame::CreateMainToolBar()
             continue;
         }
         const QString text = QString::fromUtf16(item.text);
-        QAction* action = m_mainToolBar->addAction(QIcon::fromTheme(QString::fromUtf16(item.icon)), text);
+        QAction* action = m_mainToolBar->addAction(ToolBarIcon(QString::fromUtf16(item.icon)), text);
         action->setObjectName(u"Command%1"_s.arg(item.id));
         action->setToolTip(text);
         m_router.Bind(action, item.id);

@@ -136,7 +136,10 @@ TEST_F(TreeTable, ColumnsFillTheClientWidthAndFollowResizesAndDividerDrags)
 {
     SetClientWidth(300);
     EXPECT_EQ(Call(*table, u"addColumn", { Variant(u"Name"_s) }).IntValue(), 1);
-    EXPECT_EQ(view->columnWidth(0), 300);
+    EXPECT_EQ(view->columnWidth(0), 299) << "one column fills the width less one, as several do";
+    SetClientWidth(400);
+    EXPECT_EQ(view->columnWidth(0), 399) << "and follows a resize";
+    SetClientWidth(300);
     EXPECT_EQ(Call(*table, u"addColumn", { Variant(u"Value"_s), Variant(1) }).IntValue(), 2);
     EXPECT_NEAR(view->columnWidth(0) + view->columnWidth(1), 299, 1)
         << "both scaled to fill the width less one";

@@ -13,6 +13,7 @@ constexpr int DebugButton = 32916;
 
 // Every kind but HTML, where the page checker works.
 constexpr const char16_t* NotHtml = u"none txt js java cs vbs wrl script tex";
+constexpr const char16_t* NotHtmlOrJava = u"none txt js cs vbs wrl script tex";
 
 constexpr CommandException Exceptions[] = {
     { cmd::AppExit, Kind::NotWalked, u"", u"ends the session" },
@@ -84,16 +85,20 @@ constexpr CommandException Exceptions[] = {
     { cmd::WindowTabsSplit, Kind::Greyed, u"",
         u"applies to window tabs in several rows, which Qt's tab bar lacks" },
 
-    // The page checker reads HTML pages.
+    // The page checker reads HTML pages; Java files are compiled.
     { cmd::CheckSyntax, Kind::Greyed, NotHtml, u"checks HTML pages" },
-    { cmd::CompileSyntaxCheck, Kind::Greyed, NotHtml, u"checks HTML pages" },
+    { cmd::CompileSyntaxCheck, Kind::NotWalked, u"java",
+        u"compiles the file's classes; the Java compile and run tests drive it" },
+    { cmd::CompileSyntaxCheck, Kind::Greyed, NotHtmlOrJava, u"checks HTML pages and compiles Java files" },
     { cmd::ConfigureSyntaxCheck, Kind::Greyed, NotHtml, u"configures the HTML page checker" },
     { cmd::RunBrowser, Kind::Greyed, u"",
         u"starts the browser the settings name ([ApplicationDirectories] HTMLBrowser), and none is named" },
 
     // The Java tools and the debuggers.
-    { RunButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
-    { RunInButton, Kind::Greyed, u"", u"not built yet: the Java tools" },
+    { RunButton, Kind::NotWalked, u"java",
+        u"runs the file's class; the Java compile and run tests drive it" },
+    { RunButton, Kind::Greyed, u"", u"only Java files are run" },
+    { RunInButton, Kind::Greyed, u"", u"the JDK has no appletviewer to run" },
     { DebugButton, Kind::NotWalked, u"java",
         u"starts the file's class under the Java debugger; the debug session tests drive it" },
     { DebugButton, Kind::Greyed, u"", u"only Java files are debugged" },

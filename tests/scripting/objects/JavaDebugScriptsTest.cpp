@@ -31,15 +31,19 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -271,6 +275,7 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
 // innermost first and marked as the frame shown.
 TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
 {
+    m_frame->resize(1200, 800);
     CSourceDoc* document = OpenFile(u"src/Order.java"_s,
         "public class Order {\n"
         "    static int sum(int a, int b) {\n"
@@ -297,6 +302,19 @@ TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
     ASSERT_EQ(rows.size(), 2) << rows.join(u'\n').toStdString();
     EXPECT_TRUE(rows[0].startsWith(u"> Order.sum"_s)) << rows[0].toStdString();
     EXPECT_TRUE(rows[1].startsWith(u"  Order.main"_s)) << rows[1].toStdString();
+    // The stack's one column fills its table.
+    const auto* panel = m_frame->findChild<QDockWidget*>(u"InfoPanel:Java Debugger"_s);
+    ASSERT_NE(panel, nullptr);
+    auto* tabs = panel->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->tabText(tab) == u"Stack"_s)
+            tabs->setCurrentIndex(tab);
+    }
+    QApplication::processEvents();
+    const auto* stack = tabs->currentWidget()->findChild<CTreeTableView*>();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_GE(stack->columnWidth(0), stack->viewport()->width() - 1);
     PutCaretOn(2);
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));
@@ -422,6 +440,40 @@ TEST_F(JavaDebugScripts, CompileShowsErrorsAndRunTakesInputAndFollowsTheStackTra
     platform::MessageHub::PumpPending();
     EXPECT_EQ(ActiveDocumentView() ? ActiveDocumentView()->GetDocument() : nullptr, calc);
     EXPECT_EQ(caretLine(), 4);
+}
+
+// The toolbar's Compile, Run and Debug buttons follow the commands of the
+// Debug menu and F6: on for a Java file, greyed for another file.
+TEST_F(JavaDebugScripts, TheToolbarsJavaButtonsAreOnForAJavaFileOnly)
+{
+    platform::Profile profile;
+    CCommandMap commands;
+    RegisterJavaFileCommands(commands, profile);
+    m_frame->Router().AddTarget(&commands);
+    const auto removeTarget = qScopeGuard([&] { m_frame->Router().RemoveTarget(&commands); });
+    const auto buttonsOn = [&] {
+        m_frame->UpdateToolBarStates();
+        QStringList on;
+        for (const QAction* button : m_frame->MainToolBar()->actions()) {
+            const int id = CCommandRouter::CommandIdOf(button);
+            if ((id == cmd::CompileSyntaxCheck || id == cmd::Run || id == cmd::Debug) && button->isEnabled())
+                on << QString::number(id);
+        }
+        return on;
+    };
+    OpenFile(u"notes.txt"_s, "text\n");
+    EXPECT_EQ(buttonsOn(), QStringList());
+    OpenFile(u"src/Hello.java"_s, "public class Hello { }\n");
+    EXPECT_EQ(buttonsOn(), QStringList({ u"32910"_s, u"32915"_s, u"32916"_s }));
+    // An enabled Debug button does not look greyed: its picture is drawn in
+    // colour, not left out or pale.
+    for (const QAction* button : m_frame->MainToolBar()->actions()) {
+        if (CCommandRouter::CommandIdOf(button) != cmd::Debug)
+            continue;
+        const QColor middle = button->icon().pixmap(16, 16).toImage().pixelColor(6, 8);
+        EXPECT_GT(middle.alpha(), 200);
+        EXPECT_GT(middle.hsvSaturation(), 100) << middle.name().toStdString();
+    }
 }
 
 // The Breakpoint dialog's hit count and handler script: the program runs on

@@ -98,6 +98,12 @@ protected:
     {
         Run(u"JScript"_s, JScript(u"getActiveEditor().select(%1, 0, %1, 0);"_s.arg(line)));
     }
+    // The caret's row in the active document's view; -1 without one.
+    static int CaretLine()
+    {
+        const auto* view = dynamic_cast<CSourceEdit*>(ActiveDocumentView());
+        return view ? view->Selection().start.m_row : -1;
+    }
 
     // The rows of the "Java Debugger" panel's variables tree under the node
     // the expression gives (name=value:type, one a line).
@@ -325,7 +331,8 @@ TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
 
 // A line the user types in the tab of the program's output (Enter) is the
 // debugged program's input over JDWP; jdb has the program's input to
-// itself, so there the line is a command to jdb.
+// itself, so there the line is a command to jdb. That tab comes forward when
+// the session starts.
 TEST_P(JavaDebugScriptsInBothModes, ALineTypedInTheOutputReachesTheDebugSession)
 {
     CSourceDoc* document = OpenFile(u"src/Echo.java"_s,
@@ -341,11 +348,15 @@ TEST_P(JavaDebugScriptsInBothModes, ALineTypedInTheOutputReachesTheDebugSession)
         "}\n");
     CSourceEdit* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
-    COutputEdit* output = m_frame->OutputPanel()->Sink()->GetEdit();
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    COutputEdit* output = panel->Sink()->GetEdit();
+    // The tab the program writes to comes forward, whatever tab was in front.
+    panel->ActivateOutputWindow(false, panel->FindOrCreateTab(u"Build"_s));
     const bool jdwp = GetParam().mode == JavaDebugMode::Jdwp;
     DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return DefaultOutput().contains(u"ready"_s); }, SessionWait))
         << DefaultOutput().toStdString();
+    EXPECT_EQ(panel->GetActiveTabWindow(), output);
     const auto type = [&](const QString& line) {
         QTest::keyClick(output, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(output, line);
@@ -371,6 +382,43 @@ TEST_P(JavaDebugScriptsInBothModes, ALineTypedInTheOutputReachesTheDebugSession)
         << DefaultOutput().toStdString();
 }
 
+// A stack trace that the debugged program prints among its output leads to
+// the line that threw: F4 from the top of the output, as in the "Run" tab.
+TEST_P(JavaDebugScriptsInBothModes, TheDebuggedProgramsStackTraceLeadsToItsSource)
+{
+    CSourceDoc* document = OpenFile(u"src/trace/Thrower.java"_s,
+        "package trace;\n"
+        "public class Thrower {\n"
+        "    static void fail() {\n"
+        "        throw new IllegalStateException(\"boom\");\n"
+        "    }\n"
+        "    public static void main(String[] args) {\n"
+        "        try {\n"
+        "            fail();\n"
+        "        } catch (IllegalStateException e) {\n"
+        "            e.printStackTrace();\n"
+        "        }\n"
+        "    }\n"
+        "}\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    DebugJavaFile(*view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return DefaultOutput().contains(u"at trace.Thrower.fail(Thrower.java:4)"_s); }, SessionWait))
+        << DefaultOutput().toStdString();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+        << DefaultOutput().toStdString();
+
+    PutCaretOn(0);
+    COutputEdit* output = m_frame->OutputPanel()->Sink()->GetEdit();
+    m_frame->OutputPanel()->ActivateOutputWindow(false, output);
+    output->SetCaretLine(0, 0, CaretScroll::IntoView);
+    ASSERT_TRUE(m_frame->Router().Execute(cmd::NextError));
+    platform::MessageHub::PumpPending();
+    EXPECT_EQ(ActiveDocumentView() ? ActiveDocumentView()->GetDocument() : nullptr, document);
+    EXPECT_EQ(CaretLine(), 3) << DefaultOutput().toStdString();
+}
+
 // Compile - Syntax Check and Run for the active Java file, as the toolbar
 // and F6 reach them: javac's errors fill the "Build" tab, which comes
 // forward so that Next Error (F4) opens the file at the error; Run compiles
@@ -386,10 +434,6 @@ TEST_F(JavaDebugScripts, CompileShowsErrorsAndRunTakesInputAndFollowsTheStackTra
     const auto removeTarget = qScopeGuard([&] { m_frame->Router().RemoveTarget(&commands); });
     COutputTabPanel* panel = m_frame->OutputPanel();
     COutputEdit* build = panel->FindOrCreateTab(u"Build"_s);
-    const auto caretLine = [] {
-        const auto* view = dynamic_cast<CSourceEdit*>(ActiveDocumentView());
-        return view ? view->Selection().start.m_row : -1;
-    };
 
     CSourceDoc* broken = OpenFile(u"src/calc/Broken.java"_s,
         "package calc;\n"
@@ -403,7 +447,7 @@ TEST_F(JavaDebugScripts, CompileShowsErrorsAndRunTakesInputAndFollowsTheStackTra
     ASSERT_TRUE(testsupport::PumpUntil([&] { return panel->GetActiveTabWindow() == build; }, SessionWait));
     ASSERT_TRUE(m_frame->Router().Execute(cmd::NextError));
     platform::MessageHub::PumpPending();
-    EXPECT_EQ(caretLine(), 2);
+    EXPECT_EQ(CaretLine(), 2);
 
     CSourceDoc* calc = OpenFile(u"src/calc/Calc.java"_s,
         "package calc;\n"
@@ -439,7 +483,7 @@ TEST_F(JavaDebugScripts, CompileShowsErrorsAndRunTakesInputAndFollowsTheStackTra
     ASSERT_TRUE(m_frame->Router().Execute(cmd::NextError));
     platform::MessageHub::PumpPending();
     EXPECT_EQ(ActiveDocumentView() ? ActiveDocumentView()->GetDocument() : nullptr, calc);
-    EXPECT_EQ(caretLine(), 4);
+    EXPECT_EQ(CaretLine(), 4);
 }
 
 // The toolbar's Compile, Run and Debug buttons follow the commands of the

@@ -130,6 +130,7 @@ void BM_CheckSyntaxOfAMegabytePage(benchmark::State& state)
     state.counters["page_bytes"] = double(page.size());
     state.counters["output_lines"] = double(output.text.count(u'\n'));
     state.counters["check_s"] = best;
+    state.counters["check_s_target"] = 1;
     state.counters["tidy_s"] = tidy;
     state.counters["check_x_tidy"] = tidy > 0 ? best / tidy : 0;
 }

@@ -2,7 +2,8 @@
 // server blocks from its first line (lines per second), beside the generic
 // language scanner colouring a C-like file of the same number of lines, and
 // `grep -c -E` finding the tags and keywords in the page, all in the same run,
-// with the memory the page's colouring took per line, and what memory the
+// with the memory the page's colouring took per line and as a multiple of the
+// page's size, each beside its target, and what memory the
 // process never touched costs per megabyte on this machine (a plain touch of
 // each page in the same run): the first colouring of a large page pays it
 // for every byte it keeps.
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
@@ -69,6 +71,11 @@ const char* const Page[] = {
     "</div>",
 };
 constexpr int PageLines = int(std::size(Page));
+
+// A first colouring of the page, on a loaded machine too, and what it may
+// keep beside the page's own size.
+constexpr double TargetLinesPerSecond = 1e6;
+constexpr double TargetMemoryXPage = 3;
 
 int LinesForBytes(qint64 bytes)
 {
@@ -162,7 +169,9 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
     ColorClassTable().DefineBuiltInClasses();
     LoadHtmlKeywords(ColorClassTable(), QCoreApplication::applicationDirPath() + u"/Tools"_s);
     const int lines = LinesForBytes(state.range(0) * 1024 * 1024);
-    const double grep = GrepSeconds(PageFile(lines));
+    const QString pagePath = PageFile(lines);
+    const qint64 pageBytes = QFileInfo(pagePath).size();
+    const double grep = GrepSeconds(pagePath);
     // The page is coloured twice: first into memory the process never
     // touched (as when a large page opens), then again into the tag and run
     // pools the first colouring left free, which shows the scan's own work.
@@ -198,7 +207,10 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         state.counters["html_x_generic"] = html.seconds / generic;
         state.counters["html_again_x_generic"] = again.seconds / generic;
         state.counters["html_x_grep"] = html.seconds / grep;
+        state.counters["html_lines_per_s_target"] = TargetLinesPerSecond;
         state.counters["html_bytes_per_line"] = double(html.residentGrowth) / lines;
+        state.counters["html_memory_x_page"] = double(html.residentGrowth) / double(pageBytes);
+        state.counters["html_memory_x_page_target"] = TargetMemoryXPage;
         state.counters["html_tags_per_line"] = double(html.tags) / lines;
         const double freshMs = FreshMemoryMsPerMegabyte();
         state.counters["fresh_memory_ms_per_mb"] = freshMs;

@@ -133,34 +133,29 @@ QStringList CtagsArguments(const QString& root, const QTemporaryDir& folder)
     return { u"-R"_s, u"--languages=C#"_s, u"-f"_s, folder.filePath(u"tags"_s), root };
 }
 
-double CtagsSeconds(const QString& root)
-{
-    const QTemporaryDir folder;
-    return benchtools::ToolSeconds(u"ctags"_s, CtagsArguments(root, folder));
-}
-
+// The fastest of the iterations beside the fastest of three ctags runs, both
+// on the same processors.
 void BM_ClassViewOfTree(benchmark::State& state)
 {
     const QString& root = Tree();
-    const double ctags = CtagsSeconds(root);
     const QTemporaryDir folder;
+    const benchtools::CPinnedProcessors pinned;
+    const double ctags = benchtools::ToolSeconds(u"ctags"_s, CtagsArguments(root, folder));
     const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root, folder));
-    double seconds = 0;
-    double cpuSeconds = 0;
+    double seconds = 1e9;
+    double cpuSeconds = 1e9;
     std::uint64_t nodes = 0;
     for (auto _ : state) {
         const double cpuBefore = benchtools::ProcessCpuSeconds();
-        seconds += SecondsOf([&] {
+        seconds = std::min(seconds, SecondsOf([&] {
             CCountingOutline outline;
             QDirIterator files(root, { u"*.cs"_s }, QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext())
                 CollectCSharpOutline(files.next(), outline, { 0, 1 }, false, true, [] { return true; });
             nodes = outline.nodes;
-        });
-        cpuSeconds += benchtools::ProcessCpuSeconds() - cpuBefore;
+        }));
+        cpuSeconds = std::min(cpuSeconds, benchtools::ProcessCpuSeconds() - cpuBefore);
     }
-    seconds /= double(state.iterations());
-    cpuSeconds /= double(state.iterations());
     state.counters["nodes"] = double(nodes);
     state.counters["ms"] = seconds * 1000;
     state.counters["ctags_ms"] = ctags * 1000;
@@ -168,16 +163,15 @@ void BM_ClassViewOfTree(benchmark::State& state)
     state.counters["cpu_ms"] = cpuSeconds * 1000;
     state.counters["ctags_cpu_ms"] = ctagsCpu * 1000;
     state.counters["cpu_ratio_to_ctags"] = ctagsCpu > 0 ? cpuSeconds / ctagsCpu : 0;
+    state.counters["ratio_to_ctags_target"] = 1;
 }
 BENCHMARK(BM_ClassViewOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ClassViewTreeOfTree(benchmark::State& state)
 {
     const QString& root = Tree();
-    const double ctags = CtagsSeconds(root);
     const QTemporaryDir folder;
-    const double ctagsCpu = benchtools::ToolCpuSeconds(u"ctags"_s, CtagsArguments(root, folder));
-    MeasureClassViewBesideCtags(state, root, ctags, ctagsCpu);
+    MeasureClassViewBesideCtags(state, root, CtagsArguments(root, folder));
 }
 BENCHMARK(BM_ClassViewTreeOfTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 

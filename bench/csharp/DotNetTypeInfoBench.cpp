@@ -44,9 +44,10 @@ void List(CDotNetTypeInfo& info)
     benchmark::DoNotOptimize(members);
 }
 
-void Report(benchmark::State& state, double seconds)
+void Report(benchmark::State& state, double seconds, double targetMs)
 {
     state.counters["ms"] = seconds * 1000;
+    state.counters["ms_target"] = targetMs;
     state.counters["ratio_to_mono"] = seconds / MonoSeconds();
 }
 
@@ -59,7 +60,8 @@ void FirstListMembers(benchmark::State& state)
             List(info);
         });
     }
-    Report(state, total / double(state.iterations()));
+    // The helper's start included.
+    Report(state, total / double(state.iterations()), 300);
 }
 
 void WarmListMembers(benchmark::State& state)
@@ -69,7 +71,7 @@ void WarmListMembers(benchmark::State& state)
     double total = 0;
     for (auto _ : state)
         total += SecondsOf([&info] { List(info); });
-    Report(state, total / double(state.iterations()));
+    Report(state, total / double(state.iterations()), 5);
 }
 
 } // namespace

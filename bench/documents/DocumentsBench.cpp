@@ -110,8 +110,10 @@ void BM_OpenAndSave100MB(benchmark::State& state)
         state.counters["vim_s"] = vim;
         state.counters["cp_s"] = cp;
         state.counters["open_x_vim"] = vim > 0 ? open / vim : 0;
+        state.counters["open_x_vim_target"] = 1;
         state.counters["save_x_cp"] = cp > 0 ? save / cp : 0;
         state.counters["memory_x_file"] = double(used) / double(FileBytes);
+        state.counters["memory_x_file_target"] = 1.25;
         state.counters["peak_memory_x_file"] = double(peak) / double(FileBytes);
         state.counters["vim_peak_memory_x_file"] = double(vimPeak) / double(FileBytes);
     }

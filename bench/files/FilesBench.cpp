@@ -68,6 +68,7 @@ void BM_FolderSearch100kFiles(benchmark::State& state)
     state.counters["search_s"] = best;
     state.counters["find_s"] = find;
     state.counters["search_x_find"] = find > 0 ? best / find : 0;
+    state.counters["search_x_find_target"] = 1.5;
 }
 BENCHMARK(BM_FolderSearch100kFiles)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -96,6 +97,7 @@ void BM_CopyOneGigabyte(benchmark::State& state)
     state.counters["copy_s"] = best;
     state.counters["cp_s"] = cp;
     state.counters["copy_x_cp"] = cp < 1e9 && cp > 0 ? best / cp : 0;
+    state.counters["copy_x_cp_target"] = 1.2;
 }
 BENCHMARK(BM_CopyOneGigabyte)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -134,6 +134,7 @@ void FindNextToTheEnd(benchmark::State& state, const FindCase& find)
     state.counters["rg_s"] = rg;
     state.counters["find_next_x_grep"] = grep > 0 ? best / grep : 0;
     state.counters["find_next_x_rg"] = rg > 0 ? best / rg : 0;
+    state.counters["find_next_x_rg_target"] = 1;
 }
 
 void BM_FindNextThrough100MB(benchmark::State& state)
@@ -202,11 +203,13 @@ void ReplaceAllCommonWord(benchmark::State& state, const QString& pattern, bool 
     state.counters["undo_s"] = undone;
     state.counters["sed_s"] = sed;
     state.counters["replace_all_x_sed"] = sed > 0 ? replaced / sed : 0;
+    state.counters["replace_all_x_sed_target"] = 1.5;
     state.counters["undo_x_sed"] = sed > 0 ? undone / sed : 0;
     const auto overFile = [](qint64 bytes) { return double(bytes - Shared().baseline) / double(FileBytes); };
     state.counters["memory_before_x_file"] = overFile(before);
     state.counters["memory_after_x_file"] = overFile(after);
     state.counters["memory_peak_x_file"] = overFile(peak);
+    state.counters["memory_x_file_target"] = 1.5;
     state.counters["memory_after_anonymous_x_file"]
         = double(afterAnonymous - Shared().baselineAnonymous) / double(FileBytes);
     state.counters["baseline_x_file"] = double(Shared().baseline) / double(FileBytes);

@@ -67,6 +67,7 @@ void FindInTree(benchmark::State& state, const CFindInFilesOptions& options)
     state.counters["rg_s"] = rg;
     state.counters["grep_s"] = grep;
     state.counters["search_x_rg"] = rg > 0 ? best / rg : 0;
+    state.counters["search_x_rg_target"] = 1.5;
     state.counters["search_x_grep"] = grep > 0 ? best / grep : 0;
 }
 

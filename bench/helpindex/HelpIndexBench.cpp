@@ -146,6 +146,7 @@ void BM_KeystrokeInTheKeywordList(benchmark::State& state)
     FreeMapFileStore();
     const double mean = keystrokes ? total / keystrokes : 0;
     state.counters["keystroke_ms"] = mean * 1000;
+    state.counters["keystroke_ms_target"] = 10;
     state.counters["worst_ms"] = worst * 1000;
     state.counters["look_ms"] = lookSeconds * 1000;
     state.counters["keystroke_x_look"] = lookSeconds > 0 ? mean / lookSeconds : 0;

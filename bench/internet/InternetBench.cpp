@@ -133,6 +133,7 @@ bool Measure(benchmark::State& state, const std::function<bool(FtpConnection&)>&
     state.counters["ours_s"] = best;
     state.counters["curl_s"] = curl;
     state.counters["ours_x_curl"] = curl > 0 ? best / curl : 0;
+    state.counters["ours_x_curl_target"] = 1.2;
     return true;
 }
 

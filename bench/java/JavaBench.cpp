@@ -85,6 +85,7 @@ void BM_ReadEveryBaseModuleClass(benchmark::State& state)
     state.counters["read_s"] = best;
     state.counters["javap_s"] = javap;
     state.counters["read_x_javap"] = javap > 0 ? best / javap : 0;
+    state.counters["read_x_javap_target"] = 1;
 }
 BENCHMARK(BM_ReadEveryBaseModuleClass)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -147,6 +148,7 @@ void BM_ClassViewOfEveryBaseModuleSource(benchmark::State& state)
     state.counters["parse_s"] = best;
     state.counters["ctags_s"] = ctags;
     state.counters["parse_x_ctags"] = ctags > 0 ? best / ctags : 0;
+    state.counters["parse_x_ctags_target"] = 1;
 }
 BENCHMARK(BM_ClassViewOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -161,9 +163,7 @@ void BM_ClassViewTreeOfEveryBaseModuleSource(benchmark::State& state)
     FillJavaKeywordTable(JavaEnumKeyword::Included);
     const QStringList ctagsArguments { u"-R"_s, u"--languages=Java"_s, u"-f"_s, folder.filePath(u"tags"_s),
         tree };
-    const double ctags = ToolSeconds(u"ctags"_s, ctagsArguments);
-    const double ctagsCpu = ToolCpuSeconds(u"ctags"_s, ctagsArguments);
-    MeasureClassViewBesideCtags(state, tree, ctags, ctagsCpu);
+    MeasureClassViewBesideCtags(state, tree, ctagsArguments);
     FillJavaKeywordTable(JavaEnumKeyword::Excluded);
 }
 BENCHMARK(BM_ClassViewTreeOfEveryBaseModuleSource)->Iterations(3)->Unit(benchmark::kMillisecond);

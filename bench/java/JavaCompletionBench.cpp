@@ -68,7 +68,9 @@ void BM_CompletionAfterDot(benchmark::State& state)
         warm = std::min(warm, SecondsOf([&] { Complete(text); }));
     state.counters["lines"] = double(text.count(u'\n'));
     state.counters["first_ms"] = first * 1000;
+    state.counters["first_ms_target"] = 200;
     state.counters["warm_ms"] = warm * 1000;
+    state.counters["warm_ms_target"] = 20;
     state.counters["javap_ms"] = javap * 1000;
     state.counters["first_x_javap"] = javap > 0 ? first / javap : 0;
     state.counters["warm_x_javap"] = javap > 0 ? warm / javap : 0;

@@ -102,12 +102,15 @@ void Report(benchmark::State& state, double best, double cat, qsizetype characte
     state.counters["run_s"] = best;
     state.counters["cat_s"] = cat;
     state.counters["run_x_cat"] = cat > 0 ? best / cat : 0;
+    state.counters["run_x_cat_target"] = 3;
 }
 
 // The first run of a process also makes the line store's memory usable,
 // which is what a user meets on the first large output of a session.
 void BM_MillionLinesIntoAnOutputTab(benchmark::State& state)
 {
+    // Processor times are compared: both sides run on the same processors.
+    const CPinnedProcessors pinned;
     const double cat = CatSeconds();
     const double catCpu = ToolCpuSeconds(u"sh"_s, CatArguments());
     double best = 1e9;

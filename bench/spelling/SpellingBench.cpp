@@ -106,6 +106,7 @@ void BM_CheckTenMegabytesAgainstHunspell(benchmark::State& state)
     state.counters["check_s"] = best;
     state.counters["hunspell_l_s"] = hunspell;
     state.counters["check_x_hunspell_l"] = hunspell > 0 ? best / hunspell : 0;
+    state.counters["check_x_hunspell_l_target"] = 1.5;
 }
 BENCHMARK(BM_CheckTenMegabytesAgainstHunspell)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -3,13 +3,14 @@
 // Xvfb server that the benchmark starts, each with a home folder of its own
 // in the scratch folder, and the rounds alternate between them so that the
 // machine's load falls on both alike; each figure is given as the range over
-// the rounds. A program counts as idle once it has slept for QuietSpan,
-// using no processor time (a program that waits for a processor on a loaded
-// machine, or for the disk, is not idle); its start ends at its last busy
-// moment before that. Beside the time on the clock, the processor time the
-// start took, which holds still on a loaded machine.
-// Needs Xvfb and geany (apt-get install xvfb geany); without geany only the
-// program's own figures are given.
+// the rounds. A program counts as idle once it shows a window and has slept
+// for QuietSpan, using no processor time (a program that waits for a
+// processor on a loaded machine, or for the disk, is not idle); its start
+// ends at its last busy moment before that. Beside the time on the clock,
+// the processor time the start took, which holds still on a loaded machine;
+// both programs run on the same two processors.
+// Needs Xvfb, xdotool and geany (scripts/install-deps --bench); without
+// geany only the program's own figures are given.
 //
 //   startup_bench [benchmark options]
 
@@ -35,9 +36,10 @@ using namespace benchtools;
 constexpr int Rounds = 5;
 // Milliseconds without processor time. On a loaded machine a program can
 // sleep that long early in its start, waiting for the X server or another
-// process to answer (a span of 400 ms gave false starts of 0.11 s and 25 MB);
-// the start's end is its last busy moment, so a longer span costs the run
-// time, not the figure.
+// process to answer (a span of 400 ms gave false starts of 0.11 s and 25 MB;
+// at a load of 35 even 1000 ms gave Geany a start of 0.35 s and 14 MB, which
+// is why a start also waits for a window); the start's end is its last busy
+// moment, so a longer span costs the run time, not the figure.
 constexpr qint64 QuietSpan = 1000;
 constexpr qint64 GiveUpAfter = 60000;
 constexpr double TargetRatio = 0.6;
@@ -78,6 +80,17 @@ double ResidentMegabytes(qint64 pid)
     return 0;
 }
 
+// Whether the process shows a window on the display (xdotool reads the
+// windows' process ids, which Qt and GTK both set).
+bool ShowsWindow(qint64 pid, const QProcessEnvironment& environment)
+{
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(u"xdotool"_s, { u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid) });
+    search.waitForFinished(10000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // Starts the program and watches it until it is idle: when that was, and
 // what it then holds. The program is ended afterwards.
 CStart MeasureStart(
@@ -95,12 +108,17 @@ CStart MeasureStart(
     const qint64 pid = process.processId();
     qint64 ticks = -1;
     qint64 lastBusy = 0;
-    while (clock.elapsed() - lastBusy < QuietSpan && clock.elapsed() < GiveUpAfter) {
+    bool shown = false;
+    while (clock.elapsed() < GiveUpAfter) {
         QThread::msleep(5);
         const CProcessState now = ReadProcessState(pid);
         if (now.ticks != ticks || !now.sleeping) {
             ticks = now.ticks;
             lastBusy = clock.elapsed();
+        } else if (clock.elapsed() - lastBusy >= QuietSpan) {
+            shown = shown || ShowsWindow(pid, environment);
+            if (shown)
+                break;
         }
     }
     const CStart start { double(lastBusy) / 1000, double(ticks) / double(sysconf(_SC_CLK_TCK)),
@@ -176,6 +194,9 @@ void BM_StartToAnIdleWindow(benchmark::State& state)
     const QProcessEnvironment theirs = HomeEnvironment(u"geany-home"_s, server.Display());
     const QStringList geanyArguments { u"--new-instance"_s, u"--no-session"_s, u"-c"_s,
         theirs.value(u"HOME"_s) + u"/geany"_s };
+    // Both programs run on the same processors, so that their processor
+    // times compare; the X server draws for both wherever it runs.
+    const CPinnedProcessors pinned;
     // The first start of each makes its settings; a user meets it once.
     MeasureStart(program, {}, ours);
     if (!geany.isEmpty())
@@ -219,6 +240,7 @@ void BM_StartToAnIdleWindow(benchmark::State& state)
     state.counters["cpu_x_geany_low"] = cpuRatio.low;
     state.counters["cpu_x_geany_high"] = cpuRatio.high;
     state.counters["x_geany_target"] = TargetRatio;
+    state.counters["cpu_x_geany_target"] = TargetRatio;
 }
 BENCHMARK(BM_StartToAnIdleWindow)->Iterations(1)->Unit(benchmark::kSecond);
 

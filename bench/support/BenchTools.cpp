@@ -165,6 +165,41 @@ double ChildrenCpuSeconds()
     return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
+namespace {
+
+// Sets the processors of every thread of this process (a thread started
+// later takes those of the thread that starts it).
+void SetProcessAffinity(const cpu_set_t& processors)
+{
+    const QStringList threads = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads)
+        sched_setaffinity(pid_t(thread.toInt()), sizeof processors, &processors);
+}
+
+} // namespace
+
+CPinnedProcessors::CPinnedProcessors(int count)
+{
+    if (sched_getaffinity(0, sizeof m_saved, &m_saved) != 0)
+        return;
+    // The last processors allowed: the first ones take the interrupts and
+    // the system's own work on many machines.
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int processor = CPU_SETSIZE - 1; processor >= 0 && CPU_COUNT(&chosen) < count; --processor) {
+        if (CPU_ISSET(processor, &m_saved))
+            CPU_SET(processor, &chosen);
+    }
+    SetProcessAffinity(chosen);
+    m_pinned = true;
+}
+
+CPinnedProcessors::~CPinnedProcessors()
+{
+    if (m_pinned)
+        SetProcessAffinity(m_saved);
+}
+
 void WarmPageCache(const QString& path)
 {
     // A buffer on the stack: pieces from the general allocator would stay

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <sched.h>
 
 // What the benchmarks that compare with a standard tool share: the process's
-// resident memory, a wall-clock timer, the best of three runs of a tool, and
-// reading a file once so that the page cache holds it, and source-like test
-// files.
+// resident memory, a wall-clock timer, the best of three runs of a tool,
+// keeping both sides on the same processors, reading a file once so that the
+// page cache holds it, and source-like test files.
 namespace benchtools {
 
 // The folder of this run's generated files: made on first use in the system's
@@ -45,6 +46,22 @@ void WarmPageCache(const QString& path);
 // it once.
 void WriteLines(const QString& path, qint64 bytes, const std::function<QByteArray()>& nextLine,
     const QByteArray& tail = {});
+// Keeps this process (every thread it has and makes) and every process it
+// starts on the same few processors while it lives, then gives it back the
+// processors it had: two sides whose processor time is compared run on the
+// same cores, so that neither gains from a faster or quieter one.
+class CPinnedProcessors {
+public:
+    static constexpr int DefaultCount = 2;
+    explicit CPinnedProcessors(int count = DefaultCount);
+    ~CPinnedProcessors();
+    CPinnedProcessors(const CPinnedProcessors&) = delete;
+    CPinnedProcessors& operator=(const CPinnedProcessors&) = delete;
+
+private:
+    cpu_set_t m_saved;
+    bool m_pinned = false;
+};
 // Source-like lines from a fixed seed: 0 to 3 indent steps of four spaces,
 // then lowercase words up to 10 to 10 + spread - 1 characters. With a
 // prefix, about `percent` lines in a hundred put it after their indent.

@@ -70,8 +70,11 @@ CClassViewBuild BuildClassView(const QString& folder)
 }
 
 void MeasureClassViewBesideCtags(
-    benchmark::State& state, const QString& folder, double ctagsSeconds, double ctagsCpuSeconds)
+    benchmark::State& state, const QString& folder, const QStringList& ctagsArguments)
 {
+    const benchtools::CPinnedProcessors pinned;
+    const double ctagsSeconds = benchtools::ToolSeconds(u"ctags"_s, ctagsArguments);
+    const double ctagsCpuSeconds = benchtools::ToolCpuSeconds(u"ctags"_s, ctagsArguments);
     CClassViewBuild best { 1e9, 1e9, 0 };
     for (auto _ : state) {
         const CClassViewBuild build = BuildClassView(folder);
@@ -86,4 +89,5 @@ void MeasureClassViewBesideCtags(
     state.counters["build_cpu_s"] = best.cpuSeconds;
     state.counters["ctags_cpu_s"] = ctagsCpuSeconds;
     state.counters["cpu_x_ctags"] = ctagsCpuSeconds > 0 ? best.cpuSeconds / ctagsCpuSeconds : 0;
+    state.counters["x_ctags_target"] = 1;
 }

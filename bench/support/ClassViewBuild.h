@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace benchmark {
 class State;
@@ -20,7 +21,8 @@ struct CClassViewBuild {
 CClassViewBuild BuildClassView(const QString& folder);
 
 // The fastest build of the folder over the state's iterations, with the
-// counters that set it beside ctags's time on the same tree: wall and
-// processor seconds of both, and their ratios.
+// counters that set it beside the fastest of three ctags runs with the
+// arguments on the same tree, both on the same processors: wall and
+// processor seconds of both, their ratios and the target ratio.
 void MeasureClassViewBesideCtags(
-    benchmark::State& state, const QString& folder, double ctagsSeconds, double ctagsCpuSeconds);
+    benchmark::State& state, const QString& folder, const QStringList& ctagsArguments);

@@ -219,6 +219,8 @@ void MeasureLoad(benchmark::State& state, const QString& path)
         state.counters["cat_ms"] = cat * 1e3;
         state.counters["wc_l_ms"] = wc * 1e3;
         state.counters["load_x_cat"] = best / cat;
+        state.counters["load_x_cat_target"] = 8;
+        state.counters["memory_x_file_target"] = 1.5;
         state.counters["load_x_wc_l"] = best / wc;
     }
 }

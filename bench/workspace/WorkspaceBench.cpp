@@ -96,6 +96,7 @@ void BM_FilesTab100kFiles(benchmark::State& state)
     state.counters["whole_s"] = whole;
     state.counters["find_s"] = find;
     state.counters["whole_x_find"] = find > 0 ? whole / find : 0;
+    state.counters["whole_x_find_target"] = 2;
     state.counters["bytes_per_item"] = bytesPerItem;
 }
 BENCHMARK(BM_FilesTab100kFiles)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include "FuzzTarget.h"
 #include "java/classes/JavaClassFile.h"
+#include "java/classes/ModifiedUtf8.h"
 
 TAVELIN_FUZZ_TARGET(java_class_file)
 {
@@ -20,7 +21,7 @@ TAVELIN_FUZZ_TARGET(java_class_file)
         classFile.FindClassForLine(line);
     classFile.ListMembers(QStringLiteral("a.B"), { 0x3f, 0x10 });
     for (const CClassMember& method : classFile.Methods()) {
-        JavaSignatureText(classFile.Utf8(method.m_descriptorIndex).toUtf8(), false);
-        JavaTypeName(classFile.Utf8(method.m_descriptorIndex).toUtf8());
+        JavaSignatureText(ToModifiedUtf8(classFile.Utf8(method.m_descriptorIndex)), false);
+        JavaTypeName(ToModifiedUtf8(classFile.Utf8(method.m_descriptorIndex)));
     }
 }

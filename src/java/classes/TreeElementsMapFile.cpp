@@ -74,7 +74,7 @@ bool CTreeElementsMapFile::HoldsFileBelow(std::initializer_list<QStringView> suf
     for (const auto& [name, child] : m_children) {
         if (child ? child->HoldsFileBelow(suffixes)
                   : std::any_of(suffixes.begin(), suffixes.end(),
-                      [&name](QStringView suffix) { return name.endsWith(suffix); }))
+                      [&fileName = name](QStringView suffix) { return fileName.endsWith(suffix); }))
             return true;
     }
     return false;

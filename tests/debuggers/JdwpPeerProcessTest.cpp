@@ -78,6 +78,13 @@ TEST(JdwpPeerProcess, OnlyTheRootProcessAndItsDescendantsAreTheDebuggee)
         { "a grandchild", u"(exec 3<>/dev/tcp/127.0.0.1/PORT; sleep 30) & wait"_s, shellPid, true },
         { "the root's parent", {}, shellPid, false },
         { "a process outside the tree", u"exec 3<>/dev/tcp/127.0.0.1/PORT; sleep 30"_s, bystanderPid, false },
+        // A process may rename itself: a name that ends the status line early
+        // must not make it the root's child. (The shell waits, so that it
+        // keeps its name rather than becoming the sleep.)
+        { "a process outside the tree naming itself the root's child",
+            uR"(printf 'x) S %1 \n' >/proc/$BASHPID/comm; exec 3<>/dev/tcp/127.0.0.1/PORT; sleep 30 & wait)"_s
+                .arg(bystander.processId()),
+            bystanderPid, false },
         { "this process for itself", {}, ownPid, true },
     };
     for (const Case& c : cases) {

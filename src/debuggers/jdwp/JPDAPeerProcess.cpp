@@ -1,5 +1,7 @@
 #include "debuggers/jdwp/JPDAPeerProcess.h"
 
+#include "debuggers/jdwp/JPDAKernelTables.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <map>
 #include <netinet/in.h>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,30 +26,6 @@ std::string TableAddress(const sockaddr_in& address)
     return text;
 }
 
-// A socket's row in the kernel's connection table.
-struct CSocketRow {
-    unsigned long inode = 0;
-    uid_t owner = 0;
-};
-
-// The row of the socket whose local and remote ends are these.
-std::optional<CSocketRow> SocketRow(const std::string& local, const std::string& remote)
-{
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line); // the column titles
-    while (std::getline(table, line)) {
-        std::istringstream row(line);
-        std::string slot, rowLocal, rowRemote, state, queues, timer, retransmits, timeout;
-        CSocketRow read;
-        row >> slot >> rowLocal >> rowRemote >> state >> queues >> timer >> retransmits >> read.owner
-            >> timeout >> read.inode;
-        if (row && rowLocal == local && rowRemote == remote)
-            return read;
-    }
-    return std::nullopt;
-}
-
 // The row of the peer's own socket of a loopback connection: its local end
 // is our remote end and back.
 std::optional<CSocketRow> PeerSocketRow(int socket)
@@ -61,7 +38,8 @@ std::optional<CSocketRow> PeerSocketRow(int socket)
         || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
         || own.sin_family != AF_INET || peer.sin_family != AF_INET)
         return std::nullopt;
-    const std::optional<CSocketRow> row = SocketRow(TableAddress(peer), TableAddress(own));
+    std::ifstream table("/proc/net/tcp");
+    const std::optional<CSocketRow> row = FindSocketRow(table, TableAddress(peer), TableAddress(own));
     if (!row || row->inode == 0)
         return std::nullopt; // gone, or a socket in no process's hands
     return row;
@@ -80,17 +58,8 @@ std::multimap<pid_t, pid_t> ChildrenByParent()
         if (pid <= 0 || *end)
             continue;
         std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        // The command name in parentheses may itself hold spaces and ')'.
-        const std::size_t nameEnd = text.rfind(')');
-        if (nameEnd == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(nameEnd + 1));
-        std::string state;
-        pid_t parent = 0;
-        if (rest >> state >> parent)
-            children.emplace(parent, pid_t(pid));
+        if (const std::optional<pid_t> parent = ParentInStat(stat))
+            children.emplace(*parent, pid_t(pid));
     }
     closedir(processes);
     return children;

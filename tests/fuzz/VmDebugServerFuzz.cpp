@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -169,6 +172,20 @@ void WalkGroup(const VmGroupPtr& group, int depth)
     }
 }
 
+// Reads and drops what the server still sends until it closes its end.
+void WaitForServerClose(int socket)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ServerWait;
+    char drop[512];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd readable { socket, POLLIN, 0 };
+        if (::poll(&readable, 1, 100) < 0 && errno != EINTR)
+            return;
+        if (readable.revents != 0 && ::recv(socket, drop, sizeof drop, MSG_DONTWAIT) == 0)
+            return;
+    }
+}
+
 // Pumps the user-interface thread until the condition holds or the wait ends.
 template <class Condition> bool PumpUntil(Condition condition)
 {
@@ -202,7 +219,11 @@ TAVELIN_FUZZ_TARGET(vm_debug_server)
         return;
     std::thread vm([socket, script] {
         fuzzjdwp::CScriptedVm(socket, script).Play();
-        ::shutdown(socket, SHUT_RDWR);
+        // Only half closed until the server lets go: a VM whose socket is
+        // gone before the server checked who called (slow on a busy
+        // machine) is refused, and the server then waits for another VM.
+        ::shutdown(socket, SHUT_WR);
+        WaitForServerClose(socket);
         ::close(socket);
     });
     // The VM runs in this very process: the connection ends when the VM closes it.

@@ -217,6 +217,18 @@ TEST_F(ClassArchives, CompleteAPackageFromSourcesArchivesAndModules)
                     .empty());
 }
 
+TEST(ClassPathFolders, ListNoClassForAFileNamedOnlyBySuffix)
+{
+    const QTemporaryDir folder;
+    for (const QString& name : { u"A.class"_s, u".class"_s, u".java"_s, u"p/.class"_s, u"p/B.java"_s })
+        ASSERT_TRUE(testsupport::WriteFile(folder.filePath(name), "\xCA\xFE\xBA\xBE"));
+    EXPECT_EQ(CompleteClassName(QString(), { folder.path() }, { folder.path() }, {}),
+        (std::vector<CClassNameEntry> { { u"A"_s, true }, { u"p"_s, false } }));
+    std::map<QString, bool> deep;
+    ListFolderClasses(deep, folder.path(), folder.path().size() + 1, FolderDepth::Deep);
+    EXPECT_EQ(deep, (std::map<QString, bool> { { u"A"_s, true }, { u"p.B"_s, true } }));
+}
+
 TEST(PackageTree, SplitsEntryNamesAtEitherSeparator)
 {
     CTreeElementsMapFile tree;

@@ -34,6 +34,17 @@ QString WithoutLeadingSeparator(const QString& relativePath)
                                                                            : relativePath;
 }
 
+// A class or source file: a name before ".class" or ".java" (a file
+// called just ".class" names no class).
+bool NamesClassFile(const QString& fileName)
+{
+    for (const QString& suffix : { u".class"_s, u".java"_s }) {
+        if (fileName.size() > suffix.size() && fileName.endsWith(suffix))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QByteArray> CClassLocation::ReadBytes() const
@@ -127,8 +138,7 @@ void ListFolderClasses(std::map<QString, bool>& out, const QString& folder, qsiz
                     pending << info.filePath();
                 else
                     out.emplace(info.fileName(), false);
-            } else if (info.isFile()
-                && (info.fileName().endsWith(u".java"_s) || info.fileName().endsWith(u".class"_s))) {
+            } else if (info.isFile() && NamesClassFile(info.fileName())) {
                 out.emplace(ClassNameFromPath(info.filePath().mid(rootLength)), true);
             }
         }

@@ -3,12 +3,14 @@
 // only a process of the user's own.
 
 #include "JdwpTestSupport.h"
+#include "debuggers/jdwp/JPDAKernelTables.h"
 #include "debuggers/jdwp/JPDAPeerProcess.h"
 #include "debuggers/jdwp/JPDASocket.h"
 
 #include <QProcess>
 #include <QStringList>
 #include <arpa/inet.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -130,4 +132,16 @@ TEST(JdwpPeerProcess, TheUserOwningTheCallersSocketIsTold)
     CloseSocket(fromStranger);
     EndShell(stranger);
     CloseSocket(listening);
+}
+
+TEST(JdwpPeerProcess, AProcessThatEndsWhileItsStatusIsReadHasNoParent)
+{
+    QProcess process;
+    process.start(u"sleep"_s, { u"30"_s });
+    ASSERT_TRUE(process.waitForStarted());
+    std::ifstream stat("/proc/" + std::to_string(process.processId()) + "/stat");
+    ASSERT_TRUE(stat.is_open());
+    process.kill();
+    process.waitForFinished();
+    EXPECT_EQ(ParentInStat(stat), std::nullopt);
 }

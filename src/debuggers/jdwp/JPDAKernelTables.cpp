@@ -1,6 +1,5 @@
 #include "debuggers/jdwp/JPDAKernelTables.h"
 
-#include <iterator>
 #include <sstream>
 
 std::optional<CSocketRow> FindSocketRow(
@@ -22,10 +21,12 @@ std::optional<CSocketRow> FindSocketRow(
 
 std::optional<pid_t> ParentInStat(std::istream& stat)
 {
-    // The whole text, not its first line: the command name in parentheses
-    // is the process's own choice and may hold ')' and line ends, so only
-    // the last ')' ends it.
-    const std::string text { std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>() };
+    // The whole text (it holds no NUL), not its first line: the command
+    // name in parentheses is the process's own choice and may hold ')' and
+    // line ends, so only the last ')' ends it. Read through the stream, which
+    // turns a failed read (the process ended meanwhile) into its state.
+    std::string text;
+    std::getline(stat, text, '\0');
     const std::size_t nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos)
         return std::nullopt;

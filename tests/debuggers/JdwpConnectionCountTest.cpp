@@ -1,8 +1,10 @@
 // Sessions of the JDK debugger and of the VM debug session run side by
-// side, each on its own connection: the end of one says nothing of another.
+// side, each on its own connection: the end of one says nothing of another,
+// and leaves nothing of its own behind.
 
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDAConnectionThread.h"
+#include "debuggers/jdwp/JPDAQuery.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +29,27 @@ TEST(JdwpConnections, EachSessionRunsUntilItsOwnEnd)
     sessions[1]->EndEvent().Set();
     ASSERT_TRUE(sessions[1]->WaitFinished(10s));
     EXPECT_EQ(RunningJPDAConnections(), before);
+}
+
+TEST(JdwpConnections, WorkNoSessionRanIsReleasedWhenTheConnectionEnds)
+{
+    auto connection = std::make_shared<CJPDAConnection>();
+    connection->listen = true;
+    connection->SetMessageWriter([](const QString&) {});
+    ASSERT_TRUE(connection->ListenNow());
+    const std::weak_ptr<CJPDAConnection> watched = connection;
+    // Work that holds its own connection, as the VM debug server's does.
+    RunOnConnectionThread(*connection, [connection](CJPDASession&) {});
+    StartJPDAConnectionThread(connection);
+    connection->EndEvent().Set();
+    ASSERT_TRUE(connection->WaitFinished(10s));
+    connection.reset();
+    EXPECT_TRUE(testsupport::PumpUntil([&watched] { return watched.expired(); }, 5000));
+    // Work queued after the end is not kept either.
+    auto ended = std::make_shared<CJPDAConnection>();
+    const std::weak_ptr<CJPDAConnection> endedWatched = ended;
+    ended->Finish(0);
+    RunOnConnectionThread(*ended, [ended](CJPDASession&) {});
+    ended.reset();
+    EXPECT_TRUE(endedWatched.expired());
 }

@@ -52,7 +52,8 @@ void CJPDAConnection::AddNew(CJPDACommand* command)
 {
     if (command) {
         std::lock_guard lock(m_lock);
-        m_newCommands.emplace_back(command);
+        if (!m_ended)
+            m_newCommands.emplace_back(command);
     }
     m_workEvent.Set();
 }
@@ -71,7 +72,8 @@ bool CJPDAConnection::AddQueued(CJPDACommand* command, DuplicateTest test)
                 }
             }
         }
-        m_queuedCommands.emplace_back(command);
+        if (!m_ended)
+            m_queuedCommands.emplace_back(command);
         released = m_holdCount == 0;
     }
     if (released)
@@ -131,6 +133,17 @@ void CJPDAConnection::WriteMessage(const QString& text) const
 
 void CJPDAConnection::Finish(int result)
 {
+    // No session sends what is left, and a piece of work may hold what holds
+    // this connection: it goes now, outside the lock, and later ones are
+    // not kept.
+    std::deque<CJPDARef<CJPDACommand>> unsent;
+    std::deque<CJPDARef<CJPDACommand>> unsentQueued;
+    {
+        std::lock_guard lock(m_lock);
+        m_ended = true;
+        unsent.swap(m_newCommands);
+        unsentQueued.swap(m_queuedCommands);
+    }
     m_result = result;
     m_finished.Set();
 }

@@ -94,6 +94,7 @@ private:
     std::deque<CJPDARef<CJPDACommand>> m_newCommands; // guarded by m_lock
     std::deque<CJPDARef<CJPDACommand>> m_queuedCommands; // guarded by m_lock
     int m_holdCount = 1; // guarded by m_lock
+    bool m_ended = false; // guarded by m_lock; set by Finish
     CPollableEvent m_workEvent { platform::EventReset::Auto };
     CPollableEvent m_duplicateEvent { platform::EventReset::Manual };
     CPollableEvent m_endEvent { platform::EventReset::Manual };

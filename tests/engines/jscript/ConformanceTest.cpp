@@ -111,6 +111,11 @@ TEST(JScriptConformance, JScriptOnlyBuiltIns)
         { u"'x1y22z'.match(/\\d+/g); print(RegExp.lastMatch, RegExp.rightContext); 'hello'.search(/l+/);"
           u" print(RegExp.lastMatch, RegExp.leftContext)",
             u"22 z|ll he" },
+        // A global match leaves the properties at its last match, found
+        // without regard to case.
+        { u"print('abcabc'.match(/Ab/gi), RegExp.leftContext, RegExp.rightContext, RegExp.lastMatch, "
+          u"RegExp.index, RegExp.lastIndex)",
+            u"ab,ab abc c ab 3 5" },
         { u"print('a'.anchor('n'), 'a'.big(), 'a'.blink(), 'a'.bold(), 'a'.fixed(), 'a'.fontcolor('red'))",
             u"<A NAME=\"n\">a</A> <BIG>a</BIG> <BLINK>a</BLINK> <B>a</B> <TT>a</TT> <FONT "
             u"COLOR=\"red\">a</FONT>" },

@@ -100,6 +100,7 @@ MemberTable::MemberTable(std::vector<MemberEntry> entries)
         Q_ASSERT_X(!m_byName.contains(FoldedName(entry.name)), "MemberTable", "two members with one name");
         m_byId.emplace(entry.id, row);
         m_byName.emplace(FoldedName(entry.name), row);
+        m_bySpelling.emplace(entry.name, row);
         if (entry.isDefault)
             m_default = static_cast<std::ptrdiff_t>(row);
     }
@@ -107,6 +108,8 @@ MemberTable::MemberTable(std::vector<MemberEntry> entries)
 
 const MemberEntry* MemberTable::Find(QStringView name) const
 {
+    if (const auto spelled = m_bySpelling.find(name); spelled != m_bySpelling.end())
+        return &m_entries[spelled->second];
     const auto found = m_byName.find(FoldedName(name));
     return found == m_byName.end() ? nullptr : &m_entries[found->second];
 }

@@ -253,6 +253,9 @@ public:
 private:
     std::vector<MemberEntry> m_entries;
     std::unordered_map<QString, std::size_t> m_byName; // case-folded name -> row
+    // The names as the rows spell them, which scripts mostly use: found
+    // without folding (views into m_entries, which never changes).
+    std::unordered_map<QStringView, std::size_t> m_bySpelling;
     std::unordered_map<DispId, std::size_t> m_byId;
     std::ptrdiff_t m_default = -1; // row answering DISPID_VALUE, or -1
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +20,20 @@ bool IsBlankOrControl(QChar c) noexcept
     return c == u' ' || c == u'\t' || c.unicode() < 0x20;
 }
 
-QString Indented(QString line, int amount)
+// Appends the line with its indentation: spaces in front for a positive
+// amount, up to that many leading blanks taken away for a negative one.
+void AppendIndented(QString& out, QStringView line, int amount)
 {
-    if (amount > 0)
-        return QString(amount, u' ') + line;
-    qsizetype removed = 0;
-    while (removed < -amount && removed < line.size() && (line[removed] == u' ' || line[removed] == u'\t'))
-        ++removed;
-    return line.mid(removed);
+    if (amount > 0) {
+        out.append(QString(amount, u' '));
+    } else {
+        qsizetype removed = 0;
+        while (
+            removed < -amount && removed < line.size() && (line[removed] == u' ' || line[removed] == u'\t'))
+            ++removed;
+        line = line.mid(removed);
+    }
+    out.append(line);
 }
 
 int LeadingNumber(QStringView text)
@@ -61,13 +68,8 @@ QString CCALOutput::LineEnd() const
 void CCALOutput::Append(const QString& text, int code)
 {
     switch (code) {
-    case CalCode(CalToken::Trim): // the end of the last piece
-        if (m_pieces.empty())
-            return;
-        if (QString& last = m_pieces.back().text; !text.isEmpty() && last.endsWith(text))
-            last.chop(text.size());
-        else if (text.isEmpty() && (last.endsWith(u' ') || last.endsWith(u'\t')))
-            last.chop(1);
+    case CalCode(CalToken::Trim):
+        TrimLastPiece(text);
         return;
     case IndentationCode:
         if (m_indentation.empty())
@@ -110,51 +112,121 @@ void CCALOutput::AddPiece(const QString& text, int code)
     if (MarksCommandLine(code))
         m_lineHasCommand = true;
     if (m_afterLineEnd)
-        m_pieces.push_back({ CurrentIndentation(), QString(), IndentationCode });
+        m_pieces.push_back({ m_text.size(), 0, CurrentIndentation(), IndentationCode });
     m_afterLineEnd = code == LineBreakCode;
-    m_pieces.push_back({ 0, text, code });
+    m_pieces.push_back({ m_text.size(), text.size(), 0, code });
+    m_text.append(text);
     if (code != LineBreakCode && code != FlushCode)
         return;
     if (m_lineBlank && m_lineHasCommand) {
         // A line of nothing but commands vanishes, line break and all.
-        m_pieces.pop_back();
+        RemoveLastPiece();
         while (!m_pieces.empty() && m_pieces.back().code != LineBreakCode)
-            m_pieces.pop_back();
+            RemoveLastPiece();
     } else if (m_editor) {
         SendToEditor();
+    } else if (code == LineBreakCode) {
+        SettleEarlierLines();
     }
     m_lineBlank = true;
     m_lineHasCommand = false;
 }
 
+// The end of the last piece's text: the given ending, or with none one
+// trailing blank or tab.
+void CCALOutput::TrimLastPiece(const QString& text)
+{
+    if (m_pieces.empty())
+        return;
+    Piece& last = m_pieces.back();
+    const QStringView lastText = QStringView(m_text).mid(last.start, last.length);
+    qsizetype cut = 0;
+    if (!text.isEmpty() && lastText.endsWith(text))
+        cut = text.size();
+    else if (text.isEmpty() && (lastText.endsWith(u' ') || lastText.endsWith(u'\t')))
+        cut = 1;
+    last.length -= cut;
+    m_text.chop(cut);
+}
+
+void CCALOutput::RemoveLastPiece()
+{
+    m_text.truncate(m_pieces.back().start);
+    m_pieces.pop_back();
+}
+
+// Renders the lines before the one just ended into m_settled and drops
+// their pieces.
+void CCALOutput::SettleEarlierLines()
+{
+    const auto lastEnd = std::find_if(std::next(m_pieces.rbegin()), m_pieces.rend(),
+        [](const Piece& piece) { return piece.code == LineBreakCode; });
+    if (lastEnd == m_pieces.rend())
+        return;
+    const auto count = static_cast<std::size_t>(m_pieces.rend() - lastEnd);
+    RenderPieces(count, m_settled);
+    const qsizetype settledText = m_pieces[count - 1].start + m_pieces[count - 1].length;
+    m_pieces.erase(m_pieces.begin(), m_pieces.begin() + static_cast<std::ptrdiff_t>(count));
+    for (Piece& piece : m_pieces)
+        piece.start -= settledText;
+    m_text.remove(0, settledText);
+}
+
 void CCALOutput::SendToEditor()
 {
     const QString text = Render(u"\r\n"_s);
+    m_settled = {};
     m_pieces.clear();
+    m_text.clear();
     if (!text.isEmpty())
         m_editor->AppendText(text);
 }
 
-QString CCALOutput::Render(const QString& lineEnd) const
+// A line's pieces have their texts side by side, so each line is one view
+// of m_text; a line-end piece loses its last character (the line feed).
+void CCALOutput::RenderPieces(std::size_t count, Lines& lines) const
 {
-    QString out;
-    QString line;
+    qsizetype lineStart = 0;
     int amount = 0;
-    for (const Piece& piece : m_pieces) {
+    for (std::size_t index = 0; index < count; ++index) {
+        const Piece& piece = m_pieces[index];
         if (piece.code == IndentationCode) {
             amount += piece.amount;
         } else if (piece.code == LineBreakCode) {
-            line += piece.text;
-            line.chop(1);
-            out += Indented(line, amount) + lineEnd;
-            line.clear();
+            const qsizetype lineEndAt = piece.start + piece.length;
+            const qsizetype length = lineEndAt - lineStart;
+            AppendIndented(
+                lines.text, QStringView(m_text).mid(lineStart, length > 0 ? length - 1 : 0), amount);
+            lines.ends.push_back(lines.text.size());
+            lineStart = lineEndAt;
             amount = 0;
-        } else {
-            line += piece.text;
         }
     }
-    if (!line.isEmpty())
-        out += Indented(line, amount);
+    const qsizetype textEnd = count == 0 ? 0 : m_pieces[count - 1].start + m_pieces[count - 1].length;
+    if (lineStart < textEnd)
+        AppendIndented(lines.text, QStringView(m_text).mid(lineStart, textEnd - lineStart), amount);
+}
+
+void CCALOutput::Lines::AppendTo(QString& out, const QString& lineEnd) const
+{
+    qsizetype from = 0;
+    for (const qsizetype end : ends) {
+        out.append(QStringView(text).mid(from, end - from));
+        out.append(lineEnd);
+        from = end;
+    }
+    out.append(QStringView(text).mid(from));
+}
+
+QString CCALOutput::Render(const QString& lineEnd) const
+{
+    Lines pending;
+    RenderPieces(m_pieces.size(), pending);
+    QString out;
+    out.reserve(m_settled.text.size() + pending.text.size()
+        + (qsizetype(m_settled.ends.size() + pending.ends.size())) * lineEnd.size());
+    m_settled.AppendTo(out, lineEnd);
+    pending.AppendTo(out, lineEnd);
     return out;
 }
 

@@ -49,16 +49,31 @@ public:
     QString LineEnd() const;
 
 private:
+    // A piece's text lies in m_text, after the texts of the pieces before
+    // it: the last piece's text ends m_text, and a line's pieces have their
+    // texts side by side.
     struct Piece {
+        qsizetype start;
+        qsizetype length;
         int amount;
-        QString text;
         int code;
     };
+    static_assert(sizeof(Piece) == 24);
     struct Indentation {
         int amount;
         bool relative;
     };
+    // Lines rendered without their line ends, and where each line end goes.
+    struct Lines {
+        QString text;
+        std::vector<qsizetype> ends;
+        void AppendTo(QString& out, const QString& lineEnd) const;
+    };
     void AddPiece(const QString& text, int code);
+    void TrimLastPiece(const QString& text);
+    void RemoveLastPiece();
+    void RenderPieces(std::size_t count, Lines& lines) const;
+    void SettleEarlierLines();
     int CurrentIndentation() const;
     void SendToEditor();
 
@@ -66,7 +81,11 @@ private:
     int m_flags;
     std::unique_ptr<ICalEditorTarget> m_editor;
     std::vector<Indentation> m_indentation;
-    std::vector<Piece> m_pieces;
+    // The lines no piece can change any more: a trim or a vanishing line
+    // reaches back to the last line end only.
+    Lines m_settled;
+    std::vector<Piece> m_pieces; // from the line before the last line end on
+    QString m_text; // the pieces' texts, one after another
     bool m_lineBlank = true;
     bool m_lineHasCommand = false;
     bool m_afterLineEnd = false;

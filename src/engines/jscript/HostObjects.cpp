@@ -191,10 +191,19 @@ const HostObject::HandedOutMethod* HostObject::FindMethod(const QString& lowerNa
     return found != m_methods.end() && found->lowerName == lowerName ? &*found : nullptr;
 }
 
-void HostObject::KeepMethod(const QString& lowerName, const Value& function)
+// A script mostly writes a member as it did before, and folding the name's
+// case would cost more than the few comparisons.
+const HostObject::HandedOutMethod* HostObject::FindSpelledMethod(const QString& name) const noexcept
+{
+    const auto found = std::find_if(m_methods.begin(), m_methods.end(),
+        [&](const HandedOutMethod& method) { return method.spelling == name; });
+    return found != m_methods.end() ? &*found : nullptr;
+}
+
+void HostObject::KeepMethod(const QString& lowerName, const QString& spelling, const Value& function)
 {
     const auto place = std::lower_bound(m_methods.begin(), m_methods.end(), lowerName, NameBefore);
-    m_methods.insert(place, HandedOutMethod { lowerName, function });
+    m_methods.insert(place, HandedOutMethod { lowerName, spelling, function });
 }
 
 bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags)
@@ -202,10 +211,12 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
     const QString name = key.Name().ToQString();
     if (m_expando)
         return GetExpandoMember(realm, name, value, flags);
-    const QString lower = name.toLower();
     if (flags)
         *flags = DontEnum;
-    const HandedOutMethod* method = FindMethod(lower);
+    const HandedOutMethod* method = FindSpelledMethod(name);
+    const QString lower = method ? method->lowerName : name.toLower();
+    if (!method)
+        method = FindMethod(lower);
     if (method && AutomationObject::FromDispatch(m_dispatch.get())) {
         value = method->function;
         return true;
@@ -220,7 +231,7 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
     auto handOut = [&] {
         value = Value::Object(realm.GetHeap().New<HostMethod>(
             realm.Builtins().functionPrototype.get(), Ref<JsObject>(this), name));
-        KeepMethod(lower, value);
+        KeepMethod(lower, name, value);
     };
     if (IsMethod(*id, name)) {
         handOut();

@@ -66,10 +66,12 @@ private:
 
     struct HandedOutMethod {
         QString lowerName;
+        QString spelling; // as the script first wrote it
         Value function;
     };
     const HandedOutMethod* FindMethod(const QString& lowerName) const noexcept;
-    void KeepMethod(const QString& lowerName, const Value& function);
+    const HandedOutMethod* FindSpelledMethod(const QString& name) const noexcept;
+    void KeepMethod(const QString& lowerName, const QString& spelling, const Value& function);
 
     platform::DispatchPtr m_dispatch;
     platform::DispatchEx* m_expando; // the same object when its members are added at run time, else null

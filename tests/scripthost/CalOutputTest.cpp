@@ -52,6 +52,12 @@ const LineRuleCase lineRuleCases[] = {
     { "TrimRemovesTheGivenEnding", { { u"x, ", -1 }, { u", ", -9 } }, u"x" },
     { "IndentWithoutACallDoesNothing", { { u"+4", -8 }, { u"a\n", -3 }, { u"b\n", -3 } }, u"a\nb\n" },
     { "TextAfterTheLastLineEndHasNoLineEnd", { { u"a\n", -3 }, { u"b", -1 } }, u"a\nb" },
+    // Finished lines are kept rendered; the last one stays open to a trim
+    // that follows a vanished line.
+    { "TrimAfterAVanishedLineReachesTheLineBefore",
+        { { u"one\n", -3 }, { u"two\n", -3 }, { u"three \n", -3 }, { u"", -29 }, { u"\n", -3 }, { u"\n", -9 },
+            { u"x\n", -3 } },
+        u"one\ntwo\nthree\nx\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(BlankLineAndIndentationRules, CalOutputLines, ::testing::ValuesIn(lineRuleCases),

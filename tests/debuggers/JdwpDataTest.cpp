@@ -94,9 +94,9 @@ TEST(JdwpPacket, FramesARequestWithItsLengthAndId)
 TEST(JPDAConnection, HoldsEveryCommandUntilTheVmStartsAndDrainsNewBeforeQueued)
 {
     CJPDAConnection connection;
-    const CJPDARef<CJPDACommand> queued(new CJPDAResumeVMCommand(false));
-    const CJPDARef<CJPDACommand> first(new CJPDAIDSizesCommand);
-    const CJPDARef<CJPDACommand> second(new CJPDAVersionVMCommand);
+    const platform::CountedRef<CJPDACommand> queued(new CJPDAResumeVMCommand(false));
+    const platform::CountedRef<CJPDACommand> first(new CJPDAIDSizesCommand);
+    const platform::CountedRef<CJPDACommand> second(new CJPDAVersionVMCommand);
     ASSERT_TRUE(connection.AddQueued(queued.get(), DuplicateTest::Check));
     connection.AddNew(first.get());
     connection.AddNew(second.get());
@@ -117,8 +117,8 @@ TEST(JPDAConnection, HoldsEveryCommandUntilTheVmStartsAndDrainsNewBeforeQueued)
 TEST(JPDAConnection, RefusesASecondQueuedCommandOfTheSameClassWhenAsked)
 {
     CJPDAConnection connection;
-    const CJPDARef<CJPDACommand> first(new CJPDAResumeVMCommand(false));
-    const CJPDARef<CJPDACommand> second(new CJPDAResumeVMCommand(true));
+    const platform::CountedRef<CJPDACommand> first(new CJPDAResumeVMCommand(false));
+    const platform::CountedRef<CJPDACommand> second(new CJPDAResumeVMCommand(true));
     ASSERT_TRUE(connection.AddQueued(first.get(), DuplicateTest::Check));
     EXPECT_FALSE(connection.DuplicateEvent().IsSet());
     EXPECT_FALSE(connection.AddQueued(second.get(), DuplicateTest::Check));
@@ -129,8 +129,8 @@ TEST(JPDAConnection, RefusesASecondQueuedCommandOfTheSameClassWhenAsked)
 TEST(JPDACommand, IdsOfASessionStartAtOneMillionAndNeverRepeat)
 {
     CJPDACommand::ResetRequestIDs();
-    const CJPDARef<CJPDACommand> first(new CJPDAIDSizesCommand);
-    const CJPDARef<CJPDACommand> second(new CJPDAIDSizesCommand);
+    const platform::CountedRef<CJPDACommand> first(new CJPDAIDSizesCommand);
+    const platform::CountedRef<CJPDACommand> second(new CJPDAIDSizesCommand);
     EXPECT_EQ(first->CommandID(), 1000000);
     EXPECT_EQ(second->CommandID(), 1000001);
 }
@@ -166,7 +166,7 @@ TEST(JPDAClassReference, SignaturesAndDottedNamesConvertBothWays)
 }
 
 // The command the text queued, once the VM has started.
-CJPDARef<CJPDACommand> Queued(const QString& text)
+platform::CountedRef<CJPDACommand> Queued(const QString& text)
 {
     CJPDAConnection connection;
     connection.LowerHold();
@@ -177,7 +177,7 @@ CJPDARef<CJPDACommand> Queued(const QString& text)
 
 bool QueuedBreakpoint(const QString& text, const QString& className, int line, const QString& method = {})
 {
-    const CJPDARef<CJPDACommand> command = Queued(text);
+    const platform::CountedRef<CJPDACommand> command = Queued(text);
     auto* breakpoint = dynamic_cast<CJPDABreakpointCommand*>(command.get());
     return breakpoint && breakpoint->Matches(className, line, method);
 }
@@ -197,7 +197,7 @@ TEST(JdbCommandText, TranslatesJdbCommandsByTheirStart)
         { u"clear Foo:12\n"_s, u"CJPDAClearBreakpointCommand"_s },
     };
     for (const auto& [text, className] : classes) {
-        const CJPDARef<CJPDACommand> command = Queued(text);
+        const platform::CountedRef<CJPDACommand> command = Queued(text);
         ASSERT_TRUE(command) << text.toStdString();
         EXPECT_EQ(command->GetClassName(), className) << text.toStdString();
     }

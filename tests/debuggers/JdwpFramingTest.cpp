@@ -25,7 +25,7 @@ void ConnectTo(CRecordedSession& session, const CScriptedPeer& peer)
 // VM's death.
 void Resume(CRecordedSession& session)
 {
-    const CJPDARef<CJPDACommand> resume(new CJPDAResumeVMCommand(false));
+    const platform::CountedRef<CJPDACommand> resume(new CJPDAResumeVMCommand(false));
     session.Connection().AddQueued(resume.get(), DuplicateTest::Check);
 }
 

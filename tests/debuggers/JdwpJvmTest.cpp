@@ -33,7 +33,7 @@ void ExpectVersionAndRunToDeath(CRecordedSession& session, CDebuggee& debuggee)
     EXPECT_TRUE(version.startsWith(u"\nJava Debug Wire Protocol"_s)) << version.toStdString();
     EXPECT_TRUE(version.contains(u" (17:0) ["_s)) << version.toStdString();
     EXPECT_EQ(JdwpIdSize(JdwpIdKind::Object), 8);
-    const CJPDARef<CJPDACommand> resume(new CJPDAResumeVMCommand(false));
+    const platform::CountedRef<CJPDACommand> resume(new CJPDAResumeVMCommand(false));
     session.Connection().AddQueued(resume.get(), DuplicateTest::Check);
     ASSERT_TRUE(session.WaitForMessage(u"The Java VM has died\r\n"_s)) << session.Messages().toStdString();
     ASSERT_TRUE(session.WaitFinished());

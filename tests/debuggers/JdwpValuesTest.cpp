@@ -87,7 +87,7 @@ protected:
     // The innermost frame of the stop, with its method.
     static CJPDAFrame& TopFrame(CJPDASession& session)
     {
-        return *session.ThreadFrames(session.currentThread).frames.front();
+        return *session.ThreadFrames(session.CurrentThread()).frames.front();
     }
 
     static std::vector<const CJPDAVariable*> VariablesInScope(CJPDASession& session)
@@ -112,7 +112,8 @@ protected:
     static FrameTexts TopFrameTexts(CJPDASession& session)
     {
         const auto variables = VariablesInScope(session);
-        const auto values = FrameValues(session, session.currentThread, TopFrame(session).frameID, variables);
+        const auto values
+            = FrameValues(session, session.CurrentThread(), TopFrame(session).frameID, variables);
         FrameTexts texts;
         for (size_t i = 0; values && i < variables.size(); ++i)
             texts[variables[i]->name] = Shown(session, (*values)[i]);
@@ -125,7 +126,7 @@ protected:
         for (const CJPDAVariable* variable : VariablesInScope(session)) {
             if (variable->name == name) {
                 const auto values
-                    = FrameValues(session, session.currentThread, TopFrame(session).frameID, { variable });
+                    = FrameValues(session, session.CurrentThread(), TopFrame(session).frameID, { variable });
                 return values && !values->empty() ? values->front() : CJPDAValue();
             }
         }
@@ -177,9 +178,9 @@ TEST_F(JdwpValues, ObjectsShowTheirFieldsStaticsAndToStringAndMayReferToThemselv
         const std::vector<CJPDAValue>& staticValues = StaticValues(session, *type);
         for (size_t i = 0; i < statics.size() && i < staticValues.size(); ++i)
             lines << u"static "_s + statics[i]->name + u" = "_s + Shown(session, staticValues[i]);
-        lines << InvokeToString(session, self.objectID, session.currentThread).value_or(u"no toString"_s);
-        lines << ThreadName(session, session.currentThread).value_or(u"?"_s);
-        const auto group = ThreadGroupOf(session, session.currentThread);
+        lines << InvokeToString(session, self.objectID, session.CurrentThread()).value_or(u"no toString"_s);
+        lines << ThreadName(session, session.CurrentThread()).value_or(u"?"_s);
+        const auto group = ThreadGroupOf(session, session.CurrentThread());
         lines << (group ? ThreadGroupName(session, *group).value_or(u"?"_s) : u"no group"_s);
         lines << (HasFields(session, *type) ? u"has fields"_s : u"no fields"_s);
         return lines;
@@ -231,7 +232,7 @@ TEST_F(JdwpValues, AMethodWithoutVariableTableShowsThisAndNumberedParameters)
     ExpectStop({ u"stop at Values:%1"_s.arg(printLine), u"cont"_s }, u"Values:%1"_s.arg(printLine));
     const auto stop = OnSession<QStringList>([](CJPDASession& session) {
         const FrameTexts texts = TopFrameTexts(session);
-        const auto self = FrameThisObject(session, session.currentThread, TopFrame(session).frameID);
+        const auto self = FrameThisObject(session, session.CurrentThread(), TopFrame(session).frameID);
         const CJPDAValue viaTable = Local(session, u"this"_s);
         return QStringList { texts.keys().join(u","_s), texts.value(u"local"_s),
             self && self->objectID.Equals(viaTable.objectID) ? u"same this"_s : u"other this"_s };

@@ -3,6 +3,7 @@
 #include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDAConnection.h"
 #include "debuggers/jdwp/JPDAEventRequests.h"
+#include "debuggers/jdwp/JPDAQuery.h"
 #include "debuggers/jdwp/JPDASession.h"
 #include "debuggers/jdwp/JPDATransport.h"
 #include "debuggers/jdwp/JdwpPacket.h"
@@ -11,9 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int AbsentInformation = 101;
-constexpr int ClassPrepare = 8;
 
 enum : quint8 { VirtualMachineSet = 1, ReferenceTypeSet = 2, MethodSet = 6 };
 enum : quint8 { ClassesBySignature = 2, SignatureCommand = 1, MethodsCommand = 5, LineTableCommand = 1 };
@@ -44,16 +42,16 @@ CJPDALoadClassViaNameFor::CJPDALoadClassViaNameFor(const QString& className, int
 
 void CJPDALoadClassViaNameFor::Found(CJPDASession& session)
 {
-    session.PostNotice(TargetID(), 0, JdwpNotice::ClassKnown, m_arg);
+    session.PostNotice({ TargetID(), JdwpNotice::ClassKnown, m_arg });
     for (const Waiter& waiter : m_waiters)
-        session.PostNotice(waiter.targetID, -1, JdwpNotice::ClassKnown, waiter.arg);
+        session.PostNotice({ waiter.targetID, JdwpNotice::ClassKnown, waiter.arg });
     m_waiters.clear();
     // The last use of `this` may be the cache's reference.
-    const CJPDARef<CJPDACommand> keep(this);
-    session.classLoads.erase(m_className);
+    const platform::CountedRef<CJPDACommand> keep(this);
+    session.RemoveClassLoad(m_className);
 }
 
-int CJPDALoadClassViaNameFor::Send(CJPDATransport& transport)
+JdwpDisposition CJPDALoadClassViaNameFor::Send(CJPDATransport& transport)
 {
     CJPDASession& session = transport.Session();
     if (session.FindClassByName(m_className)) {
@@ -66,7 +64,7 @@ int CJPDALoadClassViaNameFor::Send(CJPDATransport& transport)
     return JdwpDisposition::Sent;
 }
 
-int CJPDALoadClassViaNameFor::HandleReply(
+JdwpDisposition CJPDALoadClassViaNameFor::HandleReply(
     CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
 {
     CJPDASession& session = transport.Session();
@@ -81,13 +79,13 @@ int CJPDALoadClassViaNameFor::HandleReply(
     }
     if (IsTraceScripts())
         session.WriteMessage(u"Setting class load event for class %1\r\n"_s.arg(m_className));
-    const CJPDARef<CJPDACommand> prepare(
-        new CJPDASetEventForClassCommand(m_className, ClassPrepare, CommandID(), 1));
+    const platform::CountedRef<CJPDACommand> prepare(
+        new CJPDASetEventForClassCommand(m_className, JdwpEventKind::ClassPrepare, CommandID(), 1));
     session.Connection().AddNew(prepare.get());
     return JdwpDisposition::Deferred;
 }
 
-int CJPDALoadClassViaNameFor::HandleNotice(CJPDATransport& transport, int, int, int)
+JdwpDisposition CJPDALoadClassViaNameFor::HandleNotice(CJPDATransport& transport, const CJPDANotice&)
 {
     transport.Session().Connection().AddNew(this);
     return JdwpDisposition::Sent;
@@ -108,128 +106,16 @@ QString CJPDALoadClassViaNameFor::GetClassName() const
     return u"CJPDALoadClassViaNameFor"_s;
 }
 
-CJPDALoadClassViaIDFor::CJPDALoadClassViaIDFor(const CJPDAObjectID& classID, int targetID, int arg)
-    : m_classID(classID)
-    , m_arg(arg)
-{
-    SetTargetID(targetID);
-}
-
-int CJPDALoadClassViaIDFor::Send(CJPDATransport& transport)
-{
-    CJPDASession& session = transport.Session();
-    if (session.FindClassByID(m_classID)) {
-        session.PostNotice(TargetID(), 0, JdwpNotice::ClassKnown, m_arg);
-        return JdwpDisposition::Done;
-    }
-    CJdwpWriter body;
-    body.Bytes(m_classID.Bytes());
-    transport.Write(CJPDAPacket { ReferenceTypeSet, SignatureCommand, body.Data() }, CommandID());
-    return JdwpDisposition::Sent;
-}
-
-int CJPDALoadClassViaIDFor::HandleReply(
-    CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
-{
-    if (header.errorCode != 0)
-        return JdwpDisposition::Error;
-    CJPDASession& session = transport.Session();
-    const QString signature = reader.String();
-    if (!reader.Failed() && !session.FindClassByID(m_classID)) {
-        auto classReference = std::make_unique<CJPDAClassReference>();
-        classReference->classID = m_classID;
-        classReference->signature = signature;
-        classReference->name = ClassNameOfSignature(signature);
-        session.RegisterClass(std::move(classReference));
-    }
-    session.PostNotice(TargetID(), 0, JdwpNotice::ClassKnown, m_arg);
-    return JdwpDisposition::Sent;
-}
-
-QString CJPDALoadClassViaIDFor::GetClassName() const
-{
-    return u"CJPDALoadClassViaIDFor"_s;
-}
-
-int CJPDALoadMethods::Send(CJPDATransport& transport)
-{
-    if (m_class.methodsLoaded)
-        return JdwpDisposition::Done;
-    CJdwpWriter body;
-    body.Bytes(m_class.classID.Bytes());
-    transport.Write(CJPDAPacket { ReferenceTypeSet, MethodsCommand, body.Data() }, CommandID());
-    return JdwpDisposition::Sent;
-}
-
-int CJPDALoadMethods::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
-{
-    if (header.errorCode != 0) {
-        // Waiters must not wait for ever: the class counts as without methods.
-        m_class.methodsLoaded = true;
-        return JdwpDisposition::Error;
-    }
-    if (!m_class.methodsLoaded)
-        m_class.ReadMethods(reader);
-    return JdwpDisposition::Sent;
-}
-
-QString CJPDALoadMethods::GetClassName() const
-{
-    return u"CJPDALoadMethods"_s;
-}
-
-CJPDAGetLineTableFor::CJPDAGetLineTableFor(CJPDAMethod& method, int targetID, int arg)
-    : m_method(method)
-    , m_arg(arg)
-{
-    SetTargetID(targetID);
-}
-
-int CJPDAGetLineTableFor::Send(CJPDATransport& transport)
-{
-    if (m_method.Owner().classID.IsNull()) {
-        m_method.lineTableLoaded = true;
-        return JdwpDisposition::Done;
-    }
-    CJdwpWriter body;
-    body.Bytes(m_method.Owner().classID.Bytes());
-    body.Bytes(m_method.methodID.Bytes());
-    transport.Write(CJPDAPacket { MethodSet, LineTableCommand, body.Data() }, CommandID());
-    return JdwpDisposition::Sent;
-}
-
-int CJPDAGetLineTableFor::HandleReply(
-    CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
-{
-    if (header.errorCode == AbsentInformation) {
-        m_method.lineTableLoaded = true;
-        m_method.lines.clear();
-        return JdwpDisposition::Sent;
-    }
-    if (header.errorCode != 0) {
-        m_method.lineTableLoaded = true;
-        return JdwpDisposition::Error;
-    }
-    m_method.ReadLineTable(reader);
-    transport.Session().PostNotice(TargetID(), -1, JdwpNotice::TableFilled, m_arg);
-    return JdwpDisposition::Sent;
-}
-
-QString CJPDAGetLineTableFor::GetClassName() const
-{
-    return u"CJPDAGetLineTableFor"_s;
-}
-
-CJPDARef<CJPDALoadClassViaNameFor> GetClassLoader(
+platform::CountedRef<CJPDALoadClassViaNameFor> GetClassLoader(
     CJPDASession& session, const QString& className, int targetID, int arg)
 {
-    const auto found = session.classLoads.find(className);
-    if (found != session.classLoads.end()) {
-        static_cast<CJPDALoadClassViaNameFor*>(found->second.get())->AddWaiter(targetID, arg);
+    if (CJPDACommand* underWay = session.FindClassLoad(className)) {
+        static_cast<CJPDALoadClassViaNameFor*>(underWay)->AddWaiter(targetID, arg);
         return {};
     }
-    CJPDARef<CJPDALoadClassViaNameFor> loader(new CJPDALoadClassViaNameFor(className, targetID, arg));
-    session.classLoads[className] = loader;
+    platform::CountedRef<CJPDALoadClassViaNameFor> loader(
+        new CJPDALoadClassViaNameFor(className, targetID, arg));
+    session.AddClassLoad(className, loader.get());
     return loader;
 }
 
@@ -237,28 +123,60 @@ void LoadMethods(CJPDASession& session, CJPDAClassReference& classReference)
 {
     if (classReference.methodsLoaded)
         return;
-    const CJPDARef<CJPDACommand> load(new CJPDALoadMethods(classReference));
-    session.Connection().AddNew(load.get());
-    session.WaitUntil([&] { return classReference.methodsLoaded; });
+    const auto reply = AskVM(session, ObjectPacket(ReferenceTypeSet, MethodsCommand, classReference.classID),
+        u"CJPDALoadMethods"_s);
+    // A nested wait may have read them meanwhile.
+    if (classReference.methodsLoaded)
+        return;
+    if (!reply) {
+        // Asked once: a class the VM cannot describe counts as without methods.
+        classReference.methodsLoaded = true;
+        return;
+    }
+    CJdwpReader reader(reply->packet);
+    classReference.ReadMethods(reader);
 }
 
 void LoadLineTable(CJPDASession& session, CJPDAMethod& method)
 {
     if (method.lineTableLoaded || !method.HasCode())
         return;
-    const CJPDARef<CJPDACommand> load(new CJPDAGetLineTableFor(method, -1, 1));
-    session.Connection().AddNew(load.get());
-    session.WaitUntil([&] { return method.lineTableLoaded; });
+    if (method.Owner().classID.IsNull()) {
+        method.lineTableLoaded = true;
+        return;
+    }
+    CJPDAPacket request = ObjectPacket(MethodSet, LineTableCommand, method.Owner().classID);
+    request.data += method.methodID.Bytes();
+    const auto reply = AskVM(session, request, u"CJPDAGetLineTableFor"_s, AbsentInformation::IsAnswer);
+    if (method.lineTableLoaded)
+        return;
+    if (!reply || reply->errorCode != 0) {
+        // Compiled without line numbers, or not to be had: no lines.
+        method.lines.clear();
+        method.lineTableLoaded = true;
+        return;
+    }
+    CJdwpReader reader(reply->packet);
+    method.ReadLineTable(reader);
 }
 
 CJPDAClassReference* LoadClassByID(CJPDASession& session, const CJPDAObjectID& classID)
 {
     if (CJPDAClassReference* known = session.FindClassByID(classID))
         return known;
-    const CJPDARef<CJPDACommand> load(new CJPDALoadClassViaIDFor(classID, -1, 1));
-    session.Connection().AddNew(load.get());
-    session.WaitUntil([&] { return load->Answered(); });
-    return session.FindClassByID(classID);
+    const auto reply = AskVM(
+        session, ObjectPacket(ReferenceTypeSet, SignatureCommand, classID), u"CJPDALoadClassViaIDFor"_s);
+    if (CJPDAClassReference* known = session.FindClassByID(classID); known || !reply)
+        return known;
+    CJdwpReader reader(reply->packet);
+    const QString signature = reader.String();
+    if (reader.Failed())
+        return nullptr;
+    auto classReference = std::make_unique<CJPDAClassReference>();
+    classReference->classID = classID;
+    classReference->signature = signature;
+    classReference->name = ClassNameOfSignature(signature);
+    return &session.RegisterClass(std::move(classReference));
 }
 
 CJPDAMethod* FindMethodByName(CJPDASession& session, CJPDAClassReference& classReference, const QString& name)

@@ -15,7 +15,7 @@ constexpr quint8 ClearCommand = 2;
 
 } // namespace
 
-int CJPDAClearEventCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAClearEventCommand::Send(CJPDATransport& transport)
 {
     CJdwpWriter body;
     body.U8(quint8(m_eventKind));
@@ -24,7 +24,7 @@ int CJPDAClearEventCommand::Send(CJPDATransport& transport)
     return JdwpDisposition::Sent;
 }
 
-int CJPDAClearEventCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader&)
+JdwpDisposition CJPDAClearEventCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader&)
 {
     return header.errorCode != 0 ? JdwpDisposition::Error : JdwpDisposition::Sent;
 }
@@ -37,7 +37,7 @@ QString CJPDAClearEventCommand::GetClassName() const
 void ClearRequest(CJPDATransport& transport, CJPDAEventCommand& command)
 {
     CJPDASession& session = transport.Session();
-    const CJPDARef<CJPDACommand> clear(
+    const platform::CountedRef<CJPDACommand> clear(
         new CJPDAClearEventCommand(command.GetEventKind(), command.GetRequestID()));
     session.Connection().AddNew(clear.get());
     session.RemoveFromEvents(command.GetRequestID());

@@ -5,17 +5,18 @@
 // Asks the VM to drop one of its event requests.
 class CJPDAClearEventCommand : public CJPDACommand {
 public:
-    CJPDAClearEventCommand(int eventKind, int requestID) noexcept
+    CJPDAClearEventCommand(JdwpEventKind eventKind, int requestID) noexcept
         : m_eventKind(eventKind)
         , m_requestID(requestID)
     {
     }
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 
 private:
-    int m_eventKind;
+    JdwpEventKind m_eventKind;
     int m_requestID;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/CountedRef.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <utility>
 
@@ -11,22 +14,48 @@ struct CJdwpHeader;
 struct CJPDAPacket;
 
 // What the send and receive steps do with a command after one of its
-// operations returned (the numbers are the ones the command classes return).
-namespace JdwpDisposition {
-inline constexpr int Error = -1; // the reply carried an error: the "VM error" line
-inline constexpr int Sent = 1; // Send: written, the reply is awaited; replies and notices: done
-inline constexpr int Deferred = 2; // waits for a notice in the deferred map
-inline constexpr int SentResume = 4; // written, the reply is awaited
-inline constexpr int SentStepResume = 5; // written, the reply is awaited
-inline constexpr int Done = 6; // Send: nothing (more) to write
-inline constexpr int RegisterEvent = 8; // an event request the VM now holds
-inline constexpr int KeepSuspended = 16; // an event handled; the request stays, the VM stays stopped
-inline constexpr int RegisterEventAndStepResume = 32; // registered; the VM resumes with the step flag
-} // namespace JdwpDisposition
+// operations returned.
+enum class JdwpDisposition {
+    Error = -1, // the reply carried an error: the "VM error" line
+    Sent = 1, // Send: written, the reply is awaited; replies and notices: done
+    Deferred = 2, // waits for a notice in the deferred map
+    SentResume = 4, // written, the reply is awaited
+    SentStepResume = 5, // written, the reply is awaited
+    Done = 6, // Send: nothing (more) to write
+    RegisterEvent = 8, // an event request the VM now holds
+    KeepSuspended = 16, // an event handled; the request stays, the VM stays stopped
+    RegisterEventAndStepResume = 32, // registered; the VM resumes with the step flag
+};
+
+// The JDWP event kinds the debuggers ask for.
+enum class JdwpEventKind : quint8 {
+    SingleStep = 1,
+    Breakpoint = 2,
+    ThreadStart = 6,
+    ThreadDeath = 7,
+    ClassPrepare = 8,
+    ClassUnload = 9,
+    VmStart = 90,
+    VmDeath = 99,
+};
+
+// What a notice tells the deferred command it wakes.
+enum class JdwpNotice {
+    ClassKnown, // a class the command waited for is in the session's caches
+    EventCame, // the event the command asked the VM for came
+};
+
+// A message to a deferred command: it wakes the command whose id is
+// targetID and passes it the argument that command gave when it asked.
+struct CJPDANotice {
+    int targetID;
+    JdwpNotice what;
+    int arg;
+};
 
 // Base of every request the debugger makes of a Java VM. A command is
 // created on any thread with a reference count of 0; each list or map that
-// holds it, and each CJPDARef, holds one reference, and the last release
+// holds it, and each platform::CountedRef, holds one reference, and the last release
 // destroys it. Its id comes from one process-wide counter, so the packets of
 // a session never share an id. Everything but construction and the
 // reference counting runs on the session's connection thread.
@@ -50,16 +79,19 @@ public:
     virtual bool CanSend(CJPDATransport&) { return true; }
     // Writes the request into the transport (CJPDATransport::Write) and
     // says what follows.
-    virtual int Send(CJPDATransport&) { return JdwpDisposition::Done; }
+    virtual JdwpDisposition Send(CJPDATransport&) { return JdwpDisposition::Done; }
     // Reads the reply to this command.
-    virtual int HandleReply(CJPDATransport&, const CJdwpHeader&, CJdwpReader&)
+    virtual JdwpDisposition HandleReply(CJPDATransport&, const CJdwpHeader&, CJdwpReader&)
     {
         return JdwpDisposition::Sent;
     }
     virtual void OnSendFailed(CJPDATransport&) { }
     // A notice addressed to this command while it waits in the deferred map;
     // Sent (1) ends its wait.
-    virtual int HandleNotice(CJPDATransport&, int, int, int) { return JdwpDisposition::Error; }
+    virtual JdwpDisposition HandleNotice(CJPDATransport&, const CJPDANotice&)
+    {
+        return JdwpDisposition::Error;
+    }
     // The deferred work this command still stands for (the Queued-list gate).
     virtual int CountPending(CJPDATransport& transport);
     // Two commands of one class name are duplicates in the Queued list.
@@ -88,10 +120,12 @@ private:
 class CJPDAEventCommand : public CJPDACommand {
 public:
     int GetRequestID() const override { return m_requestID; }
-    virtual int GetEventKind() const { return -1; }
+    virtual JdwpEventKind GetEventKind() const = 0;
     // Reads this kind's event data (moving the reader past it) and returns
     // a disposition for the event.
-    virtual int HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind) = 0;
+    virtual JdwpDisposition HandleEvent(
+        CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind)
+        = 0;
     virtual bool Matches(const QString&, int, const QString&) const { return false; }
 
 protected:
@@ -99,46 +133,4 @@ protected:
 
 private:
     int m_requestID = -1;
-};
-
-// A counted reference to a command: holding one keeps the command alive.
-template <class T> class CJPDARef {
-public:
-    CJPDARef() noexcept = default;
-    CJPDARef(T* command) noexcept
-        : m_command(command)
-    {
-        if (m_command)
-            m_command->AddRef();
-    }
-    CJPDARef(const CJPDARef& other) noexcept
-        : CJPDARef(other.m_command)
-    {
-    }
-    CJPDARef(CJPDARef&& other) noexcept
-        : m_command(std::exchange(other.m_command, nullptr))
-    {
-    }
-    template <class U>
-    CJPDARef(const CJPDARef<U>& other) noexcept
-        : CJPDARef(other.get())
-    {
-    }
-    ~CJPDARef()
-    {
-        if (m_command)
-            m_command->Release();
-    }
-    CJPDARef& operator=(CJPDARef other) noexcept
-    {
-        std::swap(m_command, other.m_command);
-        return *this;
-    }
-
-    T* get() const noexcept { return m_command; }
-    T* operator->() const noexcept { return m_command; }
-    explicit operator bool() const noexcept { return m_command != nullptr; }
-
-private:
-    T* m_command = nullptr;
 };

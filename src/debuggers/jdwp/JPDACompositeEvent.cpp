@@ -27,10 +27,8 @@ void SkipLocation(CJdwpReader& reader)
 void HandleVmStart(CJPDASession& session, CJdwpReader& reader)
 {
     SkipEventData(reader, JdwpEventKind::VmStart);
-    if (session.vmStarted)
-        return;
-    session.vmStarted = true;
-    session.Connection().LowerHold();
+    if (session.MarkVmStarted())
+        session.Connection().LowerHold();
 }
 
 void HandleVmDeath(CJPDASession& session)
@@ -44,7 +42,7 @@ void HandleVmDeath(CJPDASession& session)
 
 // Acts on what a request's handler made of its event; true when the VM is
 // to be resumed after the packet.
-bool ApplyEventDisposition(CJPDATransport& transport, CJPDAEventCommand& command, int disposition)
+bool ApplyEventDisposition(CJPDATransport& transport, CJPDAEventCommand& command, JdwpDisposition disposition)
 {
     CJPDASession& session = transport.Session();
     switch (disposition) {
@@ -63,7 +61,7 @@ bool ApplyEventDisposition(CJPDATransport& transport, CJPDAEventCommand& command
 
 } // namespace
 
-bool SkipEventData(CJdwpReader& reader, int eventKind)
+bool SkipEventData(CJdwpReader& reader, JdwpEventKind eventKind)
 {
     const int objectSize = JdwpIdSize(JdwpIdKind::Object);
     switch (eventKind) {
@@ -97,22 +95,20 @@ void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet)
     const int count = reader.I32();
     // Only a running program sends events: a resume whose reply has not
     // come yet has taken effect.
-    if (const CJPDARef<CJPDAResumeVMCommand> resume = std::exchange(session.resumeAwaitingReply, {}))
+    if (const platform::CountedRef<CJPDAResumeVMCommand> resume = session.TakeResumeAwaitingReply())
         resume->Settle(session);
-    const bool wasRunning = session.vmRunning;
+    const bool wasRunning = session.VmRunning();
     bool resumeWanted = false;
     for (int i = 0; i < count && !reader.Failed(); ++i) {
-        const int eventKind = reader.U8();
+        const auto eventKind = JdwpEventKind(reader.U8());
         const int requestID = reader.I32();
         if (reader.Failed())
             break;
-        const CJPDARef<CJPDAEventCommand> request = session.FindEvent(requestID);
+        const platform::CountedRef<CJPDAEventCommand> request = session.FindEvent(requestID);
         if (request) {
-            if (suspendPolicy != SuspendNone) {
-                session.vmRunning = false;
-                ++session.suspendCount;
-            }
-            const int disposition = request->HandleEvent(transport, reader, requestID, eventKind);
+            if (suspendPolicy != SuspendNone)
+                session.VmSuspended();
+            const JdwpDisposition disposition = request->HandleEvent(transport, reader, requestID, eventKind);
             resumeWanted = ApplyEventDisposition(transport, *request.get(), disposition) || resumeWanted;
         } else if (eventKind == JdwpEventKind::VmStart) {
             HandleVmStart(session, reader);
@@ -122,6 +118,6 @@ void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet)
             break;
         }
     }
-    if (wasRunning && !session.vmRunning && resumeWanted)
+    if (wasRunning && !session.VmRunning() && resumeWanted)
         QueueStepResume(session);
 }

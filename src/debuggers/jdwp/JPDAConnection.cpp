@@ -81,12 +81,12 @@ bool CJPDAConnection::AddQueued(CJPDACommand* command, DuplicateTest test)
     return true;
 }
 
-CJPDARef<CJPDACommand> CJPDAConnection::TakeNext(const std::function<bool()>& queuedMayGo)
+platform::CountedRef<CJPDACommand> CJPDAConnection::TakeNext(const std::function<bool()>& queuedMayGo)
 {
     std::lock_guard lock(m_lock);
     if (m_holdCount != 0)
         return {};
-    CJPDARef<CJPDACommand> next;
+    platform::CountedRef<CJPDACommand> next;
     if (!m_newCommands.empty()) {
         next = std::move(m_newCommands.front());
         m_newCommands.pop_front();
@@ -136,8 +136,8 @@ void CJPDAConnection::Finish(int result)
     // No session sends what is left, and a piece of work may hold what holds
     // this connection: it goes now, outside the lock, and later ones are
     // not kept.
-    std::deque<CJPDARef<CJPDACommand>> unsent;
-    std::deque<CJPDARef<CJPDACommand>> unsentQueued;
+    std::deque<platform::CountedRef<CJPDACommand>> unsent;
+    std::deque<platform::CountedRef<CJPDACommand>> unsentQueued;
     {
         std::lock_guard lock(m_lock);
         m_ended = true;

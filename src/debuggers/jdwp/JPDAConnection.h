@@ -38,7 +38,7 @@ public:
     bool AddQueued(CJPDACommand* command, DuplicateTest test);
     // The next command to send: the New list's head, else the Queued list's
     // head when queuedMayGo agrees; none while the hold count is above 0.
-    CJPDARef<CJPDACommand> TakeNext(const std::function<bool()>& queuedMayGo);
+    platform::CountedRef<CJPDACommand> TakeNext(const std::function<bool()>& queuedMayGo);
     // The VM started (lowers the hold, not below 0) or died (raises it).
     void LowerHold();
     void RaiseHold();
@@ -91,8 +91,8 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::deque<CJPDARef<CJPDACommand>> m_newCommands; // guarded by m_lock
-    std::deque<CJPDARef<CJPDACommand>> m_queuedCommands; // guarded by m_lock
+    std::deque<platform::CountedRef<CJPDACommand>> m_newCommands; // guarded by m_lock
+    std::deque<platform::CountedRef<CJPDACommand>> m_queuedCommands; // guarded by m_lock
     int m_holdCount = 1; // guarded by m_lock
     bool m_ended = false; // guarded by m_lock; set by Finish
     CPollableEvent m_workEvent { platform::EventReset::Auto };

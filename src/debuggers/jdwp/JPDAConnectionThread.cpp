@@ -250,11 +250,9 @@ void RunSession(CJPDAConnection& connection, int fd, int processFd)
     CJPDASession session(connection, fd, processFd);
     const auto handshakeDone = std::chrono::steady_clock::now();
     while (session.PollOnce(session.MainTransport(), LoopTick) == SessionWait::GoOn) {
-        if (!session.vmStarted
-            && std::chrono::steady_clock::now() - handshakeDone >= connection.vmStartWait) {
-            session.vmStarted = true;
+        if (std::chrono::steady_clock::now() - handshakeDone >= connection.vmStartWait
+            && session.MarkVmStarted())
             connection.LowerHold();
-        }
     }
     if (session.PeerClosed() && session.SentCount() > 0)
         connection.WriteMessage(
@@ -268,9 +266,9 @@ int RunConnection(const std::shared_ptr<CJPDAConnection>& connection)
     // The job list owns the job: stopping it from the user interface may
     // delete it before the session ends.
     CJPDASessionJob* job = connection->processId == 0 ? new CJPDASessionJob(*connection) : nullptr;
-    const CJPDARef<CJPDACommand> idSizes(new CJPDAIDSizesCommand);
+    const platform::CountedRef<CJPDACommand> idSizes(new CJPDAIDSizesCommand);
     connection->AddNew(idSizes.get());
-    const CJPDARef<CJPDACommand> version(new CJPDAVersionVMCommand);
+    const platform::CountedRef<CJPDACommand> version(new CJPDAVersionVMCommand);
     connection->AddNew(version.get());
 
     const int processFd = OpenProcessDescriptor(connection->processId);

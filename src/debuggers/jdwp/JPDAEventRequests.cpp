@@ -20,7 +20,8 @@ constexpr quint8 SetCommand = 1;
 constexpr quint8 SuspendAll = 2;
 enum : quint8 { ThreadOnly = 3, ClassMatch = 5, LocationOnly = 7, StepModifier = 10 };
 
-void WriteRequest(CJPDATransport& transport, int id, int eventKind, int modifiers, const QByteArray& body)
+void WriteRequest(
+    CJPDATransport& transport, int id, JdwpEventKind eventKind, int modifiers, const QByteArray& body)
 {
     CJdwpWriter request;
     request.U8(quint8(eventKind));
@@ -50,7 +51,7 @@ void ReportHit(CJPDASession& session, const QString& className, const QString& m
 }
 
 CJPDASetEventForClassCommand::CJPDASetEventForClassCommand(
-    const QString& classPattern, int eventKind, int targetID, int arg)
+    const QString& classPattern, JdwpEventKind eventKind, int targetID, int arg)
     : m_classPattern(classPattern)
     , m_eventKind(eventKind)
     , m_arg(arg)
@@ -58,7 +59,7 @@ CJPDASetEventForClassCommand::CJPDASetEventForClassCommand(
     SetTargetID(targetID);
 }
 
-int CJPDASetEventForClassCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDASetEventForClassCommand::Send(CJPDATransport& transport)
 {
     CJdwpWriter body;
     body.U8(ClassMatch);
@@ -67,7 +68,8 @@ int CJPDASetEventForClassCommand::Send(CJPDATransport& transport)
     return JdwpDisposition::Sent;
 }
 
-int CJPDASetEventForClassCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
+JdwpDisposition CJPDASetEventForClassCommand::HandleReply(
+    CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
 {
     int requestID = -1;
     if (!ReadRequestID(header, reader, requestID))
@@ -76,11 +78,11 @@ int CJPDASetEventForClassCommand::HandleReply(CJPDATransport&, const CJdwpHeader
     return JdwpDisposition::RegisterEvent;
 }
 
-int CJPDASetEventForClassCommand::HandleEvent(
-    CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind)
+JdwpDisposition CJPDASetEventForClassCommand::HandleEvent(
+    CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind)
 {
     SkipEventData(reader, eventKind);
-    transport.Session().PostNotice(TargetID(), requestID, eventKind, m_arg);
+    transport.Session().PostNotice({ TargetID(), JdwpNotice::EventCame, m_arg });
     return JdwpDisposition::Deferred;
 }
 
@@ -102,7 +104,7 @@ CJPDABreakpointCommand::CJPDABreakpointCommand(const QString& className, const Q
 {
 }
 
-int CJPDABreakpointCommand::GetEventKind() const
+JdwpEventKind CJPDABreakpointCommand::GetEventKind() const
 {
     return JdwpEventKind::Breakpoint;
 }
@@ -138,13 +140,13 @@ void CJPDABreakpointCommand::ResolveMethod(CJPDASession& session)
         m_codeIndex = CodeIndexOfLine(*m_method, m_line).value_or(0);
 }
 
-int CJPDABreakpointCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDABreakpointCommand::Send(CJPDATransport& transport)
 {
     CJPDASession& session = transport.Session();
     if (!m_class)
         m_class = session.FindClassByName(m_className);
     if (!m_class) {
-        const CJPDARef<CJPDALoadClassViaNameFor> loader
+        const platform::CountedRef<CJPDALoadClassViaNameFor> loader
             = GetClassLoader(session, m_className, CommandID(), 1);
         session.WriteMessage(u"\r\nDeferring breakpoint in: %1\r\n"_s.arg(Where()));
         if (loader)
@@ -177,7 +179,7 @@ void CJPDABreakpointCommand::OnSendFailed(CJPDATransport& transport)
         u"\r\nBreakpoint could not be set for commandID = %1 in %2\r\n"_s.arg(CommandID()).arg(Where()));
 }
 
-int CJPDABreakpointCommand::HandleReply(
+JdwpDisposition CJPDABreakpointCommand::HandleReply(
     CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
 {
     int requestID = -1;
@@ -195,9 +197,9 @@ int CJPDABreakpointCommand::HandleReply(
     return JdwpDisposition::RegisterEvent;
 }
 
-int CJPDABreakpointCommand::HandleNotice(CJPDATransport& transport, int, int, int c)
+JdwpDisposition CJPDABreakpointCommand::HandleNotice(CJPDATransport& transport, const CJPDANotice& notice)
 {
-    if (c != 1)
+    if (notice.arg != 1)
         return JdwpDisposition::Sent;
     CJPDASession& session = transport.Session();
     if (!m_class)
@@ -207,15 +209,15 @@ int CJPDABreakpointCommand::HandleNotice(CJPDATransport& transport, int, int, in
     return JdwpDisposition::Sent;
 }
 
-int CJPDABreakpointCommand::HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int, int)
+JdwpDisposition CJPDABreakpointCommand::HandleEvent(
+    CJPDATransport& transport, CJdwpReader& reader, int, JdwpEventKind)
 {
     CJPDASession& session = transport.Session();
     CJPDAObjectID thread;
     CJPDALocation location;
     thread.ReadFrom(reader);
     location.ReadFrom(reader);
-    session.currentThread = thread;
-    session.currentLocation = location;
+    session.SetStop(thread, location);
     if (m_line == -1 && m_method) {
         LoadLineTable(session, *m_method);
         m_line = LineOfCodeIndex(*m_method, qint64(location.index));
@@ -238,7 +240,7 @@ CJPDAStepCommand::CJPDAStepCommand(const CJPDAObjectID* thread, int depth, int s
         m_thread = *thread;
 }
 
-int CJPDAStepCommand::GetEventKind() const
+JdwpEventKind CJPDAStepCommand::GetEventKind() const
 {
     return JdwpEventKind::SingleStep;
 }
@@ -248,12 +250,12 @@ bool CJPDAStepCommand::CanSend(CJPDATransport& transport)
     // Made on a script thread, the command takes the thread of the last stop
     // only now, on the connection thread that owns it.
     if (!m_hasThread)
-        m_thread = transport.Session().currentThread;
+        m_thread = transport.Session().CurrentThread();
     m_hasThread = true;
     return true;
 }
 
-int CJPDAStepCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAStepCommand::Send(CJPDATransport& transport)
 {
     CJdwpWriter body;
     body.U8(ThreadOnly);
@@ -266,7 +268,7 @@ int CJPDAStepCommand::Send(CJPDATransport& transport)
     return JdwpDisposition::Sent;
 }
 
-int CJPDAStepCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
+JdwpDisposition CJPDAStepCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
 {
     int requestID = -1;
     if (!ReadRequestID(header, reader, requestID))
@@ -275,7 +277,8 @@ int CJPDAStepCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJ
     return JdwpDisposition::RegisterEventAndStepResume;
 }
 
-int CJPDAStepCommand::HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int, int)
+JdwpDisposition CJPDAStepCommand::HandleEvent(
+    CJPDATransport& transport, CJdwpReader& reader, int, JdwpEventKind)
 {
     CJPDASession& session = transport.Session();
     CJPDAObjectID thread;
@@ -284,8 +287,7 @@ int CJPDAStepCommand::HandleEvent(CJPDATransport& transport, CJdwpReader& reader
     location.ReadFrom(reader);
     if (reader.Failed() || location.classID.IsNull())
         return JdwpDisposition::RegisterEvent;
-    session.currentThread = thread;
-    session.currentLocation = location;
+    session.SetStop(thread, location);
     CJPDAClassReference* classReference = LoadClassByID(session, location.classID);
     CJPDAMethod* method
         = classReference ? FindMethodByID(session, *classReference, location.methodID) : nullptr;
@@ -309,7 +311,7 @@ CJPDAClearBreakpointCommand::CJPDAClearBreakpointCommand(const QString& classNam
 {
 }
 
-int CJPDAClearBreakpointCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAClearBreakpointCommand::Send(CJPDATransport& transport)
 {
     CJPDASession& session = transport.Session();
     if (CJPDAEventCommand* breakpoint = session.FindBreakpointRequest(m_className, m_line)) {

@@ -14,16 +14,18 @@ class CJPDASession;
 // event wakes the command that asked (targetID) with a notice.
 class CJPDASetEventForClassCommand : public CJPDAEventCommand {
 public:
-    CJPDASetEventForClassCommand(const QString& classPattern, int eventKind, int targetID, int arg);
-    int GetEventKind() const override { return m_eventKind; }
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
-    int HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind) override;
+    CJPDASetEventForClassCommand(const QString& classPattern, JdwpEventKind eventKind, int targetID, int arg);
+    JdwpEventKind GetEventKind() const override { return m_eventKind; }
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition HandleEvent(
+        CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind) override;
     QString GetClassName() const override;
 
 private:
     QString m_classPattern;
-    int m_eventKind;
+    JdwpEventKind m_eventKind;
     int m_arg;
 };
 
@@ -33,13 +35,15 @@ class CJPDABreakpointCommand : public CJPDAEventCommand {
 public:
     CJPDABreakpointCommand(const QString& className, int line);
     CJPDABreakpointCommand(const QString& className, const QString& methodName);
-    int GetEventKind() const override;
+    JdwpEventKind GetEventKind() const override;
     bool CanSend(CJPDATransport& transport) override;
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     void OnSendFailed(CJPDATransport& transport) override;
-    int HandleNotice(CJPDATransport& transport, int a, int b, int c) override;
-    int HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind) override;
+    JdwpDisposition HandleNotice(CJPDATransport& transport, const CJPDANotice& notice) override;
+    JdwpDisposition HandleEvent(
+        CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind) override;
     bool Matches(const QString& className, int line, const QString& methodName) const override;
     QString GetClassName() const override;
 
@@ -61,11 +65,13 @@ public:
     enum Depth { Into = 0, Over = 1, Out = 2 };
     // A null thread steps the thread of the last stop.
     CJPDAStepCommand(const CJPDAObjectID* thread, int depth, int size = 1);
-    int GetEventKind() const override;
+    JdwpEventKind GetEventKind() const override;
     bool CanSend(CJPDATransport& transport) override;
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
-    int HandleEvent(CJPDATransport& transport, CJdwpReader& reader, int requestID, int eventKind) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition HandleEvent(
+        CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind) override;
     QString GetClassName() const override;
 
 private:
@@ -76,11 +82,10 @@ private:
 };
 
 // Removes the breakpoint registered at a class and line.
-class CJPDAClearBreakpointCommand : public CJPDAEventCommand {
+class CJPDAClearBreakpointCommand : public CJPDACommand {
 public:
     CJPDAClearBreakpointCommand(const QString& className, int line);
-    int Send(CJPDATransport& transport) override;
-    int HandleEvent(CJPDATransport&, CJdwpReader&, int, int) override { return JdwpDisposition::Sent; }
+    JdwpDisposition Send(CJPDATransport& transport) override;
     QString GetClassName() const override;
 
 private:

@@ -22,7 +22,7 @@ public:
         : m_work(std::move(work))
     {
     }
-    int Send(CJPDATransport& transport) override
+    JdwpDisposition Send(CJPDATransport& transport) override
     {
         m_work(transport.Session());
         return JdwpDisposition::Done;
@@ -42,24 +42,36 @@ CJPDAQuery::CJPDAQuery(CJPDAPacket request, QString className, AbsentInformation
 {
 }
 
-int CJPDAQuery::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAQuery::Send(CJPDATransport& transport)
 {
     transport.Write(m_request, CommandID());
     return JdwpDisposition::Sent;
 }
 
-int CJPDAQuery::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
+JdwpDisposition CJPDAQuery::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
 {
     m_reply = CJPDAReply { reader.Packet(), header.errorCode };
     return IsAnswer(header.errorCode, m_absent) ? JdwpDisposition::Sent : JdwpDisposition::Error;
 }
 
+CJPDAPacket ObjectPacket(quint8 commandSet, quint8 command, const CJPDAObjectID& object)
+{
+    CJdwpWriter writer;
+    object.WriteTo(writer);
+    return CJPDAPacket { commandSet, command, writer.Data() };
+}
+
+bool AwaitAnswer(CJPDASession& session, CJPDACommand& command)
+{
+    session.Connection().AddNew(&command);
+    return session.WaitUntil([&] { return command.Answered(); });
+}
+
 std::optional<CJPDAReply> AskVM(
     CJPDASession& session, const CJPDAPacket& request, const QString& className, AbsentInformation absent)
 {
-    const CJPDARef<CJPDAQuery> query(new CJPDAQuery(request, className, absent));
-    session.Connection().AddNew(query.get());
-    session.WaitUntil([&] { return query->Reply().has_value(); });
+    const platform::CountedRef<CJPDAQuery> query(new CJPDAQuery(request, className, absent));
+    AwaitAnswer(session, *query);
     const std::optional<CJPDAReply>& reply = query->Reply();
     if (!reply || !IsAnswer(reply->errorCode, absent))
         return std::nullopt;
@@ -68,6 +80,6 @@ std::optional<CJPDAReply> AskVM(
 
 void RunOnConnectionThread(CJPDAConnection& connection, std::function<void(CJPDASession&)> work)
 {
-    const CJPDARef<CJPDACommand> run(new CJPDARunCommand(std::move(work)));
+    const platform::CountedRef<CJPDACommand> run(new CJPDARunCommand(std::move(work)));
     connection.AddNew(run.get());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debuggers/jdwp/JPDACommand.h"
+#include "debuggers/jdwp/JdwpIds.h"
 #include "debuggers/jdwp/JdwpPacket.h"
 
 #include <QByteArray>
@@ -28,8 +29,9 @@ struct CJPDAReply {
 class CJPDAQuery : public CJPDACommand {
 public:
     CJPDAQuery(CJPDAPacket request, QString className, AbsentInformation absent);
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override { return m_className; }
 
     // Set once the reply is in.
@@ -42,9 +44,18 @@ private:
     std::optional<CJPDAReply> m_reply;
 };
 
-// Sends the request and waits, nested on the connection thread, for its
-// reply. None when the session ended first or the VM answered with an error
-// (ABSENT_INFORMATION comes back as a reply when `absent` says so).
+// A request whose data is one identifier (of a class, thread, object).
+CJPDAPacket ObjectPacket(quint8 commandSet, quint8 command, const CJPDAObjectID& object);
+
+// The one way a caller on the connection thread waits for the VM: queues
+// the command on the New list and waits, nested, until the VM has answered
+// it (its HandleReply has run). False when the session ended first. The
+// caller holds a reference on the command.
+bool AwaitAnswer(CJPDASession& session, CJPDACommand& command);
+
+// Sends the request and waits (AwaitAnswer) for its reply. None when the
+// session ended first or the VM answered with an error (ABSENT_INFORMATION
+// comes back as a reply when `absent` says so).
 std::optional<CJPDAReply> AskVM(CJPDASession& session, const CJPDAPacket& request, const QString& className,
     AbsentInformation absent = AbsentInformation::IsError);
 

@@ -30,11 +30,55 @@ CJPDASession::~CJPDASession()
 {
     // Commands may hold references to one another; drop the maps' references
     // before the transports they were handled on.
-    resumeAwaitingReply = {};
+    m_resumeAwaitingReply = {};
     m_eventRequests.clear();
     m_sentCommands.clear();
     m_deferredCommands.clear();
-    classLoads.clear();
+    m_classLoads.clear();
+}
+
+CJPDACommand* CJPDASession::FindClassLoad(const QString& className) const
+{
+    const auto found = m_classLoads.find(className);
+    return found == m_classLoads.end() ? nullptr : found->second.get();
+}
+
+void CJPDASession::AddClassLoad(const QString& className, CJPDACommand* loader)
+{
+    m_classLoads[className] = loader;
+}
+
+void CJPDASession::RemoveClassLoad(const QString& className)
+{
+    m_classLoads.erase(className);
+}
+
+void CJPDASession::SetStop(const CJPDAObjectID& thread, const CJPDALocation& location)
+{
+    m_currentThread = thread;
+    m_currentLocation = location;
+}
+
+void CJPDASession::VmSuspended() noexcept
+{
+    m_vmRunning = false;
+    ++m_suspendCount;
+}
+
+void CJPDASession::AwaitResumeReply(CJPDAResumeVMCommand* resume)
+{
+    m_resumeAwaitingReply = resume;
+}
+
+platform::CountedRef<CJPDAResumeVMCommand> CJPDASession::TakeResumeAwaitingReply()
+{
+    return std::exchange(m_resumeAwaitingReply, {});
+}
+
+void CJPDASession::ResumeReplied(const CJPDAResumeVMCommand* resume)
+{
+    if (m_resumeAwaitingReply.get() == resume)
+        m_resumeAwaitingReply = {};
 }
 
 CJPDADebuggerLink* CJPDASession::Debugger() const noexcept
@@ -102,11 +146,11 @@ CJPDACommand* CJPDASession::FindDeferred(int id) const
     return found == m_deferredCommands.end() ? nullptr : found->second.get();
 }
 
-void CJPDASession::PostNotice(int targetID, int a, int b, int c)
+void CJPDASession::PostNotice(const CJPDANotice& notice)
 {
-    if (targetID < 0)
+    if (notice.targetID < 0)
         return;
-    m_notices.push_back({ targetID, a, b, c });
+    m_notices.push_back(notice);
     m_connection.WorkEvent().Set();
 }
 
@@ -130,7 +174,7 @@ bool CJPDASession::DeferredWorkAccountedFor(CJPDATransport& transport)
         return false;
     outstanding += int(m_eventRequests.size());
     // The handlers below may not change the maps; take references first.
-    std::vector<CJPDARef<CJPDAEventCommand>> requests;
+    std::vector<platform::CountedRef<CJPDAEventCommand>> requests;
     for (auto& [requestID, command] : m_eventRequests)
         requests.push_back(command);
     for (auto& request : requests) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CJPDAConnection;
@@ -19,15 +20,6 @@ class CJPDAVariableTree;
 class CJPDADebuggerLink;
 class CJPDAResumeVMCommand;
 class CJPDATransport;
-
-// A message to a deferred command: it wakes the command whose id is
-// targetID and passes it a, b and c.
-struct CJPDANotice {
-    int targetID;
-    int a;
-    int b;
-    int c;
-};
 
 // Why a wait on the session came back.
 enum class SessionWait { GoOn, Ended };
@@ -63,7 +55,7 @@ public:
     int SentCount() const noexcept { return int(m_sentCommands.size()); }
 
     // Nothing for a negative target.
-    void PostNotice(int targetID, int a, int b, int c);
+    void PostNotice(const CJPDANotice& notice);
     bool TakeNotice(CJPDANotice& notice);
     bool HasNotices() const noexcept { return !m_notices.empty(); }
 
@@ -103,7 +95,9 @@ public:
     // Keeps the class and writes that it is known.
     CJPDAClassReference& RegisterClass(std::unique_ptr<CJPDAClassReference> classReference);
     // The loads of classes by name under way, so two requesters share one.
-    std::map<QString, CJPDARef<CJPDACommand>> classLoads;
+    CJPDACommand* FindClassLoad(const QString& className) const;
+    void AddClassLoad(const QString& className, CJPDACommand* loader);
+    void RemoveClassLoad(const QString& className);
 
     // The registered breakpoint at the class and line (for a breakpoint on
     // a method not hit yet, line -1, the method's name tells them apart).
@@ -114,8 +108,9 @@ public:
     CJPDAFrameList& ThreadFrames(const CJPDAObjectID& thread);
 
     // Where the last breakpoint or step stopped, and its thread.
-    CJPDAObjectID currentThread;
-    CJPDALocation currentLocation;
+    const CJPDAObjectID& CurrentThread() const noexcept { return m_currentThread; }
+    const CJPDALocation& CurrentLocation() const noexcept { return m_currentLocation; }
+    void SetStop(const CJPDAObjectID& thread, const CJPDALocation& location);
 
     // Ends the session: the connection loop leaves at its next pass.
     void End() noexcept { m_ended = true; }
@@ -123,24 +118,35 @@ public:
     // The peer closed the socket.
     bool PeerClosed() const noexcept { return m_peerClosed; }
 
-    bool vmRunning = false;
-    int suspendCount = 0;
+    bool VmRunning() const noexcept { return m_vmRunning; }
+    void VmResumed() noexcept { m_vmRunning = true; }
+    // The VM stopped for an event: values read before are out of date.
+    void VmSuspended() noexcept;
+    // Counts the stops, so that values read at one stop are known stale later.
+    int SuspendCount() const noexcept { return m_suspendCount; }
+
     // The resume written last, until its reply. The VM may send an event of
     // the resumed program before that reply; the resume is then settled
     // first, so that the debugger hears it before the stop and a late reply
     // does not mark the stopped VM as running.
-    CJPDARef<CJPDAResumeVMCommand> resumeAwaitingReply;
-    // Set by the VM's start event, or by the connection thread when none
-    // came in time; a later start event then changes nothing.
-    bool vmStarted = false;
+    void AwaitResumeReply(CJPDAResumeVMCommand* resume);
+    // The resume awaiting its reply, no longer awaited.
+    platform::CountedRef<CJPDAResumeVMCommand> TakeResumeAwaitingReply();
+    // The reply of the resume came: it is no longer awaited.
+    void ResumeReplied(const CJPDAResumeVMCommand* resume);
+
+    // The VM started: by its start event, or by the connection thread when
+    // none came in time. False when it had started before (a later start
+    // event then changes nothing).
+    bool MarkVmStarted() noexcept { return !std::exchange(m_vmStarted, true); }
 
 private:
     CJPDAConnection& m_connection;
     int m_socket;
     int m_processFd; // -1: the session has no debuggee process of its own
-    std::map<int, CJPDARef<CJPDACommand>> m_sentCommands; // by commandID
-    std::map<int, CJPDARef<CJPDAEventCommand>> m_eventRequests; // by the VM's request id
-    std::map<int, CJPDARef<CJPDACommand>> m_deferredCommands; // by commandID
+    std::map<int, platform::CountedRef<CJPDACommand>> m_sentCommands; // by commandID
+    std::map<int, platform::CountedRef<CJPDAEventCommand>> m_eventRequests; // by the VM's request id
+    std::map<int, platform::CountedRef<CJPDACommand>> m_deferredCommands; // by commandID
     std::deque<CJPDANotice> m_notices; // oldest first
     QByteArray m_outgoing;
     qsizetype m_unsentFrom = 0; // m_outgoing before it is written
@@ -151,6 +157,13 @@ private:
     std::unique_ptr<CJPDATransport> m_mainTransport;
     std::vector<std::unique_ptr<CJPDATransport>> m_transportPool; // spare ones, most recent last
     std::unique_ptr<CJPDAVariableTree> m_variableTree;
+    std::map<QString, platform::CountedRef<CJPDACommand>> m_classLoads; // by class name
+    CJPDAObjectID m_currentThread;
+    CJPDALocation m_currentLocation;
+    bool m_vmRunning = false;
+    int m_suspendCount = 0;
+    platform::CountedRef<CJPDAResumeVMCommand> m_resumeAwaitingReply;
+    bool m_vmStarted = false;
     bool m_ended = false;
     bool m_peerClosed = false;
 };

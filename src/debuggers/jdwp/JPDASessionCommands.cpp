@@ -14,7 +14,7 @@ namespace {
 enum VirtualMachineCommand : quint8 { Version = 1, IDSizes = 7, Resume = 9 };
 constexpr quint8 VirtualMachineSet = 1;
 
-int SendVirtualMachineCommand(CJPDATransport& transport, quint8 command, int id)
+JdwpDisposition SendVirtualMachineCommand(CJPDATransport& transport, quint8 command, int id)
 {
     transport.Write(CJPDAPacket { VirtualMachineSet, command, {} }, id);
     return JdwpDisposition::Sent;
@@ -22,12 +22,13 @@ int SendVirtualMachineCommand(CJPDATransport& transport, quint8 command, int id)
 
 } // namespace
 
-int CJPDAIDSizesCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAIDSizesCommand::Send(CJPDATransport& transport)
 {
     return SendVirtualMachineCommand(transport, IDSizes, CommandID());
 }
 
-int CJPDAIDSizesCommand::HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
+JdwpDisposition CJPDAIDSizesCommand::HandleReply(
+    CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader)
 {
     if (header.errorCode != 0)
         return JdwpDisposition::Error;
@@ -51,12 +52,12 @@ QString CJPDAIDSizesCommand::GetClassName() const
     return u"CJPDAIDSizesCommand"_s;
 }
 
-int CJPDAVersionVMCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAVersionVMCommand::Send(CJPDATransport& transport)
 {
     return SendVirtualMachineCommand(transport, Version, CommandID());
 }
 
-int CJPDAVersionVMCommand::HandleReply(
+JdwpDisposition CJPDAVersionVMCommand::HandleReply(
     CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
 {
     if (header.errorCode != 0)
@@ -80,18 +81,18 @@ QString CJPDAVersionVMCommand::GetClassName() const
     return u"CJPDAVersionVMCommand"_s;
 }
 
-int CJPDAResumeVMCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAResumeVMCommand::Send(CJPDATransport& transport)
 {
     SendVirtualMachineCommand(transport, Resume, CommandID());
-    transport.Session().resumeAwaitingReply = this;
+    transport.Session().AwaitResumeReply(this);
     return m_step ? JdwpDisposition::SentStepResume : JdwpDisposition::SentResume;
 }
 
-int CJPDAResumeVMCommand::HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader&)
+JdwpDisposition CJPDAResumeVMCommand::HandleReply(
+    CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader&)
 {
     CJPDASession& session = transport.Session();
-    if (session.resumeAwaitingReply.get() == this)
-        session.resumeAwaitingReply = {};
+    session.ResumeReplied(this);
     if (header.errorCode != 0)
         return JdwpDisposition::Error;
     Settle(session);
@@ -103,7 +104,7 @@ void CJPDAResumeVMCommand::Settle(CJPDASession& session)
     if (m_settled)
         return;
     m_settled = true;
-    session.vmRunning = true;
+    session.VmResumed();
     if (CJPDADebuggerLink* debugger = session.Debugger())
         debugger->FireResume(m_step);
 }
@@ -115,6 +116,6 @@ QString CJPDAResumeVMCommand::GetClassName() const
 
 void QueueStepResume(CJPDASession& session)
 {
-    const CJPDARef<CJPDACommand> resume(new CJPDAResumeVMCommand(true));
+    const platform::CountedRef<CJPDACommand> resume(new CJPDAResumeVMCommand(true));
     session.Connection().AddQueued(resume.get(), DuplicateTest::Check);
 }

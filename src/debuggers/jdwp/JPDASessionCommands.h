@@ -8,8 +8,9 @@ class CJPDASession;
 // identifier made after the reply takes.
 class CJPDAIDSizesCommand : public CJPDACommand {
 public:
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 };
 
@@ -17,8 +18,9 @@ public:
 // handlers.
 class CJPDAVersionVMCommand : public CJPDACommand {
 public:
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 };
 
@@ -29,8 +31,9 @@ public:
         : m_step(step)
     {
     }
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 
     // Marks the VM running and tells the debugger, once: at the reply, or

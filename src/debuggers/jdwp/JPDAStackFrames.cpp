@@ -45,7 +45,7 @@ void CJPDAFrameList::Merge(std::vector<std::unique_ptr<CJPDAFrame>> newFrames)
 
 void QueueStackFrameRequest(CJPDAConnection& connection, int frameIndex)
 {
-    const CJPDARef<CJPDACommand> request(new CJPDAStackFrameCommand(frameIndex));
+    const platform::CountedRef<CJPDACommand> request(new CJPDAStackFrameCommand(frameIndex));
     connection.AddQueued(request.get(), DuplicateTest::Skip);
 }
 
@@ -77,11 +77,11 @@ QStringList BuildFrameList(CJPDASession& session, CJPDAFrameList& frames)
 bool CJPDAStackFrameCommand::CanSend(CJPDATransport& transport)
 {
     // The thread of the last stop, taken on the connection thread that owns it.
-    m_thread = transport.Session().currentThread;
+    m_thread = transport.Session().CurrentThread();
     return true;
 }
 
-int CJPDAStackFrameCommand::Send(CJPDATransport& transport)
+JdwpDisposition CJPDAStackFrameCommand::Send(CJPDATransport& transport)
 {
     CJdwpWriter body;
     m_thread.WriteTo(body);
@@ -91,7 +91,7 @@ int CJPDAStackFrameCommand::Send(CJPDATransport& transport)
     return JdwpDisposition::Sent;
 }
 
-int CJPDAStackFrameCommand::HandleReply(
+JdwpDisposition CJPDAStackFrameCommand::HandleReply(
     CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader)
 {
     if (header.errorCode != 0)

@@ -43,8 +43,9 @@ public:
     {
     }
     bool CanSend(CJPDATransport& transport) override;
-    int Send(CJPDATransport& transport) override;
-    int HandleReply(CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
+    JdwpDisposition Send(CJPDATransport& transport) override;
+    JdwpDisposition HandleReply(
+        CJPDATransport& transport, const CJdwpHeader& header, CJdwpReader& reader) override;
     QString GetClassName() const override;
 
 private:

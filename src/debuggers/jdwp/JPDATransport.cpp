@@ -51,14 +51,14 @@ void CJPDATransport::OnSend()
     CJPDANotice notice;
     if (m_session.TakeNotice(notice)) {
         // The command may leave the map inside its handler: hold it meanwhile.
-        const CJPDARef<CJPDACommand> target = m_session.FindDeferred(notice.targetID);
-        if (target && target->HandleNotice(*this, notice.a, notice.b, notice.c) == JdwpDisposition::Sent)
+        const platform::CountedRef<CJPDACommand> target = m_session.FindDeferred(notice.targetID);
+        if (target && target->HandleNotice(*this, notice) == JdwpDisposition::Sent)
             m_session.RemoveFromDeferred(notice.targetID);
         if (m_session.HasNotices())
             m_session.Connection().WorkEvent().Set();
         return;
     }
-    const CJPDARef<CJPDACommand> command = m_session.Connection().TakeNext(
+    const platform::CountedRef<CJPDACommand> command = m_session.Connection().TakeNext(
         [this] { return m_session.SentCount() == 0 && m_session.DeferredWorkAccountedFor(*this); });
     if (!command)
         return;
@@ -144,7 +144,7 @@ void CJPDATransport::Dispatch()
     const QByteArray packet = m_receive.left(m_expected);
     const CJdwpHeader header = CJdwpHeader::Read(packet);
     if (header.IsReply()) {
-        const CJPDARef<CJPDACommand> command = m_session.FindSent(header.id);
+        const platform::CountedRef<CJPDACommand> command = m_session.FindSent(header.id);
         if (!command)
             return;
         CJdwpReader reader(packet);

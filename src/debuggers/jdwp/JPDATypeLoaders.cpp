@@ -12,20 +12,13 @@ namespace {
 enum : quint8 { ReferenceTypeSet = 2, ClassTypeSet = 3, MethodSet = 6 };
 enum : quint8 { FieldsCommand = 4, SuperclassCommand = 1, VariableTableCommand = 2 };
 
-CJPDAPacket ClassRequest(quint8 commandSet, quint8 command, const CJPDAObjectID& classID)
-{
-    CJdwpWriter body;
-    classID.WriteTo(body);
-    return { commandSet, command, body.Data() };
-}
-
 } // namespace
 
 void LoadVariableTable(CJPDASession& session, CJPDAMethod& method)
 {
     if (method.variableTableLoaded)
         return;
-    CJPDAPacket request = ClassRequest(MethodSet, VariableTableCommand, method.Owner().classID);
+    CJPDAPacket request = ObjectPacket(MethodSet, VariableTableCommand, method.Owner().classID);
     CJdwpWriter methodID;
     method.methodID.WriteTo(methodID);
     request.data += methodID.Data();
@@ -44,7 +37,7 @@ void LoadFields(CJPDASession& session, CJPDAClassReference& classReference)
 {
     if (classReference.fieldsLoaded || classReference.classID.IsNull())
         return;
-    const auto reply = AskVM(session, ClassRequest(ReferenceTypeSet, FieldsCommand, classReference.classID),
+    const auto reply = AskVM(session, ObjectPacket(ReferenceTypeSet, FieldsCommand, classReference.classID),
         u"CJPDAGetFieldTableFor"_s, AbsentInformation::IsAnswer);
     if (classReference.fieldsLoaded)
         return;
@@ -61,7 +54,7 @@ CJPDAClassReference* GetSuperclass(CJPDASession& session, CJPDAClassReference& c
 {
     if (classReference.superclass || classReference.superclassKnown)
         return classReference.superclass;
-    const auto reply = AskVM(session, ClassRequest(ClassTypeSet, SuperclassCommand, classReference.classID),
+    const auto reply = AskVM(session, ObjectPacket(ClassTypeSet, SuperclassCommand, classReference.classID),
         u"CJPDAGetSuperclassIDFor"_s);
     // A failed request still counts as known: nobody waits for it again.
     classReference.superclassKnown = true;

@@ -27,13 +27,6 @@ enum : quint8 { NameCommand = 1, ThreadGroupCommand = 5 }; // ThreadReference, T
 enum : quint8 { LengthCommand = 1, ArrayGetValuesCommand = 2 }; // ArrayReference
 enum : quint8 { FrameGetValuesCommand = 1, ThisObjectCommand = 3 }; // StackFrame
 constexpr qint32 InvokeSingleThreaded = 1;
-CJPDAPacket ObjectRequest(quint8 commandSet, quint8 command, const CJPDAObjectID& object)
-{
-    CJdwpWriter body;
-    object.WriteTo(body);
-    return { commandSet, command, body.Data() };
-}
-
 std::optional<std::vector<CJPDAValue>> ReadTaggedValues(const std::optional<CJPDAReply>& reply)
 {
     if (!reply)
@@ -55,7 +48,7 @@ std::optional<std::vector<CJPDAValue>> ReadTaggedValues(const std::optional<CJPD
 std::optional<std::vector<CJPDAValue>> FieldValues(CJPDASession& session, quint8 commandSet, quint8 command,
     const CJPDAObjectID& owner, const std::vector<const CJPDAField*>& fields, const QString& className)
 {
-    CJPDAPacket request = ObjectRequest(commandSet, command, owner);
+    CJPDAPacket request = ObjectPacket(commandSet, command, owner);
     CJdwpWriter body;
     body.I32(qint32(fields.size()));
     for (const CJPDAField* field : fields)
@@ -66,7 +59,7 @@ std::optional<std::vector<CJPDAValue>> FieldValues(CJPDASession& session, quint8
 
 std::optional<QString> NameOf(CJPDASession& session, quint8 commandSet, const CJPDAObjectID& object)
 {
-    const auto reply = AskVM(session, ObjectRequest(commandSet, NameCommand, object), u"CJPDANameFor"_s);
+    const auto reply = AskVM(session, ObjectPacket(commandSet, NameCommand, object), u"CJPDANameFor"_s);
     if (!reply)
         return std::nullopt;
     CJdwpReader reader(reply->packet);
@@ -123,7 +116,7 @@ std::optional<CJPDAValue> FrameThisObject(
 
 const std::vector<CJPDAValue>& StaticValues(CJPDASession& session, CJPDAClassReference& classReference)
 {
-    if (classReference.staticValuesStamp == session.suspendCount)
+    if (classReference.staticValuesStamp == session.SuspendCount())
         return classReference.staticValues;
     LoadFields(session, classReference);
     const auto statics = classReference.Fields(CJPDAClassReference::FieldKind::Static);
@@ -133,7 +126,7 @@ const std::vector<CJPDAValue>& StaticValues(CJPDASession& session, CJPDAClassRef
             statics, u"CJPDAStaticValuesFor"_s);
     }
     classReference.staticValues = values ? std::move(*values) : std::vector<CJPDAValue>();
-    classReference.staticValuesStamp = session.suspendCount;
+    classReference.staticValuesStamp = session.SuspendCount();
     return classReference.staticValues;
 }
 
@@ -150,7 +143,7 @@ CJPDAClassReference* ObjectClass(CJPDASession& session, const CJPDAObjectID& obj
 {
     if (object.IsNull())
         return nullptr;
-    const auto reply = AskVM(session, ObjectRequest(ObjectReferenceSet, ReferenceTypeCommand, object),
+    const auto reply = AskVM(session, ObjectPacket(ObjectReferenceSet, ReferenceTypeCommand, object),
         u"CJPDAGetClassIDFromObjectIDFor"_s);
     if (!reply)
         return nullptr;
@@ -167,7 +160,7 @@ std::optional<int> ArrayLength(CJPDASession& session, const CJPDAObjectID& array
     if (array.IsNull())
         return std::nullopt;
     const auto reply
-        = AskVM(session, ObjectRequest(ArrayReferenceSet, LengthCommand, array), u"CJPDAArrayValueCommand"_s);
+        = AskVM(session, ObjectPacket(ArrayReferenceSet, LengthCommand, array), u"CJPDAArrayValueCommand"_s);
     if (!reply)
         return std::nullopt;
     CJdwpReader reader(reply->packet);
@@ -180,7 +173,7 @@ std::optional<std::vector<CJPDAValue>> ArrayValues(
 {
     if (array.IsNull() || first < 0 || count < 0)
         return std::nullopt;
-    CJPDAPacket request = ObjectRequest(ArrayReferenceSet, ArrayGetValuesCommand, array);
+    CJPDAPacket request = ObjectPacket(ArrayReferenceSet, ArrayGetValuesCommand, array);
     CJdwpWriter range;
     range.I32(first);
     range.I32(count);
@@ -208,7 +201,7 @@ std::optional<QString> StringValue(CJPDASession& session, const CJPDAObjectID& s
     if (string.IsNull())
         return std::nullopt;
     const auto reply
-        = AskVM(session, ObjectRequest(StringReferenceSet, ValueCommand, string), u"CJPDAStringValueFor"_s);
+        = AskVM(session, ObjectPacket(StringReferenceSet, ValueCommand, string), u"CJPDAStringValueFor"_s);
     if (!reply)
         return std::nullopt;
     CJdwpReader reader(reply->packet);
@@ -224,7 +217,7 @@ std::optional<QString> ThreadName(CJPDASession& session, const CJPDAObjectID& th
 std::optional<CJPDAObjectID> ThreadGroupOf(CJPDASession& session, const CJPDAObjectID& thread)
 {
     const auto reply = AskVM(
-        session, ObjectRequest(ThreadReferenceSet, ThreadGroupCommand, thread), u"CJPDAThreadGroupFor"_s);
+        session, ObjectPacket(ThreadReferenceSet, ThreadGroupCommand, thread), u"CJPDAThreadGroupFor"_s);
     if (!reply)
         return std::nullopt;
     CJdwpReader reader(reply->packet);
@@ -242,14 +235,14 @@ std::optional<QString> InvokeToString(
 {
     if (object.IsNull())
         return std::nullopt;
-    if (session.vmRunning) {
+    if (session.VmRunning()) {
         session.WriteMessage(u"toString() cannot be called while VM is running\r\n"_s);
         return std::nullopt;
     }
     CJPDAMethod* toString = FindToString(session, ObjectClass(session, object));
     if (!toString)
         return std::nullopt;
-    CJPDAPacket request = ObjectRequest(ObjectReferenceSet, InvokeMethodCommand, object);
+    CJPDAPacket request = ObjectPacket(ObjectReferenceSet, InvokeMethodCommand, object);
     CJdwpWriter body;
     thread.WriteTo(body);
     toString->Owner().classID.WriteTo(body);

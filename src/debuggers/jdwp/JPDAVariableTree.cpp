@@ -263,7 +263,8 @@ void CJPDAVariableTree::DumpValue(CJPDASession& session, const CXTreeNode& node,
         write(u"Object is null\r\n"_s);
         return;
     }
-    const std::optional<QString> text = InvokeToString(session, value.value.objectID, session.currentThread);
+    const std::optional<QString> text
+        = InvokeToString(session, value.value.objectID, session.CurrentThread());
     if (!text)
         return;
     const QString heading = u"Result of %1.toString() type %2"_s.arg(value.name, value.typeName);

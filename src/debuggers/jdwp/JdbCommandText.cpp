@@ -12,7 +12,7 @@ namespace {
 
 bool Queue(CJPDAConnection& connection, CJPDACommand* command, DuplicateTest test)
 {
-    const CJPDARef<CJPDACommand> held(command);
+    const platform::CountedRef<CJPDACommand> held(command);
     connection.AddQueued(command, test);
     return true;
 }

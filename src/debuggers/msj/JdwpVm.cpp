@@ -40,8 +40,7 @@ bool ResumeNow(CJPDASession& session)
 
 std::optional<int> FrameCount(CJPDASession& session, const CJPDAObjectID& thread)
 {
-    const auto reply
-        = Request::Ask(session, Request::ObjectPacket(ThreadReferenceSet, FrameCountCommand, thread));
+    const auto reply = Request::Ask(session, ObjectPacket(ThreadReferenceSet, FrameCountCommand, thread));
     if (!reply)
         return std::nullopt;
     CJdwpReader reader(reply->packet);
@@ -52,7 +51,7 @@ std::optional<int> FrameCount(CJPDASession& session, const CJPDAObjectID& thread
 // The location of the thread's innermost frame.
 std::optional<CJPDALocation> TopLocation(CJPDASession& session, const CJPDAObjectID& thread)
 {
-    CJPDAPacket request = Request::ObjectPacket(ThreadReferenceSet, FramesCommand, thread);
+    CJPDAPacket request = ObjectPacket(ThreadReferenceSet, FramesCommand, thread);
     CJdwpWriter range;
     range.I32(0);
     range.I32(1);
@@ -179,7 +178,7 @@ void CJdwpVm::Resume()
 bool CJdwpVm::Suspend(const CJPDAObjectID& thread)
 {
     return Call<bool>([thread](CJPDASession& session) -> std::optional<bool> {
-        return Request::Ask(session, Request::ObjectPacket(ThreadReferenceSet, ThreadSuspendCommand, thread))
+        return Request::Ask(session, ObjectPacket(ThreadReferenceSet, ThreadSuspendCommand, thread))
             .has_value();
     }).value_or(false);
 }
@@ -192,7 +191,7 @@ bool CJdwpVm::Step(const CJPDAObjectID& thread, int depth, std::optional<std::pa
         if (!self)
             return std::nullopt;
         if (self->m_step) {
-            Request::ClearEventRequest(session, Request::SingleStep, self->m_step->requestID);
+            Request::ClearEventRequest(session, JdwpEventKind::SingleStep, self->m_step->requestID);
             self->m_step.reset();
         }
         CJdwpVmStep step;
@@ -209,8 +208,8 @@ bool CJdwpVm::Step(const CJPDAObjectID& thread, int depth, std::optional<std::pa
             step.end = range->second;
             step.frameCount = *frames;
         }
-        step.requestID = Request::SetEventRequest(session, weak, Request::SingleStep, Request::SuspendAll, 1,
-            Request::StepModifier(thread, StepMin, range ? depth : StepOutDepth));
+        step.requestID = Request::SetEventRequest(session, weak, JdwpEventKind::SingleStep,
+            Request::SuspendAll, 1, Request::StepModifier(thread, StepMin, range ? depth : StepOutDepth));
         if (step.requestID < 0)
             return std::nullopt;
         self->m_step = step;
@@ -238,7 +237,7 @@ bool CJdwpVm::SetBreakpoint(const CJPDAObjectID& classID, const CJPDAMethodID& m
 {
     const std::weak_ptr<CJdwpVm> weak = weak_from_this();
     return Call<bool>([weak, classID, methodID, index](CJPDASession& session) -> std::optional<bool> {
-        return Request::SetEventRequest(session, weak, Request::Breakpoint, Request::SuspendAll, 1,
+        return Request::SetEventRequest(session, weak, JdwpEventKind::Breakpoint, Request::SuspendAll, 1,
                    Request::LocationModifier(classID, methodID, index))
             >= 0;
     }).value_or(false);
@@ -250,13 +249,15 @@ bool CJdwpVm::SetUp(CJPDASession& session)
     int exclusions = 0;
     const QByteArray excluded = Request::RuntimeClassExclusions(exclusions);
     return Request::SetEventRequest(
-               session, weak, Request::ClassPrepare, Request::SuspendAll, exclusions, excluded)
+               session, weak, JdwpEventKind::ClassPrepare, Request::SuspendAll, exclusions, excluded)
         >= 0
         && Request::SetEventRequest(
-               session, weak, Request::ClassUnload, Request::SuspendNone, exclusions, excluded)
+               session, weak, JdwpEventKind::ClassUnload, Request::SuspendNone, exclusions, excluded)
         >= 0
-        && Request::SetEventRequest(session, weak, Request::ThreadStart, Request::SuspendNone, 0, {}) >= 0
-        && Request::SetEventRequest(session, weak, Request::ThreadDeath, Request::SuspendNone, 0, {}) >= 0;
+        && Request::SetEventRequest(session, weak, JdwpEventKind::ThreadStart, Request::SuspendNone, 0, {})
+        >= 0
+        && Request::SetEventRequest(session, weak, JdwpEventKind::ThreadDeath, Request::SuspendNone, 0, {})
+        >= 0;
 }
 
 void CJdwpVm::QueueEvent(CJdwpVmEvent event)
@@ -293,12 +294,12 @@ void CJdwpVm::Flush(CJPDASession& session)
         if (event.kind == CJdwpVmEvent::Breakpoint && event.requestID == m_loadCompleteRequest) {
             event.kind = CJdwpVmEvent::LoadComplete;
             Request::ClearEventRequest(
-                session, Request::Breakpoint, std::exchange(m_loadCompleteRequest, -1));
+                session, JdwpEventKind::Breakpoint, std::exchange(m_loadCompleteRequest, -1));
         }
         shown.push_back(std::move(event));
     }
     if (m_step && std::ranges::any_of(shown, IsStop)) {
-        Request::ClearEventRequest(session, Request::SingleStep, m_step->requestID);
+        Request::ClearEventRequest(session, JdwpEventKind::SingleStep, m_step->requestID);
         m_step.reset();
     }
     if (shown.empty()) {
@@ -381,7 +382,7 @@ void CJdwpVm::ArmLoadComplete(const CJPDAObjectID& classID)
             return std::nullopt;
         const auto first = std::ranges::min_element(lines, {}, &CJPDALineEntry::codeIndex);
         self->m_loadCompleteRequest
-            = Request::SetEventRequest(session, weak, Request::Breakpoint, Request::SuspendAll, 1,
+            = Request::SetEventRequest(session, weak, JdwpEventKind::Breakpoint, Request::SuspendAll, 1,
                 Request::LocationModifier(classID, (*main)->methodID, quint64(first->codeIndex)));
         return self->m_loadCompleteRequest >= 0;
     }).value_or(false);

@@ -408,7 +408,7 @@ VmObjectPtr CJdwpVmInstance::FieldObject(const VmFieldPtr& field)
                 const auto values = ObjectValues(session, object, { &described });
                 return values && values->size() == 1 ? std::optional(values->front()) : std::nullopt;
             }
-            CJPDAPacket request = Request::ObjectPacket(ReferenceTypeSet, GetValuesCommand, classID);
+            CJPDAPacket request = ObjectPacket(ReferenceTypeSet, GetValuesCommand, classID);
             CJdwpWriter body;
             body.I32(1);
             described.fieldID.WriteTo(body);
@@ -567,7 +567,7 @@ std::shared_ptr<IVmStackFrame> CJdwpVmThread::CurrentFrame()
     const CJPDAObjectID thread = m_threadID;
     const auto frames = m_vm->Call<std::vector<CFrameData>>(
         [thread](CJPDASession& session) -> std::optional<std::vector<CFrameData>> {
-            CJPDAPacket request = Request::ObjectPacket(ThreadReferenceSet, FramesCommand, thread);
+            CJPDAPacket request = ObjectPacket(ThreadReferenceSet, FramesCommand, thread);
             CJdwpWriter range;
             range.I32(0);
             range.I32(-1);
@@ -646,7 +646,7 @@ std::optional<CJdwpVmGroup::CChildren> CJdwpVmGroup::Children()
     const CJPDAObjectID group = m_groupID;
     return m_vm->Call<CChildren>([group](CJPDASession& session) -> std::optional<CChildren> {
         const auto reply
-            = Request::Ask(session, Request::ObjectPacket(ThreadGroupReferenceSet, ChildrenCommand, group));
+            = Request::Ask(session, ObjectPacket(ThreadGroupReferenceSet, ChildrenCommand, group));
         if (!reply)
             return std::nullopt;
         CJdwpReader reader(reply->packet);

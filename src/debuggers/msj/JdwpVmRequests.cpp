@@ -21,8 +21,8 @@ enum : quint8 { ClassExclude = 6, LocationOnly = 7, StepKind = 10 };
 // and each event it reports read into a CJdwpVmEvent for the VM object.
 class CVmEventRequest final : public CJPDAEventCommand {
 public:
-    CVmEventRequest(std::weak_ptr<CJdwpVm> vm, int eventKind, quint8 suspendPolicy, int modifierCount,
-        QByteArray modifiers)
+    CVmEventRequest(std::weak_ptr<CJdwpVm> vm, JdwpEventKind eventKind, quint8 suspendPolicy,
+        int modifierCount, QByteArray modifiers)
         : m_vm(std::move(vm))
         , m_eventKind(eventKind)
         , m_suspendPolicy(suspendPolicy)
@@ -30,8 +30,8 @@ public:
         , m_modifiers(std::move(modifiers))
     {
     }
-    int GetEventKind() const override { return m_eventKind; }
-    int Send(CJPDATransport& transport) override
+    JdwpEventKind GetEventKind() const override { return m_eventKind; }
+    JdwpDisposition Send(CJPDATransport& transport) override
     {
         CJdwpWriter request;
         request.U8(quint8(m_eventKind));
@@ -41,9 +41,8 @@ public:
         transport.Write(CJPDAPacket { EventRequestSet, SetCommand, request.Data() }, CommandID());
         return JdwpDisposition::Sent;
     }
-    int HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader) override
+    JdwpDisposition HandleReply(CJPDATransport&, const CJdwpHeader& header, CJdwpReader& reader) override
     {
-        m_replied = true;
         if (header.errorCode != 0)
             return JdwpDisposition::Error;
         const int requestID = reader.I32();
@@ -52,37 +51,38 @@ public:
         SetRequestID(requestID);
         return JdwpDisposition::RegisterEvent;
     }
-    int HandleEvent(CJPDATransport&, CJdwpReader& reader, int requestID, int eventKind) override;
+    JdwpDisposition HandleEvent(
+        CJPDATransport&, CJdwpReader& reader, int requestID, JdwpEventKind eventKind) override;
     QString GetClassName() const override { return u"CVmEventRequest"_s; }
-    bool Replied() const noexcept { return m_replied; }
 
 private:
     std::weak_ptr<CJdwpVm> m_vm;
-    int m_eventKind;
+    JdwpEventKind m_eventKind;
     quint8 m_suspendPolicy;
     int m_modifierCount;
     QByteArray m_modifiers;
-    bool m_replied = false;
 };
 
-int CVmEventRequest::HandleEvent(CJPDATransport&, CJdwpReader& reader, int requestID, int eventKind)
+JdwpDisposition CVmEventRequest::HandleEvent(
+    CJPDATransport&, CJdwpReader& reader, int requestID, JdwpEventKind eventKind)
 {
     CJdwpVmEvent event;
     event.requestID = requestID;
     event.suspended = m_suspendPolicy != SuspendNone;
     switch (eventKind) {
-    case SingleStep:
-    case Breakpoint:
-        event.kind = eventKind == SingleStep ? CJdwpVmEvent::Step : CJdwpVmEvent::Breakpoint;
+    case JdwpEventKind::SingleStep:
+    case JdwpEventKind::Breakpoint:
+        event.kind = eventKind == JdwpEventKind::SingleStep ? CJdwpVmEvent::Step : CJdwpVmEvent::Breakpoint;
         event.thread.ReadFrom(reader);
         event.location.ReadFrom(reader);
         break;
-    case ThreadStart:
-    case ThreadDeath:
-        event.kind = eventKind == ThreadStart ? CJdwpVmEvent::ThreadStart : CJdwpVmEvent::ThreadDeath;
+    case JdwpEventKind::ThreadStart:
+    case JdwpEventKind::ThreadDeath:
+        event.kind
+            = eventKind == JdwpEventKind::ThreadStart ? CJdwpVmEvent::ThreadStart : CJdwpVmEvent::ThreadDeath;
         event.thread.ReadFrom(reader);
         break;
-    case ClassPrepare:
+    case JdwpEventKind::ClassPrepare:
         event.kind = CJdwpVmEvent::ClassPrepare;
         event.thread.ReadFrom(reader);
         reader.U8();
@@ -90,7 +90,7 @@ int CVmEventRequest::HandleEvent(CJPDATransport&, CJdwpReader& reader, int reque
         event.classSignature = reader.String();
         reader.I32();
         break;
-    case ClassUnload:
+    case JdwpEventKind::ClassUnload:
         event.kind = CJdwpVmEvent::ClassUnload;
         event.classSignature = reader.String();
         break;
@@ -106,30 +106,23 @@ int CVmEventRequest::HandleEvent(CJPDATransport&, CJdwpReader& reader, int reque
 
 } // namespace
 
-CJPDAPacket ObjectPacket(quint8 commandSet, quint8 command, const CJPDAObjectID& object)
-{
-    CJdwpWriter writer;
-    object.WriteTo(writer);
-    return CJPDAPacket { commandSet, command, writer.Data() };
-}
-
 std::optional<CJPDAReply> Ask(CJPDASession& session, const CJPDAPacket& request)
 {
     return AskVM(session, request, u"CVmServerQuery"_s);
 }
 
-int SetEventRequest(CJPDASession& session, std::weak_ptr<CJdwpVm> vm, int eventKind, quint8 suspendPolicy,
-    int modifierCount, const QByteArray& modifiers)
+int SetEventRequest(CJPDASession& session, std::weak_ptr<CJdwpVm> vm, JdwpEventKind eventKind,
+    quint8 suspendPolicy, int modifierCount, const QByteArray& modifiers)
 {
-    const CJPDARef<CVmEventRequest> request(
+    const platform::CountedRef<CVmEventRequest> request(
         new CVmEventRequest(std::move(vm), eventKind, suspendPolicy, modifierCount, modifiers));
-    session.Connection().AddNew(request.get());
-    if (!session.WaitUntil([&] { return request->Replied(); }))
+    if (!AwaitAnswer(session, *request))
         return -1;
+    // -1 when the VM refused.
     return request->GetRequestID();
 }
 
-void ClearEventRequest(CJPDASession& session, int eventKind, int requestID)
+void ClearEventRequest(CJPDASession& session, JdwpEventKind eventKind, int requestID)
 {
     if (requestID < 0)
         return;

@@ -19,24 +19,14 @@ namespace JdwpVmRequest {
 inline constexpr quint8 SuspendNone = 0;
 inline constexpr quint8 SuspendAll = 2;
 
-// JDWP event kinds the server asks for.
-inline constexpr int SingleStep = 1;
-inline constexpr int Breakpoint = 2;
-inline constexpr int ThreadStart = 6;
-inline constexpr int ThreadDeath = 7;
-inline constexpr int ClassPrepare = 8;
-inline constexpr int ClassUnload = 9;
-
-// A request with an object identifier as its data.
-CJPDAPacket ObjectPacket(quint8 commandSet, quint8 command, const CJPDAObjectID& object);
 // The reply of the request; none when the VM refused or the session ended.
 std::optional<CJPDAReply> Ask(CJPDASession& session, const CJPDAPacket& request);
 
 // Asks for events of the kind with the modifiers; their data goes to the
 // VM's QueueEvent as `as`. The request id, or -1 when the VM refused.
-int SetEventRequest(CJPDASession& session, std::weak_ptr<CJdwpVm> vm, int eventKind, quint8 suspendPolicy,
-    int modifierCount, const QByteArray& modifiers);
-void ClearEventRequest(CJPDASession& session, int eventKind, int requestID);
+int SetEventRequest(CJPDASession& session, std::weak_ptr<CJdwpVm> vm, JdwpEventKind eventKind,
+    quint8 suspendPolicy, int modifierCount, const QByteArray& modifiers);
+void ClearEventRequest(CJPDASession& session, JdwpEventKind eventKind, int requestID);
 
 // The modifiers of a breakpoint at a location and of a step of a thread.
 QByteArray LocationModifier(const CJPDAObjectID& classID, const CJPDAMethodID& methodID, quint64 index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CountedRef.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -61,48 +63,7 @@ private:
 };
 
 // Counted pointer to a GcObject.
-template <class T> class Ref {
-public:
-    Ref() noexcept = default;
-    Ref(std::nullptr_t) noexcept { }
-    Ref(T* object) noexcept
-        : m_object(object)
-    {
-        if (m_object)
-            m_object->AddRef();
-    }
-    Ref(const Ref& other) noexcept
-        : Ref(other.m_object)
-    {
-    }
-    Ref(Ref&& other) noexcept
-        : m_object(std::exchange(other.m_object, nullptr))
-    {
-    }
-    template <class U>
-    Ref(const Ref<U>& other) noexcept
-        : Ref(static_cast<T*>(other.get()))
-    {
-    }
-    ~Ref()
-    {
-        if (m_object)
-            m_object->Release();
-    }
-    Ref& operator=(Ref other) noexcept
-    {
-        std::swap(m_object, other.m_object);
-        return *this;
-    }
-    T* get() const noexcept { return m_object; }
-    T* operator->() const noexcept { return m_object; }
-    T& operator*() const noexcept { return *m_object; }
-    explicit operator bool() const noexcept { return m_object != nullptr; }
-    friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.m_object == b.m_object; }
-
-private:
-    T* m_object = nullptr;
-};
+template <class T> using Ref = platform::CountedRef<T>;
 
 // Every GcObject of one engine. Objects whose count falls to zero are freed
 // through a queue, so that dropping a long chain of objects never recurses.

@@ -81,6 +81,20 @@ TEST_F(JdwpBreakpoints, ABreakpointWhereThereIsNoCodeOrMethodIsReportedAndTheRun
     ExpectRunToEnd({ u"clear Helper:3"_s, u"cont"_s });
 }
 
+// The caller's class was never named to the debugger: its frame is still
+// shown, below the frame of the stop.
+TEST_F(JdwpBreakpoints, AStopInACalledMethodShowsItsCallerBelowIt)
+{
+    ExpectStop({ u"stop at Helper:4"_s, u"run"_s }, u"Helper:4"_s);
+    EXPECT_EQ(Frames(),
+        QStringList({ u"Helper.twice(int)int line 4"_s, u"Loop.main(java.lang.String[]) line 6"_s }));
+    // The next stop in the same outer frame shows both again.
+    ExpectStop({ u"cont"_s }, u"Helper:4"_s);
+    EXPECT_EQ(Frames(),
+        QStringList({ u"Helper.twice(int)int line 4"_s, u"Loop.main(java.lang.String[]) line 6"_s }));
+    ExpectRunToEnd({ u"clear Helper:4"_s, u"cont"_s });
+}
+
 TEST_F(JdwpBreakpoints, StepsGoIntoOverAndOutOfCalls)
 {
     ExpectStop({ u"stop at Loop:6"_s, u"run"_s }, u"Loop:6"_s);

@@ -36,8 +36,7 @@ void CEditorMouseScripts::OpenContextMenu(std::optional<QPoint> screenPoint)
         const QString word = next.m_row == start.m_row && next.m_char > start.m_char
             ? m_view.GetVisibleLine(start.m_row)->Mid(start.m_char, next.m_char - start.m_char)
             : QString();
-        if (!word.trimmed().isEmpty() && run.run && run.run->m_class != 0
-            && RunKeywordContext(word, run.run->m_class))
+        if (!word.trimmed().isEmpty() && run.run.m_class != 0 && RunKeywordContext(word, run.run.m_class))
             return;
     }
     CEditorMultiDocTemplate* kind = m_view.EditorTemplate();

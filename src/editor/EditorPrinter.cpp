@@ -218,13 +218,15 @@ void CSourcePrinter::PrintPiece(QPainter& painter, const Piece& piece, double y)
     const double tabPixels = std::max(1, m_options.tabWidth) * m_charWidth;
     double rowX = piece.startX;
     const double origin = m_textLeft - rowX;
-    CColorRun* run = line->HasMaterialisedRuns() ? line->ColorRuns() : nullptr;
-    int runEnd = run ? std::max(0, run->m_length) : line->Length();
+    const CColorRunView runs = line->ColorRuns();
+    quint32 run = 0;
+    int runEnd = std::max(0, runs.At(run).m_length);
     int runStart = 0;
-    while (run && runEnd <= piece.start && run->Next()) {
+    const auto hasNext = [&] { return run + 1 < runs.size(); };
+    while (runEnd <= piece.start && hasNext()) {
         runStart = runEnd;
-        run = run->Next();
-        runEnd = runStart + std::max(0, run->m_length);
+        ++run;
+        runEnd = runStart + std::max(0, runs.At(run).m_length);
     }
     QString segment;
     double segmentX = origin + rowX;
@@ -233,19 +235,19 @@ void CSourcePrinter::PrintPiece(QPainter& painter, const Piece& piece, double y)
             painter.drawText(QPointF(segmentX, baseline), segment);
         segment.clear();
     };
-    const auto colorFor = [&](const CColorRun* of) {
+    const auto color = [&] {
         if (m_options.blackAndWhite)
             return QColor(Qt::black);
-        return palette.RunTextColor(of ? of->m_class : PlainTextClass);
+        return palette.RunTextColor(runs.At(run).m_class);
     };
-    painter.setPen(colorFor(run));
+    painter.setPen(color());
     for (int at = piece.start; at < piece.end; ++at) {
-        while (run && at >= runEnd && run->Next()) {
+        while (at >= runEnd && hasNext()) {
             flush();
             runStart = runEnd;
-            run = run->Next();
-            runEnd = runStart + std::max(0, run->m_length);
-            painter.setPen(colorFor(run));
+            ++run;
+            runEnd = runStart + std::max(0, runs.At(run).m_length);
+            painter.setPen(color());
             segmentX = origin + rowX;
         }
         const char16_t c = line->CharAt(at);

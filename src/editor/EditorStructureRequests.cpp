@@ -43,15 +43,15 @@ void CEditorRequests::ListKeywords(CKeywordListRequest& request)
             m_view.RecolorLine(*line, 0);
         QString text;
         int offset = 0;
-        for (const CColorRun* run = line->ColorRuns(); run; run = run->Next()) {
-            if (run->m_length > 0 && run->m_length < 511 && IsKeywordColorClass(run->m_class)) {
+        for (const CColorRun run : line->ColorRuns()) {
+            if (run.m_length > 0 && run.m_length < 511 && IsKeywordColorClass(run.m_class)) {
                 if (text.isNull())
                     text = line->Text();
-                const QString word = text.mid(offset, run->m_length);
+                const QString word = text.mid(offset, run.m_length);
                 if (words.contains(word))
                     request.found.push_back({ word, offset, line->LineNumber(), text });
             }
-            offset += run->m_length;
+            offset += run.m_length;
         }
     }
 }
@@ -65,9 +65,9 @@ bool CEditorRequests::ColorStyle(CColorStyleRequest& request)
         m_view.RecolorLine(*line, 0);
     // Text that no run covers is plain text, as far as the line goes.
     const CRunAt at = line->FindRunContaining(request.character);
-    request.runStart = at.run ? at.start : 0;
-    request.runEnd = at.run ? at.start + at.run->m_length : line->Length();
-    request.className = ColorClassName(at.run ? at.run->m_class : PlainTextClass);
+    request.runStart = at.start;
+    request.runEnd = at.start + at.run.m_length;
+    request.className = ColorClassName(at.run.m_class);
     return !request.className.isEmpty();
 }
 
@@ -165,14 +165,14 @@ void CEditorRequests::Export(const QString* scriptPath)
             m_view.RecolorLine(*line, 0);
         const QString text = line->Text();
         int offset = 0;
-        for (const CColorRun* run = line->ColorRuns(); run; run = run->Next()) {
-            if (run->m_length > 0) {
+        for (const CColorRun run : line->ColorRuns()) {
+            if (run.m_length > 0) {
                 // Arguments in dispatch order: the last one first.
-                const platform::Variant arguments[2] = { platform::Variant(text.mid(offset, run->m_length)),
-                    platform::Variant(ColorClassName(run->m_class)) };
+                const platform::Variant arguments[2] = { platform::Variant(text.mid(offset, run.m_length)),
+                    platform::Variant(ColorClassName(run.m_class)) };
                 InvokeScriptFunctionArgs(*scriptPath, u"OnExport"_s, &ignored, arguments, 2);
             }
-            offset += std::max(0, int(run->m_length));
+            offset += std::max(0, int(run.m_length));
         }
         InvokeScriptFunction(u"OnExportEndLine"_s, *scriptPath, &ignored, &lineNumber);
     }

@@ -73,14 +73,14 @@ int PaintBackgroundRuns(
     if (!line.HasMaterialisedRuns())
         return x; // the single "background window" run of length 0: the window colour follows
     int column = 0;
-    for (CColorRun* run = line.BackgroundRuns(); run; run = run->Next()) {
-        const QColor color = FillColorOf(context, run->m_class);
-        if (run->m_length < 0) {
+    for (const CColorRun run : line.BackgroundRuns()) {
+        const QColor color = FillColorOf(context, run.m_class);
+        if (run.m_length < 0) {
             const int leading = LeadingWhiteSpaceLength(line);
             int level
                 = IndentColumns(text.Mid(0, leading), nullptr, context.indentWidth, context.tabsAsSpaces);
-            if (run->m_indentLimit >= 0)
-                level = std::min<int>(level, run->m_indentLimit);
+            if (run.m_indentLimit >= 0)
+                level = std::min<int>(level, run.m_indentLimit);
             const int g = level * context.tabPixels;
             if (g < 0) {
                 Fill(painter, x, x + FarRight, rect, color);
@@ -91,8 +91,8 @@ int PaintBackgroundRuns(
             }
             return rect.right() + 1;
         }
-        if (run->m_length > 0) {
-            const int end = std::min(column + run->m_length, text.Size());
+        if (run.m_length > 0) {
+            const int end = std::min(column + run.m_length, text.Size());
             const int after = context.columnZeroX
                 + context.metrics->XAfter(text, column, end, x - context.columnZeroX, context.tabPixels);
             Fill(painter, x, after, rect, color);
@@ -191,12 +191,14 @@ int CLinePainter::DrawRange(
         return context.metrics->DrawText(painter, text, span, markerColor);
     }
     int runStart = 0;
-    for (CColorRun* run = line.ColorRuns(); run && runStart < end; run = run->Next()) {
-        const int runEnd = run->Next() ? runStart + std::max(0, run->m_length) : std::max(end, runStart);
+    const CColorRunView runs = line.ColorRuns();
+    for (auto it = runs.begin(); it != runs.end() && runStart < end; ++it) {
+        const CColorRun run = *it;
+        const int runEnd = it.IsLast() ? std::max(end, runStart) : runStart + std::max(0, run.m_length);
         const int from = std::max(start, runStart);
         const int to = std::min(end, runEnd);
         if (from < to) {
-            painter.setPen(TextColorOf(context, run->m_class));
+            painter.setPen(TextColorOf(context, run.m_class));
             span.from = from;
             span.to = to;
             span.x = x;

@@ -75,10 +75,10 @@ quint32 ColorKindAt(CTextLine& line, int column)
 {
     ColorClassId id = PlainTextClass;
     int end = 0;
-    for (CColorRun* run = line.ColorRuns(); run; run = run->Next()) {
-        end += run->m_length;
+    for (const CColorRun run : line.ColorRuns()) {
+        end += run.m_length;
         if (end >= column) {
-            id = run->m_class;
+            id = run.m_class;
             break;
         }
     }

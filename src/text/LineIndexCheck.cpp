@@ -15,17 +15,20 @@ QString Where(int number)
     return u"line %1: "_s.arg(number);
 }
 
-std::optional<QString> CheckRuns(CTextLine& line, int number)
+std::optional<QString> CheckRuns(const CTextLine& line, int number)
 {
     if (!line.HasMaterialisedRuns())
         return std::nullopt;
     int total = 0;
-    for (const CColorRun* run = line.ColorRuns(); run; run = run->Next())
-        total += run->m_length;
+    for (const CColorRun run : line.ColorRuns()) {
+        if (run.m_length < 0)
+            return Where(number) + u"a text run of length %1"_s.arg(run.m_length);
+        total += run.m_length;
+    }
     if (total != line.Length())
         return Where(number) + u"text runs add up to %1, the line has %2"_s.arg(total).arg(line.Length());
-    if (!line.BackgroundRuns())
-        return Where(number) + u"no background run"_s;
+    if (!line.HasColorRunList() && !line.HasBackgroundRunList())
+        return Where(number) + u"runs are kept that say nothing a line without them would not"_s;
     return std::nullopt;
 }
 
@@ -104,7 +107,7 @@ std::optional<QString> CLineIndex::CheckLine(
         return fault;
     if (auto fault = CheckLinks(*line, number))
         return fault;
-    if (auto fault = CheckRuns(const_cast<CTextLine&>(*line), number))
+    if (auto fault = CheckRuns(*line, number))
         return fault;
     const auto markers = line->Markers();
     for (std::size_t i = 1; i < markers.size(); ++i) {

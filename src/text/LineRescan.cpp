@@ -19,15 +19,15 @@ bool StartsOn(const CSyntaxTag* tag, const CTextLine& line) noexcept
 }
 
 // Whether a foreground run of the line starts at the column.
-bool IsRunStart(CTextLine& line, int column)
+bool IsRunStart(const CTextLine& line, int column)
 {
     int start = 0;
-    for (CColorRun* run = line.ColorRuns(); run; run = run->Next()) {
+    for (const CColorRun run : line.ColorRuns()) {
         if (start == column)
             return true;
         if (start > column)
             return false;
-        start += run->m_length;
+        start += run.m_length;
     }
     return false;
 }
@@ -193,7 +193,7 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
     // A background never made already is what a reset at the line start
     // leaves: making it would cost a run for every line without one.
     if (start > 0 || line.HasBackgroundRunList())
-        line.ResetRuns(start);
+        context.ResetBackground(start);
     const bool compare = laterLinesScanned || reach == LineReach::Wanted;
     CLineTagState state;
     if (compare)
@@ -213,6 +213,8 @@ int RescanLine(CTextLine& line, int column, CScanSite& site, LineReach reach)
         current->Scan(context, atOwnStart);
         current = parent;
     }
+    // The line takes its runs now: a rescan this one leads to may colour it again.
+    context.Store();
 
     if (compare)
         state.CollectAfter(line, 0, lastLine);

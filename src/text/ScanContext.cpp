@@ -69,10 +69,9 @@ QString TextOf(const CTextLine& line)
 CScanContext::CScanContext(CTextLine& line, CScanSite* editor, int column)
     : m_line(&line)
     , m_editor(editor)
-    , m_run(nullptr)
-    , m_runColumn(0)
     , m_pos(0)
     , m_buffer(TextOf(line))
+    , m_runs(line.ColorRuns().ToList())
 {
     m_pos = qBound(0, column, Length());
     RestartAt(m_pos);
@@ -80,11 +79,41 @@ CScanContext::CScanContext(CTextLine& line, CScanSite* editor, int column)
 
 CScanContext::~CScanContext()
 {
+    try {
+        if (m_changed)
+            Store();
+    } catch (const std::bad_alloc&) {
+        // The line keeps the runs it had, which still cover its text.
+    }
     // Very long lines do not keep their storage for the lines after them.
     constexpr qsizetype KeptCapacity = 4096;
     std::vector<QString>& spare = SpareTexts();
     if (m_buffer.capacity() <= KeptCapacity && spare.size() < 4)
         spare.push_back(std::move(m_buffer));
+}
+
+void CScanContext::Store()
+{
+    if (m_backgroundRead)
+        m_line->StoreRuns(m_runs, m_background);
+    else
+        m_line->StoreColorRuns(m_runs);
+    m_changed = false;
+}
+
+CColorRunList& CScanContext::Background()
+{
+    if (!m_backgroundRead) {
+        m_background = m_line->BackgroundRuns().ToList();
+        m_backgroundRead = true;
+    }
+    m_changed = true;
+    return m_background;
+}
+
+void CScanContext::ResetBackground(int length)
+{
+    ResetBackgroundRuns(Background(), length);
 }
 
 bool CScanContext::MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept
@@ -120,41 +149,27 @@ void CScanContext::SkipWordChars() noexcept
 
 void CScanContext::RestartAt(int column)
 {
-    if (column == 0 && !m_line->HasColorRunList()) {
-        // The plain run a list never made stands for is the run the scan fills.
-        m_run = m_line->ColorRuns();
-        m_runColumn = 0;
-        return;
-    }
-    CColorRunPool& pool = CColorRunPool::Instance();
-    CColorRun* previous = nullptr;
-    int previousStart = 0;
-    CColorRun* run = m_line->ColorRuns();
+    m_changed = true;
+    // The run that holds the column (past the runs that end at or before
+    // it) is where the scan goes on; the runs after it go.
+    std::size_t index = 0;
     int start = 0;
-    while (run->m_next && start < column && start + run->m_length <= column) {
-        previous = run;
-        previousStart = start;
-        start += run->m_length;
-        run = run->Next();
-    }
-    pool.ReleaseChain(run->Next());
-    run->m_next = 0;
+    while (index + 1 < m_runs.size() && start < column && start + m_runs[index].m_length <= column)
+        start += m_runs[index++].m_length;
+    m_runs.erase(m_runs.begin() + std::ptrdiff_t(index) + 1, m_runs.end());
+    CColorRun& run = m_runs[index];
     if (start < column) {
-        run->m_length = column - start;
-        m_run = CColorRun::Alloc(run, Length() - column, PlainTextClass);
+        run.m_length = column - start;
+        m_runs.push_back({ PlainTextClass, 0, Length() - column });
         m_runColumn = column;
-    } else if (previous && previous->m_class == PlainTextClass) {
+    } else if (index > 0 && m_runs[index - 1].m_class == PlainTextClass) {
         // Plain text before the column takes the rest, as a scan from the
         // line start would have left it: one plain run, not two.
-        pool.Release(run);
-        previous->m_next = 0;
-        previous->m_length = Length() - previousStart;
-        m_run = previous;
-        m_runColumn = previousStart;
+        m_runs.pop_back();
+        m_runColumn = start - m_runs.back().m_length;
+        m_runs.back().m_length = Length() - m_runColumn;
     } else {
-        run->m_class = PlainTextClass;
-        run->m_length = Length() - column;
-        m_run = run;
+        run = { PlainTextClass, 0, Length() - column };
         m_runColumn = column;
     }
 }
@@ -167,43 +182,39 @@ void CScanContext::SetColorRun(int column, int length, ColorClassId colorClass)
     length = qMin(length, Length() - column);
     if (length <= 0 || column < m_runColumn)
         return;
-    const int oldLength = m_run->m_length;
+    m_changed = true;
+    CColorRun& run = m_runs.back();
+    const int oldLength = run.m_length;
     if (column == m_runColumn) {
-        m_run->m_class = colorClass;
-        m_run->m_length = length;
+        run.m_class = colorClass;
+        run.m_length = length;
         m_runColumn += length;
         if (oldLength > length)
-            m_run = CColorRun::Alloc(m_run, oldLength - length, PlainTextClass);
+            m_runs.push_back({ PlainTextClass, 0, oldLength - length });
         return;
     }
     const int plain = column - m_runColumn;
-    m_run->m_length = plain;
-    CColorRun* colored = CColorRun::Alloc(m_run, length, colorClass);
+    run.m_length = plain;
+    m_runs.push_back({ colorClass, 0, length });
     const int rest = oldLength - plain - length;
-    m_run = rest > 0 ? CColorRun::Alloc(colored, rest, PlainTextClass) : colored;
+    if (rest > 0)
+        m_runs.push_back({ PlainTextClass, 0, rest });
     m_runColumn = column + length;
 }
 
 bool CScanContext::Check() const
 {
     int total = 0;
-    bool seen = false;
-    int start = 0;
-    for (CColorRun* run = m_line->ColorRuns(); run; run = run->Next()) {
-        if (run->m_length < 0)
+    for (const CColorRun& run : m_runs) {
+        if (run.m_length < 0)
             return false;
-        if (run == m_run) {
-            // The run starts at the run column, or is the coloured run that ends the line.
-            seen = true;
-            const bool atColumn = start == m_runColumn;
-            const bool endsLine = start + run->m_length == m_runColumn && m_runColumn == Length();
-            if (run->m_next || !(atColumn || endsLine))
-                return false;
-        }
-        start += run->m_length;
-        total += run->m_length;
+        total += run.m_length;
     }
-    return seen && total == Length();
+    // The last run starts at the run column, or is the coloured run that ends the line.
+    const int lastStart = total - m_runs.back().m_length;
+    const bool atColumn = lastStart == m_runColumn;
+    const bool endsLine = total == m_runColumn && m_runColumn == Length();
+    return total == Length() && (atColumn || endsLine);
 }
 
 namespace {
@@ -227,18 +238,17 @@ int IndentCharacters(QStringView text, int level, int indentWidth)
     return blanks;
 }
 
-// The background pieces before `column` as the line holds them, cut there
+// The background pieces before `column` as the runs hold them, cut there
 // and filled up to it with "background window".
-CBackgroundPieces PiecesBefore(CTextLine& line, int column)
+CBackgroundPieces PiecesBefore(const CColorRunList& runs, int column)
 {
     CBackgroundPieces pieces;
     int covered = 0;
-    CColorRun* head = line.BackgroundRuns();
-    if (head->m_length >= 0) {
-        for (CColorRun* run = head; run && covered < column; run = run->Next()) {
-            const int length = qMin(run->m_length, column - covered);
+    if (runs.front().m_length >= 0) {
+        for (std::size_t index = 0; index < runs.size() && covered < column; ++index) {
+            const int length = qMin(runs[index].m_length, column - covered);
             if (length > 0)
-                pieces.push_back({ run->m_class, length });
+                pieces.push_back({ runs[index].m_class, length });
             covered += qMax(length, 0);
         }
     }
@@ -247,27 +257,17 @@ CBackgroundPieces PiecesBefore(CTextLine& line, int column)
     return pieces;
 }
 
-void StorePieces(CTextLine& line, const CBackgroundPieces& pieces, int indentLimit)
+void StorePieces(CColorRunList& runs, const CBackgroundPieces& pieces, int indentLimit)
 {
-    CColorRunPool& pool = CColorRunPool::Instance();
-    CColorRun* head = line.BackgroundRuns();
-    pool.ReleaseChain(head->Next());
-    head->m_next = 0;
-    CColorRun* last = nullptr;
+    runs.clear();
     for (const CBackgroundPiece& piece : pieces) {
-        if (piece.length == 0)
-            continue;
-        if (!last) {
-            *head = { piece.colorClass, 0, piece.length, 0 };
-            last = head;
-        } else {
-            last = CColorRun::Alloc(last, piece.length, piece.colorClass);
-        }
+        if (piece.length != 0)
+            runs.push_back({ piece.colorClass, 0, piece.length });
     }
-    if (!last)
-        *head = { BackgroundWindowClass, 0, 0, 0 };
+    if (runs.empty())
+        runs.push_back({ BackgroundWindowClass, 0, 0 });
     else if (pieces.size() == 1 && pieces.front().length == -1)
-        head->m_indentLimit = qint16(indentLimit);
+        runs.front().m_indentLimit = qint16(indentLimit);
 }
 
 } // namespace
@@ -281,10 +281,10 @@ void CScanContext::ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, C
     CBackgroundPieces pieces;
     if (openHere) {
         const int start = qBound(0, open->m_column, length);
-        pieces = PiecesBefore(*m_line, start);
+        pieces = PiecesBefore(Background(), start);
         pieces.push_back({ colorClass, qMax(end - start, 0) });
         pieces.push_back({ BackgroundWindowClass, length - qMax(end, start) });
-        StorePieces(*m_line, pieces, 0);
+        StorePieces(Background(), pieces, 0);
         return;
     }
     // The lines after the open tag's are indented from its line's level.
@@ -297,5 +297,5 @@ void CScanContext::ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, C
     } else {
         pieces = { { colorClass, -1 } };
     }
-    StorePieces(*m_line, pieces, openLevel);
+    StorePieces(Background(), pieces, openLevel);
 }

@@ -10,11 +10,13 @@ class CSyntaxTag;
 class CTextLine;
 
 // The state of one line scan: the line, the editor it runs for, the scan
-// position and the colour run being filled. Built by the rescan of a line;
-// scanners read and advance it. Colouring runs left to right through
-// SetColorRun, whose invariant is that `m_run` is the line's last text run,
-// starts at `m_runColumn`, reaches the line end and is plain text (or, once
-// the end was coloured, the coloured run that ends the line). UI thread only.
+// position and the line's runs as the scan makes them. Built by the rescan of
+// a line; scanners read and advance it. Colouring runs left to right through
+// SetColorRun, whose invariant is that the last run of the list starts at the
+// run column, reaches the line end and is plain text (or, once the end was
+// coloured, the coloured run that ends the line). The runs are made in the
+// context and go to the line in one piece (Store, or at the end), so that a
+// line is written once however many runs its scan makes. UI thread only.
 class CScanContext {
 public:
     // The context at `column`: the line's text runs from that column on
@@ -50,10 +52,24 @@ public:
     // the line end). A column before the run start first makes everything
     // from that column plain again.
     void SetColorRun(int column, int length, ColorClassId colorClass);
+    // The text run at the offset as the scan has made the runs so far
+    // (CColorRunView::Find).
+    CRunAt RunAt(int offset, bool endInclusive) const noexcept
+    {
+        return CColorRunView(m_runs).Find(offset, endInclusive);
+    }
 
+    // Makes the background runs end at the length (where the scan starts),
+    // as CTextLine::ResetRuns does.
+    void ResetBackground(int length);
     // Paints the background of this line for the region between the tags (the
     // close tag may be null: the region goes on past this line).
     void ColorRegionBetweenTags(CSyntaxTag* open, CSyntaxTag* close, ColorClassId colorClass);
+
+    // Gives the line the runs made so far. What is made later goes to the
+    // line when the context ends (a line that then fails to get them for
+    // want of memory keeps the runs it had).
+    void Store();
 
     // Advances over control characters and white space.
     void SkipControlAndBlanks() noexcept;
@@ -61,13 +77,11 @@ public:
     // Unicode's letters and marks).
     void SkipWordChars() noexcept;
 
-    // The run list of the line; scanners use it for checks.
+    // Whether the runs keep the invariant above (tests check it).
     bool Check() const;
 
     CTextLine* m_line;
     CScanSite* m_editor;
-    CColorRun* m_run;
-    int m_runColumn;
     int m_pos;
     int m_lineStartTried = 0;
     // What the colouring expressions of this line scan may spend matching
@@ -77,6 +91,11 @@ public:
 
 private:
     QString m_buffer; // the line's text, read once for the scan (into a buffer kept for the next scan)
+    CColorRunList m_runs; // the text runs; the last one starts at m_runColumn
+    int m_runColumn = 0;
+    CColorRunList m_background; // read from the line when the scan first changes it
+    bool m_backgroundRead = false;
+    bool m_changed = false; // since the runs last went to the line
 
 public:
     // The text, read only: scanners index it at every position, where the
@@ -103,6 +122,7 @@ public:
 
 private:
     void RestartAt(int column);
+    CColorRunList& Background();
     // StartsWithAt for an offset where the text fits.
     bool MatchesAt(int offset, QStringView text, Qt::CaseSensitivity cs) const noexcept;
 };

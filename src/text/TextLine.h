@@ -3,6 +3,7 @@
 #include "text/ColorRun.h"
 #include "text/LineBlocks.h"
 #include "text/LineEditSite.h"
+#include "text/TagMemory.h"
 #include "text/TextHeap.h"
 #include "text/TextPieces.h"
 
@@ -40,13 +41,9 @@ struct CLineLinks { // fold-tree links of a line that has a parent, children or 
     LineRef prevSibling;
     LineRef nextSibling;
 };
-struct CLineRunHeads { // run lists of a line whose runs were asked for
-    RunRef colorRuns; // 0: the single "plain text" run covering the whole line
-    RunRef backgroundRuns; // 0: the single "background window" run of length 0
-};
-// Links and run heads have an array each: a coloured flat page writes run
-// heads for every line and links for none, and the first colouring of a
-// large page pays for every byte it writes.
+// Links and runs have an array each: a coloured flat page writes runs for
+// most lines and links for none, and the first colouring of a large page
+// pays for every byte it writes.
 // What lines have that the record has no room for: the gap between the line
 // number and the row (0 while nothing above the line is hidden), a length of
 // LongLength units or more, the line's place when its record page does not
@@ -65,12 +62,6 @@ struct CLineRare {
     quint16 clientData;
 };
 
-// A run and the offset where it starts in its line.
-struct CRunAt {
-    CColorRun* run = nullptr;
-    int start = 0;
-};
-
 // One line of a source document: its text, its text and background colour
 // runs, the syntax tags and markers that start on it, and its four links into
 // the document's fold tree. There is no list of lines: document order is the
@@ -82,8 +73,8 @@ struct CRunAt {
 // text reference, the length and flags; the line's place in a numbering block
 // (CLineBlocks, which gives the line number) comes from its record page, or
 // from its rare entry when the page does not give it. Everything else lives in
-// side arrays indexed like the records (CLineLinks, CLineRunHeads, CLineRare with the row gap and rare
-// values) and is written only for lines that have it:
+// side arrays indexed like the records (CLineLinks, the runs' RunRef, CLineRare with the row gap and
+// rare values) and is written only for lines that have it:
 //  - Links: a line without stored links is a top-level line without children
 //    whose siblings, when it has them, are the records right before and after
 //    it in the pool (a document's load puts its lines in one stretch of
@@ -93,8 +84,9 @@ struct CRunAt {
 //    for every line of a document until something above it is hidden; a
 //    hidden line (no row) says so by a flag. Moving a block's first number
 //    moves the numbers and rows of its lines together.
-//  - Runs, a length of LongLength units or more and a fold step other than 0 are
-//    stored; their absence means no runs asked for yet, the short length and 0.
+//  - Runs that say more than one plain run (CColorRunPool), a length of
+//    LongLength units or more and a fold step other than 0 are stored; their
+//    absence means one plain run, the short length and 0.
 // The syntax tags that start on the line follow one another in the
 // document's tag chain: a side array keeps the first of them for a line that
 // has tags (CLineTags walks the rest). Markers, the client value and the
@@ -227,28 +219,43 @@ public:
     int UnchangedBefore(quint64 stamp) const noexcept;
 
     // ---- colour runs (TextLineRuns.cpp) ----
-    CColorRun* ColorRuns(); // head of the text runs
-    CColorRun* BackgroundRuns();
-    bool HasMaterialisedRuns() const noexcept
+    // The text and background runs as the line keeps them; valid until they
+    // change. Reading them makes nothing.
+    CColorRunView ColorRuns() const noexcept
     {
-        return (m_flags & RunsFlag) && (RunHeads().colorRuns != 0 || RunHeads().backgroundRuns != 0);
+        return CColorRunPool::Instance().TextRuns(RunsRef(), Length());
     }
-    // Whether the text run list was ever made; one never made stands for a
-    // single plain run of the line's length.
-    bool HasColorRunList() const noexcept { return (m_flags & RunsFlag) && RunHeads().colorRuns != 0; }
-    // Whether the background list was ever made; one never made stands for
-    // a single "background window" run of length 0.
+    CColorRunView BackgroundRuns() const noexcept
+    {
+        return CColorRunPool::Instance().BackgroundRuns(RunsRef());
+    }
+    bool HasMaterialisedRuns() const noexcept { return m_flags & RunsFlag; }
+    // Whether the text run list was made; one never made (or made back into
+    // a single plain run) stands for a single plain run of the line's length.
+    bool HasColorRunList() const noexcept { return CColorRunPool::Instance().HasTextList(RunsRef()); }
+    // Whether the background list was made; one never made stands for a
+    // single "background window" run of length 0.
     bool HasBackgroundRunList() const noexcept
     {
-        return (m_flags & RunsFlag) && RunHeads().backgroundRuns != 0;
+        return CColorRunPool::Instance().HasBackgroundList(RunsRef());
     }
-    CRunAt FindRunAt(int offset);
-    CRunAt FindRunContaining(int offset);
-    CColorRun* SplitRunAt(int offset);
+    // Replaces both lists, or one of them; an empty list stands for the run
+    // a line without one has. A text list of one run over the whole line
+    // keeps covering it as the line's length changes.
+    void StoreRuns(const CColorRunList& text, const CColorRunList& background);
+    void StoreColorRuns(const CColorRunList& text);
+    void StoreBackgroundRuns(const CColorRunList& background);
+    CRunAt FindRunAt(int offset) const noexcept;
+    CRunAt FindRunContaining(int offset) const noexcept;
+    // Cuts the run that contains the offset there, adding the rest to the
+    // run after it (a new plain run when there is none); answers that run.
+    CRunAt SplitRunAt(int offset);
     void TruncateBackgroundRuns(int length);
-    CColorRun* ResetRuns(int length);
+    // Makes the background runs end at the length with a "background
+    // window" run; answers that run's index in the list.
+    int ResetRuns(int length);
     // First and last offset of the plain-text run around the offset.
-    std::optional<std::pair<int, int>> GetPlainRunExtent(int offset);
+    std::optional<std::pair<int, int>> GetPlainRunExtent(int offset) const;
 
     // ---- syntax tags (TextLineTags.cpp) ----
     // The line owns the tags that start on it; removing one destroys it. A
@@ -349,7 +356,7 @@ private:
         LinksFlag = 0x10, // the links are stored in CLineLinks
         PrevAdjacentFlag = 0x20, // without stored links: the record before this one is the previous sibling
         NextAdjacentFlag = 0x40, // without stored links: the record after this one is the next sibling
-        RunsFlag = 0x80, // the run heads are stored in CLineRunHeads
+        RunsFlag = 0x80, // the runs are kept under the line's RunRef
         LongFlag = 0x200, // the length is in CLineRare
         StepFlag = 0x400, // the fold step is in CLineRare
         LoadedTextFlag = 0x800, // the text lies in its document's load stretch and goes back with it
@@ -360,7 +367,7 @@ private:
     };
     void SetFlag(Flag flag, bool on) noexcept { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     CLineLinks& Links() const noexcept { return s_links[Ref()]; }
-    CLineRunHeads& RunHeads() const noexcept { return s_runHeads[Ref()]; }
+    RunRef RunsRef() const noexcept { return (m_flags & RunsFlag) ? s_runs[Ref()] : 0; }
     CLineRare& Rare() const noexcept { return s_rare[Ref()]; }
     CLineLinks ImplicitLinks() const noexcept;
     void SetLink(LineRef CLineLinks::*field, LineRef value) noexcept;
@@ -408,7 +415,6 @@ private:
     void SetLongLength(int length) noexcept;
     // A client value that stands for the length becomes the length itself.
     void KeepClientValue() noexcept;
-    CLineRunHeads& MaterialiseRunHeads() noexcept;
     std::size_t TextBytes() const noexcept { return std::size_t(Length()) * (IsLatin1() ? 1 : 2); }
     void StoreText(QStringView text, CLoadTextPacker* packer = nullptr);
     void StoreText(QLatin1StringView text);
@@ -442,18 +448,21 @@ private:
     // may change before or after.
     void MoveExtrasForRemoval(int start, int count, CLineEditSite& editor);
     void MoveExtrasForInsertion(int offset, int count, CLineEditSite& editor);
+    // Whether the text runs are kept with their lengths, which edits then
+    // move; a single run over the whole line follows the line by itself.
+    bool KeepsTextRunLengths() const noexcept;
     void AdjustFirstRun(int delta);
-    CRunAt FindRun(int offset, bool endInclusive);
-    void MergeFollowingInto(CColorRun* run, CColorRun* last);
-    void TakeOverNext(CColorRun* run);
+    void ReleaseRuns() noexcept;
     bool SetIndent(QStringView indent, CLineEditSite& editor, QString* oldWhiteSpace);
 
     // The records and their side arrays, set up once by CTextLinePool.
     static inline CTextLine* s_poolBase = nullptr;
     static inline CLineLinks* s_links = nullptr; // indexed like the records; read under LinksFlag
-    static inline CLineRunHeads* s_runHeads = nullptr; // indexed like the records; read under RunsFlag
+    static inline RunRef* s_runs = nullptr; // indexed like the records; read under RunsFlag
     static inline CLineRare* s_rare = nullptr; // indexed like the records
-    static inline CSyntaxTag** s_firstTags = nullptr; // indexed like the records; read under TagsFlag
+    // Indexed like the records; read under TagsFlag. Links, not pointers: a
+    // coloured page has tags on nearly every line.
+    static inline CTagLink<CSyntaxTag>* s_firstTags = nullptr;
     static inline CLineBlocks::CBlock* s_blocks = nullptr; // set up once by CLineBlocks
     static inline CLineBlocks::CPage* s_pages = nullptr; // the record pages' entries, set up by CLineBlocks
     // Text stamps: the last one given, and the one every long line without
@@ -467,7 +476,6 @@ private:
     quint16 m_flags;
 };
 static_assert(sizeof(CTextLine) == 8, "a line record is two words; growing it is a decision");
-static_assert(sizeof(CLineRunHeads) == 8, "run heads are two 32-bit links; growing them is a decision");
 static_assert(sizeof(CLineRare) == 16, "a rare entry is four words; growing it is a decision");
 
 // A link to a pooled line, four bytes instead of a pointer's eight (a large

@@ -21,15 +21,15 @@ void AfterChange(CTextLine& line, int offset, CLineEditSite& editor, Recolor rec
 
 void CTextLine::AdjustFirstRun(int delta)
 {
-    if (!HasColorRunList())
-        return; // the implicit run always covers the whole line
-    CColorRun* first = ColorRuns();
-    first->m_length += delta;
-    if (first->m_length < 0) {
-        CColorRunPool::Instance().ReleaseChain(first->Next());
-        first->m_next = 0;
-        first->m_length = Length();
+    if (!KeepsTextRunLengths())
+        return; // a run over the whole line covers it still
+    CColorRunList runs = ColorRuns().ToList();
+    runs[0].m_length += delta;
+    if (runs[0].m_length < 0) {
+        runs.resize(1);
+        runs[0].m_length = Length();
     }
+    StoreColorRuns(runs);
 }
 
 int CTextLine::InsertText(QStringView text, int offset, int tabWidth, CLineEditSite& editor, Recolor recolor)
@@ -53,8 +53,11 @@ int CTextLine::InsertChar(QChar character, int offset, int tabWidth, CLineEditSi
 
 void CTextLine::MoveExtrasForInsertion(int offset, int count, CLineEditSite& editor)
 {
-    if (HasColorRunList())
-        FindRunAt(offset).run->m_length += count;
+    if (KeepsTextRunLengths()) {
+        CColorRunList runs = ColorRuns().ToList();
+        runs[FindRunAt(offset).index].m_length += count;
+        StoreColorRuns(runs);
+    }
     ShiftMarkers(offset, count);
     ShiftTags(editor, offset, count);
     ShiftBackgroundRuns(offset, count);
@@ -62,14 +65,13 @@ void CTextLine::MoveExtrasForInsertion(int offset, int count, CLineEditSite& edi
 
 void CTextLine::MoveExtrasForRemoval(int start, int count, CLineEditSite& editor)
 {
-    if (HasColorRunList()) {
-        CColorRun* first = FindRunAt(start).run;
-        CColorRun* second = FindRunAt(start + count).run;
-        if (first != second)
-            MergeFollowingInto(first, second);
-        first->m_length -= count;
-        if (first->m_length == 0 && first->m_next)
-            TakeOverNext(first);
+    if (KeepsTextRunLengths()) {
+        CColorRunList runs = ColorRuns().ToList();
+        const std::size_t first = std::size_t(FindRunAt(start).index);
+        MergeFollowingInto(runs, first, std::size_t(FindRunAt(start + count).index));
+        runs[first].m_length -= count;
+        TakeOverNextIfEmpty(runs, first);
+        StoreColorRuns(runs);
     }
     ShiftBackgroundRuns(start, -count);
     ShiftMarkers(start, -count);
@@ -93,10 +95,12 @@ void CTextLine::DeleteChar(CLineEditSite& editor, int offset)
 {
     if (offset < 0 || offset >= Length())
         return;
-    if (HasColorRunList()) {
-        CColorRun* run = FindRunContaining(offset).run;
-        if (--run->m_length == 0 && run->m_next)
-            TakeOverNext(run);
+    if (KeepsTextRunLengths()) {
+        CColorRunList runs = ColorRuns().ToList();
+        const std::size_t index = std::size_t(FindRunContaining(offset).index);
+        --runs[index].m_length;
+        TakeOverNextIfEmpty(runs, index);
+        StoreColorRuns(runs);
     }
     ReplaceUnits(offset, 1, {});
     ShiftMarkers(offset, -1);

@@ -42,34 +42,36 @@ void CTextLine::ShiftBackgroundRuns(int offset, int delta)
 {
     if (!HasBackgroundRunList())
         return; // the implicit run has length 0 and never moves
-    CColorRun* run = BackgroundRuns();
+    CColorRunList runs = BackgroundRuns().ToList();
     const int reference = delta >= 0 ? offset : offset + delta;
-    if (run->m_length == -1) {
-        if (run->m_indentLimit < reference)
-            run->m_indentLimit = 0;
+    if (runs[0].m_length == -1) {
+        if (runs[0].m_indentLimit < reference) {
+            runs[0].m_indentLimit = 0;
+            StoreBackgroundRuns(runs);
+        }
         return;
     }
-    if (run->m_length <= 0)
+    if (runs[0].m_length <= 0)
         return;
+    std::size_t index = 0;
     int start = 0;
-    while (run && start < reference) {
-        start += run->m_length;
-        run = run->Next();
-    }
+    while (index < runs.size() && start < reference)
+        start += runs[index++].m_length;
     int carry = delta;
-    while (run) {
-        run->m_length += carry;
-        if (run->m_length > 0)
-            return;
-        carry = run->m_length;
-        run->m_length = 0;
-        CColorRun* next = run->Next();
-        if (!next)
-            return;
-        // The run takes over the following one whole: class, length, indent and link.
-        *run = *next;
-        CColorRunPool::Instance().Release(next);
+    while (index < runs.size()) {
+        CColorRun& run = runs[index];
+        run.m_length += carry;
+        if (run.m_length > 0)
+            break;
+        carry = run.m_length;
+        run.m_length = 0;
+        if (index + 1 == runs.size())
+            break;
+        // The run takes over the following one whole: class, length and indent.
+        run = runs[index + 1];
+        runs.erase(runs.begin() + std::ptrdiff_t(index) + 1);
         if (carry == 0)
-            return;
+            break;
     }
+    StoreBackgroundRuns(runs);
 }

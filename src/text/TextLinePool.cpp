@@ -31,21 +31,21 @@ CTextLinePool& CTextLinePool::Instance()
 CTextLinePool::CTextLinePool()
     : m_records(MaxLines * sizeof(CTextLine), CReservedMemory::Pages::Large)
     , m_links(MaxLines * sizeof(CLineLinks))
-    , m_runHeads(MaxLines * sizeof(CLineRunHeads))
+    , m_runs(MaxLines * sizeof(RunRef))
     // Rare values are written here and there (the row gap of a line after the
     // first Enter in the middle of a loaded document): a small page each, so
     // that such a write never waits for a large page to be zeroed.
     , m_rare(MaxLines * sizeof(CLineRare))
-    , m_firstTags(MaxLines * sizeof(CSyntaxTag*))
+    , m_firstTags(MaxLines * sizeof(CTagLink<CSyntaxTag>))
     , m_space(1, MaxLines)
     , m_extrasOf(MaxLines * sizeof(quint32))
     , m_extras(MaxLines * sizeof(CTextLineExtras), CReservedMemory::Pages::Large)
 {
     CTextLine::s_poolBase = reinterpret_cast<CTextLine*>(m_records.Base());
     CTextLine::s_links = reinterpret_cast<CLineLinks*>(m_links.Base());
-    CTextLine::s_runHeads = reinterpret_cast<CLineRunHeads*>(m_runHeads.Base());
+    CTextLine::s_runs = reinterpret_cast<RunRef*>(m_runs.Base());
     CTextLine::s_rare = reinterpret_cast<CLineRare*>(m_rare.Base());
-    CTextLine::s_firstTags = reinterpret_cast<CSyntaxTag**>(m_firstTags.Base());
+    CTextLine::s_firstTags = reinterpret_cast<CTagLink<CSyntaxTag>*>(m_firstTags.Base());
     CommitRecords(BlockRecords);
     // A record finds its number through the blocks' table.
     CLineBlocks::Instance();
@@ -66,9 +66,9 @@ void CTextLinePool::CommitRecords(quint64 end)
     // line's links, runs or row never has to ask the system and cannot fail.
     m_records.CommitUpTo(target * sizeof(CTextLine));
     m_links.CommitUpTo(target * sizeof(CLineLinks));
-    m_runHeads.CommitUpTo(target * sizeof(CLineRunHeads));
+    m_runs.CommitUpTo(target * sizeof(RunRef));
     m_rare.CommitUpTo(target * sizeof(CLineRare));
-    m_firstTags.CommitUpTo(target * sizeof(CSyntaxTag*));
+    m_firstTags.CommitUpTo(target * sizeof(CTagLink<CSyntaxTag>));
     m_extrasOf.CommitUpTo(target * sizeof(quint32));
     m_usable = target;
 }
@@ -156,8 +156,8 @@ void CTextLinePool::ReleaseStretch(LineRef first, quint64 count) noexcept
     std::memset(static_cast<void*>(CTextLine::FromRef(LineRef(first))), 0, count * sizeof(CTextLine));
     m_records.Idle(first * sizeof(CTextLine), end * sizeof(CTextLine));
     m_links.Discard(first * sizeof(CLineLinks), end * sizeof(CLineLinks));
-    m_runHeads.Discard(first * sizeof(CLineRunHeads), end * sizeof(CLineRunHeads));
-    m_firstTags.Discard(first * sizeof(CSyntaxTag*), end * sizeof(CSyntaxTag*));
+    m_runs.Discard(first * sizeof(RunRef), end * sizeof(RunRef));
+    m_firstTags.Discard(first * sizeof(CTagLink<CSyntaxTag>), end * sizeof(CTagLink<CSyntaxTag>));
     // Free records have no row gap and no place: a load takes them as they are.
     m_rare.Zero(first * sizeof(CLineRare), end * sizeof(CLineRare));
     CLineBlocks::Instance().ForgetPages(first, count);
@@ -237,14 +237,7 @@ void CTextLine::FreeHeld() noexcept
     ReleaseText();
     if (m_flags & TagsFlag)
         DestroyTags();
-    if (m_flags & RunsFlag) {
-        CColorRunPool& runs = CColorRunPool::Instance();
-        CLineRunHeads& heads = RunHeads();
-        runs.ReleaseChain(runs.At(heads.backgroundRuns));
-        runs.ReleaseChain(runs.At(heads.colorRuns));
-        heads = { 0, 0 };
-        SetFlag(RunsFlag, false);
-    }
+    ReleaseRuns();
     CTextLinePool::Instance().DropExtras(this);
     SetFlag(MarkerListFlag, false);
 }

@@ -21,7 +21,7 @@ struct CTextLineExtras {
     bool IsEmpty() const noexcept;
 };
 
-// The pool of line records and of their side arrays (links and run heads;
+// The pool of line records and of their side arrays (links and runs;
 // row gaps and rare values; first tags), all indexed alike in reserved ranges, so that loading a large
 // file does not call the general allocator per line. Single lines come from a
 // free list (the record released last is handed out first); a document's load
@@ -79,7 +79,7 @@ private:
 
     CReservedMemory m_records;
     CReservedMemory m_links;
-    CReservedMemory m_runHeads;
+    CReservedMemory m_runs;
     CReservedMemory m_rare;
     CReservedMemory m_firstTags;
     LineRef m_freeHead = 0; // single records, linked through their line number field

@@ -1,161 +1,107 @@
 #include "text/TextLine.h"
 
 // The text and background colour runs of a line. A line whose lists were
-// never touched holds none: its text list stands for one "plain text" run of
-// the line's length and its background list for one "background window" run of
-// length 0. Any call that hands out a run makes the list real first.
+// never made holds none: its text list stands for one "plain text" run of the
+// line's length and its background list for one "background window" run of
+// length 0. Runs are kept packed (CColorRunPool): a change takes them out as
+// a list, changes the list and stores it back.
 
-CLineRunHeads& CTextLine::MaterialiseRunHeads() noexcept
-{
-    CLineRunHeads& heads = RunHeads();
-    if (!(m_flags & RunsFlag)) {
-        heads = { 0, 0 };
-        SetFlag(RunsFlag, true);
-    }
-    return heads;
-}
-
-CColorRun* CTextLine::ColorRuns()
-{
-    CLineRunHeads& heads = MaterialiseRunHeads();
-    if (!heads.colorRuns)
-        heads.colorRuns = CColorRun::Alloc(nullptr, Length(), PlainTextClass)->Ref();
-    return CColorRunPool::Instance().At(heads.colorRuns);
-}
-
-CColorRun* CTextLine::BackgroundRuns()
-{
-    CLineRunHeads& heads = MaterialiseRunHeads();
-    if (!heads.backgroundRuns)
-        heads.backgroundRuns = CColorRun::Alloc(nullptr, 0, BackgroundWindowClass)->Ref();
-    return CColorRunPool::Instance().At(heads.backgroundRuns);
-}
-
-CRunAt CTextLine::FindRun(int offset, bool endInclusive)
-{
-    int start = 0;
-    for (CColorRun* run = ColorRuns();; run = run->Next()) {
-        const int end = start + run->m_length;
-        if (start <= offset && (endInclusive ? offset <= end : offset < end))
-            return { run, start };
-        if (!run->m_next)
-            return { run, start };
-        start = end;
-    }
-}
-
-CRunAt CTextLine::FindRunAt(int offset)
-{
-    return FindRun(offset, true);
-}
-
-CRunAt CTextLine::FindRunContaining(int offset)
-{
-    return FindRun(offset, false);
-}
-
-CColorRun* CTextLine::SplitRunAt(int offset)
-{
-    const CRunAt at = FindRunContaining(offset);
-    if (!(at.start <= offset && offset < at.start + at.run->m_length))
-        return at.run;
-    const int remainder = at.start + at.run->m_length - offset;
-    at.run->m_length = offset - at.start;
-    if (CColorRun* next = at.run->Next()) {
-        next->m_length += remainder;
-        return next;
-    }
-    return CColorRun::Alloc(at.run, remainder, PlainTextClass);
-}
-
-void CTextLine::MergeFollowingInto(CColorRun* run, CColorRun* last)
+void CTextLine::StoreRuns(const CColorRunList& text, const CColorRunList& background)
 {
     CColorRunPool& pool = CColorRunPool::Instance();
-    while (run != last && run->m_next) {
-        CColorRun* next = run->Next();
-        run->m_length += next->m_length;
-        run->m_next = next->m_next;
-        pool.Release(next);
-        if (next == last)
-            break;
-    }
+    const RunRef stored = pool.Store(text, background, Length());
+    pool.Release(RunsRef());
+    SetFlag(RunsFlag, stored != 0);
+    if (stored)
+        s_runs[Ref()] = stored;
 }
 
-void CTextLine::TakeOverNext(CColorRun* run)
+void CTextLine::StoreColorRuns(const CColorRunList& text)
 {
-    CColorRun* next = run->Next();
-    run->m_length = next->m_length;
-    run->m_next = next->m_next;
-    CColorRunPool::Instance().Release(next);
+    StoreRuns(text, BackgroundRuns().ToList());
+}
+
+void CTextLine::StoreBackgroundRuns(const CColorRunList& background)
+{
+    StoreRuns(ColorRuns().ToList(), background);
+}
+
+void CTextLine::ReleaseRuns() noexcept
+{
+    CColorRunPool::Instance().Release(RunsRef());
+    SetFlag(RunsFlag, false);
+}
+
+bool CTextLine::KeepsTextRunLengths() const noexcept
+{
+    const RunRef ref = RunsRef();
+    return !(ref & SingleRunBit) && CColorRunPool::Instance().HasTextList(ref);
+}
+
+CRunAt CTextLine::FindRunAt(int offset) const noexcept
+{
+    return ColorRuns().Find(offset, true);
+}
+
+CRunAt CTextLine::FindRunContaining(int offset) const noexcept
+{
+    return ColorRuns().Find(offset, false);
+}
+
+CRunAt CTextLine::SplitRunAt(int offset)
+{
+    const CRunAt at = FindRunContaining(offset);
+    if (!(at.start <= offset && offset < at.start + at.run.m_length))
+        return at;
+    CColorRunList runs = ColorRuns().ToList();
+    const int remainder = at.start + at.run.m_length - offset;
+    runs[at.index].m_length = offset - at.start;
+    const std::size_t next = std::size_t(at.index) + 1;
+    if (next < runs.size())
+        runs[next].m_length += remainder;
+    else
+        runs.push_back({ PlainTextClass, 0, remainder });
+    StoreColorRuns(runs);
+    return { runs[next], offset, int(next) };
 }
 
 void CTextLine::TruncateBackgroundRuns(int length)
 {
-    CColorRun* head = BackgroundRuns();
-    if (head->m_length <= 0) {
-        *head = { BackgroundWindowClass, 0, 0, head->m_next };
-        MergeFollowingInto(head, nullptr);
+    CColorRunList runs = BackgroundRuns().ToList();
+    if (runs[0].m_length <= 0) {
+        MergeFollowingInto(runs, 0, runs.size());
+        runs[0] = { BackgroundWindowClass, 0, 0 };
+        StoreBackgroundRuns(runs);
         return;
     }
     int total = 0;
-    for (CColorRun* run = head; run; run = run->Next()) {
-        if (run->m_length > 0)
-            total += run->m_length;
-        if (run->m_length <= 0 || total >= length) {
-            MergeFollowingInto(run, nullptr);
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        if (runs[index].m_length > 0)
+            total += runs[index].m_length;
+        if (runs[index].m_length <= 0 || total >= length) {
+            MergeFollowingInto(runs, index, runs.size());
+            StoreBackgroundRuns(runs);
             return;
         }
     }
 }
 
-CColorRun* CTextLine::ResetRuns(int length)
+int CTextLine::ResetRuns(int length)
 {
-    // A negative length would mark a whole-row run or end before the line starts.
-    length = qMax(length, 0);
-    CColorRun* head = BackgroundRuns();
-    if (head->m_length == -1) {
-        *head = { BackgroundWindowClass, 0, length, head->m_next };
-        return head;
-    }
-    CColorRun* previous = nullptr;
-    int previousStart = 0;
-    int start = 0;
-    CColorRun* run = head;
-    while (run->m_next && start < length) {
-        if (run->m_length <= 0) {
-            MergeFollowingInto(run, nullptr);
-            *run = { BackgroundWindowClass, 0, 0, 0 };
-            return run;
-        }
-        previous = run;
-        previousStart = start;
-        start += run->m_length;
-        run = run->Next();
-    }
-    const int ownLength = run->m_length;
-    CColorRunPool::Instance().ReleaseChain(run->Next());
-    run->m_next = 0;
-    if (start > length) {
-        // The length falls inside the previous run: cut it there rather than
-        // give this run a negative length, so that the lengths add up.
-        previous->m_length = length - previousStart;
-        *run = { BackgroundWindowClass, 0, 0, 0 };
-        return run;
-    }
-    if (ownLength != 0 && start + ownLength < length)
-        return CColorRun::Alloc(run, length - start - ownLength, BackgroundWindowClass);
-    *run = { BackgroundWindowClass, 0, length - start, 0 };
-    return run;
+    CColorRunList runs = BackgroundRuns().ToList();
+    const int index = ResetBackgroundRuns(runs, length);
+    StoreBackgroundRuns(runs);
+    return index;
 }
 
-std::optional<std::pair<int, int>> CTextLine::GetPlainRunExtent(int offset)
+std::optional<std::pair<int, int>> CTextLine::GetPlainRunExtent(int offset) const
 {
     if (offset < 0)
         return std::nullopt;
     CRunAt at = FindRunAt(offset);
-    while (!(at.run->m_class == PlainTextClass && at.run->m_length > 0) && at.start > 0)
+    while (!(at.run.m_class == PlainTextClass && at.run.m_length > 0) && at.start > 0)
         at = FindRunAt(at.start - 1);
-    if (at.run->m_length <= 0)
+    if (at.run.m_length <= 0)
         return std::nullopt;
-    return std::make_pair(at.start, at.start + at.run->m_length - 1);
+    return std::make_pair(at.start, at.start + at.run.m_length - 1);
 }

@@ -87,7 +87,7 @@ CSyntaxTag* LastTagAbove(CTextLine* previous, int lineNumber, CScanSite& site)
 
 CLineTags CTextLine::Tags() const noexcept
 {
-    return CLineTags(HasTags() ? s_firstTags[Ref()] : nullptr);
+    return CLineTags(HasTags() ? s_firstTags[Ref()].Get() : nullptr);
 }
 
 void CTextLine::TagJoinedChain(CSyntaxTag* tag) noexcept

@@ -36,9 +36,9 @@ inline int Bounded(const QString& number, int limit)
 inline QString Colours(CColoredDocument& document, int number)
 {
     QString classes;
-    for (CColorRun* run = document.Line(number)->ColorRuns(); run; run = run->Next()) {
-        for (int i = 0; i < run->m_length; ++i)
-            classes += QString::number(run->m_class) + u',';
+    for (const CColorRun run : document.Line(number)->ColorRuns()) {
+        for (int i = 0; i < run.m_length; ++i)
+            classes += QString::number(run.m_class) + u',';
     }
     return classes + u'|' + document.Tags(number);
 }

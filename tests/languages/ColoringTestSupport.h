@@ -43,15 +43,15 @@ inline QString RenderColorRuns(CTextLine& line)
     const QString text = line.Text();
     QString out;
     int start = 0;
-    for (CColorRun* run = line.ColorRuns(); run; run = run->Next()) {
-        const QString piece = text.mid(start, run->m_length);
-        if (run->m_class == PlainTextClass) {
+    for (const CColorRun run : line.ColorRuns()) {
+        const QString piece = text.mid(start, run.m_length);
+        if (run.m_class == PlainTextClass) {
             out += piece;
         } else {
-            const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
+            const CColorClass* colorClass = ColorClassTable().ById(run.m_class);
             out += u"\u00ab"_qs + (colorClass ? colorClass->m_name : u"?"_qs) + u'|' + piece + u"\u00bb"_qs;
         }
-        start += run->m_length;
+        start += run.m_length;
     }
     return out;
 }
@@ -115,8 +115,8 @@ public:
     QString Runs(int number)
     {
         QStringList pieces;
-        for (CColorRun* run = Line(number)->ColorRuns(); run; run = run->Next())
-            pieces << u"%1:%2"_qs.arg(run->m_class).arg(run->m_length);
+        for (const CColorRun run : Line(number)->ColorRuns())
+            pieces << u"%1:%2"_qs.arg(run.m_class).arg(run.m_length);
         return pieces.join(u' ');
     }
 

@@ -137,6 +137,7 @@ TEST_F(ScannerTest, ACommentInsideAScriptBlockEndsAtTheBlocksEndText)
     CScanContext next(*document.Line(1), &document.Coloring(), 0);
     comment->Scan(next, false);
     EXPECT_EQ(next.m_pos, 6);
+    next.Store();
     EXPECT_EQ(document.Render(1), u"«comment|still »</Script> after"_s);
     ASSERT_NE(comment->FindPartner(), nullptr);
     EXPECT_EQ(comment->FindPartner()->m_column, 6);
@@ -151,6 +152,7 @@ TEST_F(ScannerTest, UnformattedRegionsStayPlainUpToTheirEndText)
     region->Scan(context, true);
     EXPECT_EQ(context.m_pos, 12);
     EXPECT_EQ(document.Tags(0), u"open 10@0, close 10@12"_s);
+    context.Store();
     EXPECT_EQ(document.Render(0), u"<pre>a /* b </PRE> c"_s);
 }
 
@@ -292,12 +294,15 @@ TEST_F(ScannerTest, ColourRunsKeepTheirInvariant)
     context.SetColorRun(5, 2, 8);
     context.SetColorRun(9, 5, 9); // cut at the line end
     EXPECT_TRUE(context.Check());
+    context.Store();
     EXPECT_EQ(document.Runs(0), u"1:2 7:3 8:2 1:2 9:1"_s);
     // Colouring before the run start makes everything from there plain again.
     context.SetColorRun(3, 0, 7);
     EXPECT_TRUE(context.Check());
+    context.Store();
     EXPECT_EQ(document.Runs(0), u"1:2 7:1 1:7"_s);
     context.SetColorRun(3, 7, 5);
+    context.Store();
     EXPECT_EQ(document.Runs(0), u"1:2 7:1 5:7"_s);
     EXPECT_TRUE(context.Check());
 }
@@ -314,8 +319,8 @@ TEST_F(ScannerTest, RegionBackgroundsByWhereTheTagsStand)
     close->InsertInChain(open, document.Coloring());
     const auto background = [&](int number) {
         QStringList pieces;
-        for (CColorRun* run = document.Line(number)->BackgroundRuns(); run; run = run->Next())
-            pieces << u"%1:%2/%3"_s.arg(run->m_class).arg(run->m_length).arg(run->m_indentLimit);
+        for (const CColorRun run : document.Line(number)->BackgroundRuns())
+            pieces << u"%1:%2/%3"_s.arg(run.m_class).arg(run.m_length).arg(run.m_indentLimit);
         return pieces.join(u' ');
     };
     for (int number = 0; number < 3; ++number) {
@@ -332,6 +337,7 @@ TEST_F(ScannerTest, RegionBackgroundsByWhereTheTagsStand)
     sEnd->InsertInChain(s, document.Coloring());
     CScanContext context(*document.Line(3), &document.Coloring(), 0);
     context.ColorRegionBetweenTags(s, sEnd, 50);
+    context.Store();
     EXPECT_EQ(background(3), u"2:5/0 50:5/0 2:8/0"_s);
 }
 

@@ -127,9 +127,9 @@ inline CLanguageSite& SiteOf(CColoredDocument& document)
 inline QString Backgrounds(CColoredDocument& document, int number)
 {
     QStringList pieces;
-    for (CColorRun* run = document.Line(number)->BackgroundRuns(); run; run = run->Next()) {
-        const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
-        pieces << (colorClass ? colorClass->m_name : u"?"_qs) + u':' + QString::number(run->m_length);
+    for (const CColorRun run : document.Line(number)->BackgroundRuns()) {
+        const CColorClass* colorClass = ColorClassTable().ById(run.m_class);
+        pieces << (colorClass ? colorClass->m_name : u"?"_qs) + u':' + QString::number(run.m_length);
     }
     return pieces.join(u' ');
 }

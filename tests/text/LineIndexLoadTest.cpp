@@ -339,7 +339,7 @@ TEST(CLineIndexLoad, LinesOfALoadLiveLikeAnyOtherLines)
     EXPECT_TRUE(two->AttachMarker(marker));
     two->SplitRunAt(1);
     two->SetClientData(9);
-    EXPECT_EQ(two->ColorRuns()->m_length, 1);
+    EXPECT_EQ(two->ColorRuns().front().m_length, 1);
     // A line inserted between loaded neighbours, a fold over loaded lines, a deletion.
     CTextLine* inserted = CTextLinePool::Instance().Alloc(nullptr);
     inserted->SetText(u"inserted"_s, 4, site, Recolor::Later);

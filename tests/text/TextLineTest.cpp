@@ -1,7 +1,9 @@
 #include "TextStoreTestSupport.h"
 #include "platform/Archive.h"
 #include "platform/automation/Variant.h"
+#include "text/ColorRunUsage.h"
 #include "text/LineMarker.h"
+#include "text/ScanContext.h"
 #include "text/TabConversion.h"
 
 #include <QRandomGenerator>
@@ -11,34 +13,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::vector<int> RunLengths(CColorRun* run)
+std::vector<int> RunLengths(const CColorRunView& runs)
 {
     std::vector<int> lengths;
-    for (; run; run = run->Next())
-        lengths.push_back(run->m_length);
+    for (const CColorRun run : runs)
+        lengths.push_back(run.m_length);
     return lengths;
 }
 
 // Replaces the text runs of a line by runs of the given lengths, classes 10, 11, ...
 void SetRuns(CTextLine& line, const std::vector<int>& lengths)
 {
-    CColorRun* run = line.ColorRuns();
-    run->m_length = lengths[0];
-    run->m_class = 10;
-    CColorRunPool::Instance().ReleaseChain(run->Next());
-    run->m_next = 0;
-    for (std::size_t i = 1; i < lengths.size(); ++i)
-        run = CColorRun::Alloc(run, lengths[i], ColorClassId(10 + i));
+    CColorRunList runs;
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        runs.push_back({ ColorClassId(10 + i), 0, lengths[i] });
+    line.StoreColorRuns(runs);
 }
 
-void SetBackgroundRuns(CTextLine& line, const std::vector<int>& lengths)
+// The same for the background: the first run "background window" with the
+// indent limit, the others classes 21, 22, ...
+void SetBackgroundRuns(CTextLine& line, const std::vector<int>& lengths, int indentLimit = 0)
 {
-    CColorRun* run = line.BackgroundRuns();
-    run->m_length = lengths[0];
-    CColorRunPool::Instance().ReleaseChain(run->Next());
-    run->m_next = 0;
+    CColorRunList runs { { BackgroundWindowClass, qint16(indentLimit), lengths[0] } };
     for (std::size_t i = 1; i < lengths.size(); ++i)
-        run = CColorRun::Alloc(run, lengths[i], ColorClassId(20 + i));
+        runs.push_back({ ColorClassId(20 + i), 0, lengths[i] });
+    line.StoreBackgroundRuns(runs);
+}
+
+void SetFirstRunClass(CTextLine& line, ColorClassId colorClass)
+{
+    CColorRunList runs = line.ColorRuns().ToList();
+    runs[0].m_class = colorClass;
+    line.StoreColorRuns(runs);
 }
 
 std::vector<int> MarkerChars(const CTextLine& line)
@@ -64,9 +70,9 @@ TEST(CTextLine, NewLineHasOneEmptyRunInEachList)
     EXPECT_TRUE(line->Text().isEmpty());
     EXPECT_EQ(line->CharAt(0), 0);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 0 }));
-    EXPECT_EQ(line->ColorRuns()->m_class, PlainTextClass);
+    EXPECT_EQ(line->ColorRuns().front().m_class, PlainTextClass);
     EXPECT_EQ(RunLengths(line->BackgroundRuns()), std::vector<int>({ 0 }));
-    EXPECT_EQ(line->BackgroundRuns()->m_class, BackgroundWindowClass);
+    EXPECT_EQ(line->BackgroundRuns().front().m_class, BackgroundWindowClass);
     EXPECT_EQ(line->Row(), -1);
     EXPECT_EQ(line->LineNumber(), -1);
     EXPECT_TRUE(line->IsExpanded());
@@ -93,12 +99,12 @@ TEST(CTextLine, FindRunAtBoundaryBelongsToTheEarlierRun)
     CLooseLine line(u"abcdefghi");
     SetRuns(*line, { 3, 3, 3 });
     const CRunAt at = line->FindRunAt(3);
-    EXPECT_EQ(at.run->m_class, 10);
+    EXPECT_EQ(at.run.m_class, 10);
     EXPECT_EQ(at.start, 0);
     const CRunAt containing = line->FindRunContaining(3);
-    EXPECT_EQ(containing.run->m_class, 11);
+    EXPECT_EQ(containing.run.m_class, 11);
     EXPECT_EQ(containing.start, 3);
-    EXPECT_EQ(line->FindRunAt(50).run->m_class, 12); // beyond the line: the last run
+    EXPECT_EQ(line->FindRunAt(50).run.m_class, 12); // beyond the line: the last run
     EXPECT_EQ(line->FindRunAt(50).start, 6);
 }
 
@@ -106,13 +112,14 @@ TEST(CTextLine, SplitRunAtMovesTheRemainderToTheNextRun)
 {
     CLooseLine line(u"abcdefgh");
     SetRuns(*line, { 8 });
-    CColorRun* next = line->SplitRunAt(5);
-    EXPECT_EQ(next->m_class, PlainTextClass);
+    CRunAt next = line->SplitRunAt(5);
+    EXPECT_EQ(next.run.m_class, PlainTextClass);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 5, 3 }));
     next = line->SplitRunAt(2);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 2, 6 }));
-    EXPECT_EQ(next, line->ColorRuns()->Next());
-    EXPECT_EQ(line->SplitRunAt(8), line->ColorRuns()->Next()); // no run contains the end
+    EXPECT_EQ(next.index, 1);
+    EXPECT_EQ(next.start, 2);
+    EXPECT_EQ(line->SplitRunAt(8).index, 1); // no run contains the end: the last run
 }
 
 TEST(CTextLine, ResetRunsEndsTheBackgroundAtTheLength)
@@ -139,14 +146,11 @@ TEST(CTextLine, ResetRunsEndsTheBackgroundAtTheLength)
     for (const Case& c : cases) {
         CLooseLine line(u"0123456789"_s);
         SetBackgroundRuns(*line, c.before);
-        CColorRun* returned = line->ResetRuns(c.length);
+        const int returned = line->ResetRuns(c.length);
         const auto lengths = RunLengths(line->BackgroundRuns());
         EXPECT_EQ(lengths, c.after) << "length " << c.length;
-        CColorRun* expected = line->BackgroundRuns();
-        for (int i = 0; i < c.returnedIndex; ++i)
-            expected = expected->Next();
-        EXPECT_EQ(returned, expected);
-        EXPECT_EQ(returned->m_class, BackgroundWindowClass);
+        EXPECT_EQ(returned, c.returnedIndex);
+        EXPECT_EQ(line->BackgroundRuns().At(quint32(returned)).m_class, BackgroundWindowClass);
     }
 }
 
@@ -183,12 +187,12 @@ TEST(CTextLine, DeletingAMiddleRunMergesItIntoTheRunBefore)
     line->DeleteRange(3, 6, site, Recolor::Later);
     EXPECT_EQ(line->Text(), u"aaaccc"_s);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 3, 3 }));
-    EXPECT_EQ(line->ColorRuns()->m_class, 10);
-    EXPECT_EQ(line->ColorRuns()->Next()->m_class, 12);
+    EXPECT_EQ(line->ColorRuns().At(0).m_class, 10);
+    EXPECT_EQ(line->ColorRuns().At(1).m_class, 12);
     // A run emptied by a deletion takes over its successor's length, keeping its class.
     line->DeleteRange(0, 3, site, Recolor::Later);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 3 }));
-    EXPECT_EQ(line->ColorRuns()->m_class, 10);
+    EXPECT_EQ(line->ColorRuns().front().m_class, 10);
     line->DeleteRange(2, 99, site, Recolor::Later); // an end beyond the line is clamped
     EXPECT_EQ(line->Text(), u"cc"_s);
     line->DeleteRange(1, 1, site, Recolor::Later);
@@ -203,7 +207,7 @@ TEST(CTextLine, DeleteCharShrinksTheCoveringRun)
     line->DeleteChar(site, 0);
     EXPECT_EQ(line->Text(), u"bcd"_s);
     EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 3 }));
-    EXPECT_EQ(line->ColorRuns()->m_class, 10);
+    EXPECT_EQ(line->ColorRuns().front().m_class, 10);
     line->DeleteChar(site, 3); // past the end: nothing
     EXPECT_EQ(line->Text(), u"bcd"_s);
     EXPECT_EQ(site.recolored.size(), 1u);
@@ -490,7 +494,7 @@ void RunRandomLineEdits(const QString& start)
                 shift(start, start - end);
         } else if (choice < 8) {
             line->SplitRunAt(int(random.bounded(text.size() + 1)));
-            line->ColorRuns()->m_class = ColorClassId(random.bounded(5));
+            SetFirstRunClass(*line, ColorClassId(random.bounded(5)));
         } else {
             const QString name = u"m%1"_s.arg(random.bounded(6));
             const int kind = int(random.bounded(10));
@@ -530,8 +534,8 @@ void RunRandomLineEdits(const QString& start)
             ASSERT_EQ(viewed, text) << "step " << step;
         }
         int total = 0;
-        for (const CColorRun* run = line->ColorRuns(); run; run = run->Next())
-            total += run->m_length;
+        for (const CColorRun run : line->ColorRuns())
+            total += run.m_length;
         ASSERT_EQ(total, text.size()) << "step " << step;
         const auto markers = line->Markers();
         ASSERT_EQ(markers.size(), model.size()) << "step " << step;
@@ -687,18 +691,137 @@ TEST(CTextLinePool, ReleasedRecordsAreReusedFirst)
     lines[17] = again;
     for (CTextLine* line : lines)
         pool.Release(line);
-    CColorRun* run = CColorRun::Alloc(nullptr, 3, PlainTextClass);
-    CColorRunPool::Instance().Release(run);
-    EXPECT_EQ(CColorRun::Alloc(nullptr, 1, PlainTextClass), run);
-    CColorRunPool::Instance().Release(run);
+    CColorRunPool& runs = CColorRunPool::Instance();
+    const CColorRunList two { { 10, 0, 1 }, { 11, 0, 2 } };
+    const RunRef block = runs.Store(two, {}, 3);
+    runs.Release(block);
+    EXPECT_EQ(runs.Store(two, {}, 3), block); // a block of the size freed last is handed out again
+    runs.Release(block);
+}
+
+TEST(CColorRunPool, KeepsRunsInTheFewestWordsAndReadsThemBackAsGiven)
+{
+    struct Case {
+        const char* what;
+        CColorRunList text;
+        CColorRunList background;
+        int length;
+        quint32 words; // the block's; 0: none
+    };
+    const CColorRunList plainBackground { { BackgroundWindowClass, 0, 0 } };
+    const Case cases[] = {
+        { "nothing made", {}, {}, 10, 0 },
+        { "one plain run over the line", { { PlainTextClass, 0, 10 } }, plainBackground, 10, 0 },
+        { "one class over the line", { { 30, 0, 10 } }, {}, 10, 0 },
+        { "one run short of the line", { { 30, 0, 4 } }, {}, 10, 3 },
+        { "a word a run", { { 30, 0, 4 }, { 31, 0, 6 } }, {}, 10, 4 },
+        { "a run past 65535 units", { { 30, 0, 70000 }, { 31, 0, 3 } }, {}, 70003, 6 },
+        { "a background only", {}, { { BackgroundWindowClass, 0, 3 }, { 50, 0, 7 } }, 10, 6 },
+        { "a whole-row background", { { 30, 0, 10 } }, { { 50, 3, -1 } }, 10, 5 },
+    };
+    CColorRunPool& pool = CColorRunPool::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunRef ref = pool.Store(c.text, c.background, c.length);
+        EXPECT_EQ(pool.WordsOf(ref), c.words);
+        const CColorRunList text
+            = c.text.empty() ? CColorRunList { { PlainTextClass, 0, c.length } } : c.text;
+        const CColorRunList background = c.background.empty() ? plainBackground : c.background;
+        EXPECT_EQ(pool.TextRuns(ref, c.length).ToList(), text);
+        EXPECT_EQ(pool.BackgroundRuns(ref).ToList(), background);
+        pool.Release(ref);
+    }
+}
+
+struct CColouring {
+    int column;
+    int length;
+    ColorClassId colorClass;
+};
+
+// Colours the line as a scan from its start does; the line takes the runs
+// when the scan ends.
+void ScanColours(CTextLine& line, const std::vector<CColouring>& colourings)
+{
+    CScanContext context(line, nullptr, 0);
+    for (const CColouring& colouring : colourings)
+        context.SetColorRun(colouring.column, colouring.length, colouring.colorClass);
+}
+
+std::vector<int> RunClasses(const CColorRunView& runs)
+{
+    std::vector<int> classes;
+    for (const CColorRun run : runs)
+        classes.push_back(run.m_class);
+    return classes;
+}
+
+TEST(CColorRunPool, ScannedLinesKeepAWordARunAndALineOfOneColourNothing)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<CColouring> colourings;
+        std::vector<int> lengths;
+        std::vector<int> classes;
+        quint64 words;
+    };
+    const Case cases[] = {
+        { "plain text", u"plain words"_s, {}, { 11 }, { PlainTextClass }, 0 },
+        { "one colour over the line", u"// a comment"_s, { { 0, 12, 30 } }, { 12 }, { 30 }, 0 },
+        { "runs that fit 16 bits", u"<b>x</b>"_s, { { 0, 3, 30 }, { 4, 4, 31 } }, { 3, 1, 4 },
+            { 30, PlainTextClass, 31 }, 2 + 3 },
+        { "a run past 65535 units", QString(70000, u'x'), { { 0, 5, 30 }, { 5, 69990, 31 } }, { 5, 69990, 5 },
+            { 30, 31, PlainTextClass }, 2 + 3 * 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint64 before = ColorRunWordsInUse();
+        {
+            CLooseLine line(c.text);
+            ScanColours(*line, c.colourings);
+            EXPECT_EQ(ColorRunWordsInUse() - before, c.words);
+            EXPECT_EQ(RunLengths(line->ColorRuns()), c.lengths);
+            EXPECT_EQ(RunClasses(line->ColorRuns()), c.classes);
+        }
+        EXPECT_EQ(ColorRunWordsInUse(), before); // a freed line gives its block back
+    }
+}
+
+TEST(CTextLine, EditsMoveARunAcrossSixteenBitsAndBackKeepingItsClass)
+{
+    CRecordingSite site;
+    const quint64 before = ColorRunWordsInUse();
+    {
+        CLooseLine line(QString(65530, u'x'));
+        ScanColours(*line, { { 0, 10, 31 }, { 10, 65520, 30 } });
+        EXPECT_EQ(ColorRunWordsInUse() - before, 2u + 2);
+        line->InsertText(QString(10, u'y'), 20, 4, site, Recolor::Later);
+        EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 10, 65530 }));
+        line->InsertText(QString(10, u'y'), 20, 4, site, Recolor::Later);
+        EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 10, 65540 }));
+        EXPECT_EQ(RunClasses(line->ColorRuns()), std::vector<int>({ 31, 30 }));
+        EXPECT_EQ(ColorRunWordsInUse() - before, 2u + 2 * 2);
+        line->DeleteChar(site, 5);
+        line->DeleteRange(20, 39, site, Recolor::Later);
+        EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 9, 65521 }));
+        EXPECT_EQ(RunClasses(line->ColorRuns()), std::vector<int>({ 31, 30 }));
+        EXPECT_EQ(ColorRunWordsInUse() - before, 2u + 2);
+        // One colour again: the line keeps no block, and its run follows its edits.
+        ScanColours(*line, { { 0, 65530, 30 } });
+        EXPECT_EQ(ColorRunWordsInUse(), before);
+        line->InsertText(u"zz", 0, 4, site, Recolor::Later);
+        EXPECT_EQ(RunLengths(line->ColorRuns()), std::vector<int>({ 65532 }));
+        EXPECT_EQ(RunClasses(line->ColorRuns()), std::vector<int>({ 30 }));
+        EXPECT_EQ(ColorRunWordsInUse(), before);
+    }
+    EXPECT_EQ(ColorRunWordsInUse(), before);
 }
 
 TEST(CTextLine, PlainRunExtentLooksBackToTheNearestPlainRun)
 {
     CLooseLine line(u"abcdefghi"_s);
-    SetRuns(*line, { 3, 2, 4 });
-    line->ColorRuns()->m_class = PlainTextClass;
-    line->ColorRuns()->Next()->Next()->m_class = PlainTextClass;
+    line->StoreColorRuns({ { PlainTextClass, 0, 3 }, { 11, 0, 2 }, { PlainTextClass, 0, 4 } });
     using Extent = std::optional<std::pair<int, int>>;
     EXPECT_EQ(line->GetPlainRunExtent(4), Extent({ 0, 2 }));
     EXPECT_EQ(line->GetPlainRunExtent(5), Extent({ 0, 2 })); // a boundary belongs to the run before
@@ -725,10 +848,9 @@ TEST(CTextLine, TruncateBackgroundRunsMergesFromTheRunThatReachesTheLength)
     };
     for (const Case& c : cases) {
         CLooseLine line(u"0123456789"_s);
-        SetBackgroundRuns(*line, c.before);
-        line->BackgroundRuns()->m_indentLimit = c.before[0] < 0 ? 2 : 0;
+        SetBackgroundRuns(*line, c.before, c.before[0] < 0 ? 2 : 0);
         line->TruncateBackgroundRuns(c.length);
         EXPECT_EQ(RunLengths(line->BackgroundRuns()), c.after) << c.length;
-        EXPECT_EQ(line->BackgroundRuns()->m_indentLimit, 0);
+        EXPECT_EQ(line->BackgroundRuns().front().m_indentLimit, 0);
     }
 }

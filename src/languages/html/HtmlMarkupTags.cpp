@@ -220,7 +220,7 @@ void CHtmlTag::UncolorNameBefore(CScanContext& context) const
     const CFoldedName folded(
         QStringView(context.m_text).sliced(name.start, name.length), m_tagFlags & KeepCase);
     const CColorClass* colorClass = m_nameMap->Find(folded.View());
-    if (colorClass && context.m_line->FindRunContaining(name.start).run->m_class == colorClass->Id())
+    if (colorClass && context.RunAt(name.start, false).run.m_class == colorClass->Id())
         context.SetColorRun(name.start, 0, PlainTextClass);
 }
 
@@ -521,9 +521,9 @@ int CHtmlAttributeString::PieceStart(const CScanContext& context, int start) con
     const bool ownLine = context.m_line == m_line;
     if (start == 0 || (ownLine && start <= m_column))
         return start;
-    const CRunAt before = context.m_line->FindRunAt(start);
-    const bool ownText = before.start + before.run->m_length == start
-        && before.run->m_class == QuotedStringClass() && (!ownLine || before.start >= m_column);
+    const CRunAt before = context.RunAt(start, true);
+    const bool ownText = before.start + before.run.m_length == start
+        && before.run.m_class == QuotedStringClass() && (!ownLine || before.start >= m_column);
     return ownText ? before.start : start;
 }
 

@@ -675,10 +675,10 @@ e.addKeyword("tallyUp", "no such class");
     document->TextModel().Coloring().ScanAll();
     const auto classAt = [&](int column) -> QString {
         int end = 0;
-        for (CColorRun* run = document->TextModel().GetLine(0)->ColorRuns(); run; run = run->Next()) {
-            end += run->m_length;
+        for (const CColorRun run : document->TextModel().GetLine(0)->ColorRuns()) {
+            end += run.m_length;
             if (end > column) {
-                const CColorClass* colorClass = ColorClassTable().ById(run->m_class);
+                const CColorClass* colorClass = ColorClassTable().ById(run.m_class);
                 return colorClass ? colorClass->m_name : QString();
             }
         }

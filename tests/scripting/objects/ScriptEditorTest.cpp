@@ -16,8 +16,7 @@ namespace {
 // The colour class of the run at a column of a line.
 ColorClassId ClassAt(CSourceDoc& document, int line, int column)
 {
-    const CRunAt run = document.TextModel().GetLine(line)->FindRunAt(column);
-    return run.run ? run.run->m_class : ColorClassId(0);
+    return document.TextModel().GetLine(line)->FindRunAt(column).run.m_class;
 }
 
 } // namespace

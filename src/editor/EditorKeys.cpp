@@ -216,8 +216,11 @@ bool CEditorKeys::HandlePlainKey(int key)
     }
     case Qt::Key_End: {
         CollapseSelection();
-        const CTextLine* line = m_view.GetVisibleLine(end.m_row);
-        m_view.SetCaret(end.m_row, line ? line->Length() : 0, CaretScroll::IntoView);
+        // A selection that ends at the start of a later row (a whole line,
+        // as Go to Line selects it) ends on the row before: End stays there.
+        const int row = end.m_char == 0 && end.m_row > start.m_row ? end.m_row - 1 : end.m_row;
+        const CTextLine* line = m_view.GetVisibleLine(row);
+        m_view.SetCaret(row, line ? line->Length() : 0, CaretScroll::IntoView);
         return true;
     }
     case Qt::Key_Home: {

@@ -114,3 +114,36 @@ TEST_F(EditorTest, HomeEndAndTheDocumentKeys)
     Press(*view, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(view->SelEnd(), CRowPos(199, 21));
 }
+
+// Go to Line selects a whole line, up to the start of the next row: End and
+// typing then belong to that line, not to the row the selection ends on.
+TEST_F(EditorTest, EndAfterASelectionEndingAtALaterRowStartGoesToTheRowBefore)
+{
+    CSourceDoc* document = OpenText("zero\none\ntwo two\nthree\nfour\n");
+    ASSERT_NE(document, nullptr);
+    CSourceEdit* view = MakeView(document);
+    const struct {
+        CRowPos from;
+        CRowPos to;
+        CRowPos caret;
+        const char* why;
+    } cases[] = {
+        { { 2, 0 }, { 3, 0 }, { 2, 7 }, "a whole line, as Go to Line selects it" },
+        { { 1, 2 }, { 3, 0 }, { 2, 7 }, "over several rows, ending at a row start" },
+        { { 1, 2 }, { 3, 2 }, { 3, 5 }, "ending inside a row: that row's end" },
+        { { 2, 3 }, { 2, 3 }, { 2, 7 }, "no selection: the caret's row" },
+        { { 4, 0 }, { 4, 4 }, { 4, 4 }, "ending at the last row's end" },
+    };
+    for (const auto& c : cases) {
+        view->SetSelectionRows(c.from, c.to);
+        Press(*view, Qt::Key_End);
+        EXPECT_FALSE(view->HasSelection()) << c.why;
+        EXPECT_EQ(view->SelStart(), c.caret) << c.why;
+    }
+
+    view->SelectLine(3);
+    ASSERT_EQ(view->SelEnd(), CRowPos(3, 0));
+    Press(*view, Qt::Key_End);
+    QTest::keyClicks(view, u"!"_s);
+    EXPECT_EQ(DocumentLines(document), u"zero\none\ntwo two!\nthree\nfour"_s);
+}

@@ -2,6 +2,7 @@
 
 #include "base/NamedFolders.h"
 #include "base/Product.h"
+#include "documents/FrameTitles.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
 #include "mainframe/MenuModel.h"
@@ -38,15 +39,17 @@ std::vector<CWindowListEntry> CurrentWindowList()
 
 QString WindowListName(const CWindowListEntry& entry, int maxLength)
 {
+    // A modified document's title carries its mark already: the list adds its own.
+    const QString title = WithoutModifiedMark(entry.title);
     QString name;
     if (maxLength < 9) {
-        name = entry.title;
+        name = title;
     } else {
         name = entry.path;
         if (!name.isEmpty())
             AbbreviatePath(name, maxLength, true);
         if (name.isEmpty())
-            name = entry.title;
+            name = title;
     }
     if (name.isEmpty())
         name = u"Untitled"_s;

@@ -277,6 +277,25 @@ TEST(WindowMenuNames, ShortTitlesBelowNineCharactersAndShortenedPathsFromNine)
     EXPECT_EQ(WindowListName(entry, 8), u"R&D notes.txt"_s);
 }
 
+// A modified document's title carries its mark already (as a recovered
+// untitled text has it): the list shows one mark, not two.
+TEST(WindowMenuNames, AModifiedTitleShowsOneModifiedMark)
+{
+    CWindowListEntry entry;
+    entry.title = u"Text1*"_s;
+    entry.modified = true;
+    EXPECT_EQ(WindowListName(entry, 32), u"Text1*"_s);
+    EXPECT_EQ(WindowListLabel(0, entry, 32), u"&1 Text1*"_s);
+    entry.title = u"report.htm*"_s;
+    entry.path = u"/work/site/report.htm"_s;
+    EXPECT_EQ(WindowListName(entry, 8), u"report.htm*"_s) << "short titles";
+    EXPECT_EQ(WindowListName(entry, 32), u"/work/site/report.htm*"_s) << "paths";
+    entry.modified = false;
+    entry.path.clear();
+    entry.title = u"Text2"_s;
+    EXPECT_EQ(WindowListName(entry, 32), u"Text2"_s);
+}
+
 TEST_F(MenuFixture, AWindowMenuWithFewerThanSixItemsKeepsThemAll)
 {
     QMenu* window = TopMenu(u"&Window"_s);

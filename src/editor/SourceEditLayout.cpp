@@ -37,7 +37,9 @@ bool CSourceEdit::UpdateLineNumberMargin()
     if (lastLine < 0)
         return false;
     if (EditorSettings().showLineNumbers) {
-        const int cells = std::max(3, DecimalDigits(lastLine + 1) + 1);
+        // The number, its colon and the blank cell the number ends before:
+        // a number takes no room of the fold boxes and marker pictures.
+        const int cells = std::max(3, DecimalDigits(lastLine + 1) + 2);
         if (cells != m_geometry.lineNumberCells) {
             m_geometry.lineNumberCells = cells;
             viewport()->update();

@@ -18,7 +18,7 @@ struct CViewGeometry {
     int pageRows = 0; // whole rows that fit in the text area
     int marginWidth = MarginGlyphWidth;
     bool marginShown = true;
-    int lineNumberCells = 3; // digits of the line count plus the colon, at least 3
+    int lineNumberCells = 3; // digits of the line count, the colon and a blank, at least 3
     int topMargin = TopMargin;
     int lineHeight = 16;
     int charWidth = 8;

@@ -327,3 +327,40 @@ TEST_F(EditorTest, RowsOpenedInTheMiddleMoveTheRowsBelowAsDrawnAndShowWhatAWhole
         EXPECT_EQ(differing, 0);
     }
 }
+
+// The line numbers keep to their own column: the fold boxes and the marker
+// pictures left of it look the same with the numbers on or off, at the top
+// and at the end of documents whose line counts have one digit up to six.
+TEST_F(EditorTest, LineNumbersStayRightOfTheMarginPictures)
+{
+    for (const int lines : { 5, 42, 120, 123456 }) {
+        SCOPED_TRACE(lines);
+        CSourceDoc* document
+            = OpenText(NumberedText(lines, "line "), QStringLiteral("numbers%1.txt").arg(lines));
+        ASSERT_NE(document, nullptr);
+        CLineIndex& index = document->TextModel().LineIndex();
+        index.CollectLines(index.GetLine(0), index.GetLine(2)); // a fold box on row 0
+        for (const int kind : { 0, 2, 4 }) { // breakpoint, inactive breakpoint, current line
+            document->TextModel().AddLineMarkerRef(QStringLiteral("m%1").arg(kind), 1 + kind, kind);
+            document->TextModel().AddLineMarkerRef(QStringLiteral("n%1").arg(kind), lines - 1 - kind, kind);
+        }
+        CSourceEdit* view = MakeView(document, QSize(400, 200));
+        for (const int firstRow : { 0, std::max(0, view->LastRow() - 5) }) {
+            SCOPED_TRACE(firstRow);
+            EditorSettings().showLineNumbers = false;
+            view->RecalcLayout();
+            view->ScrollTo(firstRow, 0);
+            const QImage plain = Grab(*view);
+            EditorSettings().showLineNumbers = true;
+            view->RecalcLayout();
+            view->ScrollTo(firstRow, 0);
+            const QImage numbered = Grab(*view);
+            int touched = 0;
+            for (int y = 0; y < numbered.height(); ++y)
+                for (int x = 0; x < CViewGeometry::MarginGlyphWidth; ++x)
+                    touched += numbered.pixel(x, y) != plain.pixel(x, y);
+            EXPECT_EQ(touched, 0) << "pixels of the picture column changed by the numbers";
+            EXPECT_TRUE(NumberShown(*view, numbered, firstRow + 1));
+        }
+    }
+}

@@ -37,7 +37,7 @@ TEST_F(EditorTest, TheLineNumberColumnGrowsWithTheDigitsOfTheLineCount)
     struct Case {
         int lines;
         int cells;
-    } cases[] = { { 1, 3 }, { 99, 3 }, { 100, 4 }, { 999, 4 }, { 1000, 5 } };
+    } cases[] = { { 1, 3 }, { 9, 3 }, { 10, 4 }, { 99, 4 }, { 100, 5 }, { 999, 5 }, { 1000, 6 } };
     for (const Case& c : cases) {
         CSourceDoc* document = OpenText(Lines(c.lines), QStringLiteral("lines%1.txt").arg(c.lines));
         ASSERT_NE(document, nullptr);
@@ -133,7 +133,7 @@ TEST_F(EditorTest, FiveMillionEmptyLinesScrollAndPaint)
     ASSERT_NE(document, nullptr);
     CSourceEdit* view = MakeView(document);
     EXPECT_EQ(view->LastRow(), 4'999'999);
-    EXPECT_EQ(view->Geometry().lineNumberCells, 8);
+    EXPECT_EQ(view->Geometry().lineNumberCells, 9);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(view->SelStart(), CRowPos(4'999'999, 0));
     EXPECT_EQ(view->verticalScrollBar()->value(), view->Geometry().firstRow);

@@ -14,7 +14,6 @@ class QRect;
 class QWidget;
 class CLineMarker;
 class CXMSJDebugProcess;
-class CXBreakpoint;
 struct CAppEventRecord;
 struct CChooseDirectoryRequest;
 struct CChooseFileRequest;
@@ -269,8 +268,8 @@ public:
     // WM_IDE_MSJ_OPEN_DEBUGGER_WINDOW: the "MSJ Debugger" window of a VM debug session, shown.
     virtual QWidget* OpenMSJDebuggerWindow(CXMSJDebugProcess*) { return nullptr; }
     // WM_IDE_SHOW_BREAKPOINT_DIALOG: the "Breakpoint" dialog run for the
-    // breakpoint; false without one.
-    virtual bool ShowBreakpointDialog(CXBreakpoint*) { return false; }
+    // breakpoint object; false without one (or for another object).
+    virtual bool ShowBreakpointDialog(platform::Dispatch*) { return false; }
     // WM_IDE_SHOW_PROGRAM_COUNTER: the file opened and the marker's line scrolled into view.
     virtual bool ShowProgramCounter(const QString& /*path*/, const QString& /*name*/) { return false; }
     // WM_IDE_GET_BOOKMARK_LIST, WM_IDE_GET_BLOCK_LIST: a new list with one reference.

@@ -1,13 +1,45 @@
+#include "base/MainFrameRequests.h"
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
+#include "scripthost/BreakpointTable.h"
 #include "text/LineIndex.h"
+#include "text/LineMarker.h"
 #include "text/TextLine.h"
+
+#include <algorithm>
 
 // Folding and unfolding rows of the document's fold index from this view:
 // the document folds and tells every view, which moves its selection with
-// its lines (SourceEditDocument.cpp).
+// its lines (SourceEditDocument.cpp); and the margin's clicks, on a fold box
+// or a breakpoint.
+
+namespace {
+
+// A breakpoint marker on the line stands for the breakpoint of the
+// program's table whose marker (found by its name) is on that line: its
+// dialog runs.
+bool ShowBreakpointDialog(const CSourceDoc& document, const CTextLine& line)
+{
+    const auto& markers = line.Markers();
+    if (std::none_of(markers.begin(), markers.end(),
+            [](const CLineMarker* marker) { return marker->IsBreakpointMarker(); }))
+        return false;
+    const std::optional<BreakpointMap> breakpoints = GetBreakpointMap(document.GetPathName());
+    if (!breakpoints)
+        return false;
+    for (auto entry = breakpoints->cbegin(); entry != breakpoints->cend(); ++entry) {
+        if (document.TextModel().GetMarkerLine(entry.key()) != line.LineNumber())
+            continue;
+        const platform::DispatchPtr breakpoint = entry.value()->BreakpointObject();
+        if (breakpoint && MainFrameRequests().ShowBreakpointDialog(breakpoint.get()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int CSourceEdit::CollapseRow(int row)
 {
@@ -48,6 +80,6 @@ bool CSourceEdit::MarginClick(int row, int x)
         CEditorUndoCommands(*this).FoldRow(row);
         return true;
     }
-    // A breakpoint marker opens its dialog once the debuggers exist.
-    return false;
+    CSourceDoc* document = Document();
+    return document && ShowBreakpointDialog(*document, *line);
 }

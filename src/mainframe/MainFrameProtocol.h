@@ -136,7 +136,7 @@ public:
     bool GoToLineMarker(const QString& path, const QString& name) override;
     bool ShowProgramCounter(const QString& path, const QString& name) override;
     QWidget* OpenMSJDebuggerWindow(CXMSJDebugProcess* session) override;
-    bool ShowBreakpointDialog(CXBreakpoint* breakpoint) override;
+    bool ShowBreakpointDialog(platform::Dispatch* object) override;
     platform::Dispatch* BookmarkList(CDocument* document) override;
     platform::Dispatch* BlockList(CDocument* document) override;
     void OpenProject(const QString* path) override;

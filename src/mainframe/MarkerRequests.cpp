@@ -15,6 +15,7 @@
 #include "scripting/objects/documents/Document.h"
 #include "scripting/objects/markers/Block.h"
 #include "scripting/objects/markers/Bookmark.h"
+#include "scripting/objects/markers/Breakpoint.h"
 #include "scripting/objects/markers/LineMarkerRequests.h"
 #include "scripting/objects/values/List.h"
 #include "scripting/ui/BreakpointDialog.h"
@@ -76,8 +77,9 @@ QWidget* CMainFrameProtocol::OpenMSJDebuggerWindow(CXMSJDebugProcess* session)
     return session ? new CMSJDebuggerDialog(*session, &m_frame) : nullptr;
 }
 
-bool CMainFrameProtocol::ShowBreakpointDialog(CXBreakpoint* breakpoint)
+bool CMainFrameProtocol::ShowBreakpointDialog(platform::Dispatch* object)
 {
+    auto* breakpoint = dynamic_cast<CXBreakpoint*>(object);
     if (!breakpoint)
         return false;
     CBreakpointDialog dialog(nullptr, *breakpoint);

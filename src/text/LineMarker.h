@@ -13,6 +13,9 @@ class Archive;
 // character index of -1 marks the whole line. UI thread only.
 class CLineMarker {
 public:
+    // A breakpoint's marker shows whether it is active.
+    static constexpr int BreakpointKind = 0;
+    static constexpr int InactiveBreakpointKind = 2;
     static constexpr int BlockStartKind = 6;
     static constexpr int BlockEndKind = 8;
 
@@ -24,6 +27,10 @@ public:
     virtual ~CLineMarker() = default;
 
     bool IsBlockMarker() const noexcept { return m_kind == BlockStartKind || m_kind == BlockEndKind; }
+    bool IsBreakpointMarker() const noexcept
+    {
+        return m_kind == BreakpointKind || m_kind == InactiveBreakpointKind;
+    }
     // The stored form: name, second text, line, character, active flag, kind.
     void Serialize(platform::Archive& archive);
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -154,4 +155,59 @@ TEST_F(BreakpointDialogTest, RemoveTakesTheBreakpointOutOnlyWhileItsMarkerExists
     EXPECT_EQ(dialog.result(), -1);
     EXPECT_EQ(GetBreakpointMap(PathOf(u"Work.java"_s)).value_or(BreakpointMap()).size(), 1);
     EXPECT_EQ(TakeLog(), QString());
+}
+
+// A click in the margin right of the fold column, on a breakpoint's row,
+// opens the breakpoint's dialog; what the user changes there takes effect.
+TEST_F(BreakpointDialogTest, AMarginClickOnABreakpointOpensItsDialog)
+{
+    CSourceEdit* view = ViewOf(m_document);
+    ASSERT_NE(view, nullptr);
+    const auto marginPoint = [view](int row) {
+        return QPoint(
+            CViewGeometry::FoldColumnRight + 4, view->RowOrigin(row).y() + view->Geometry().lineHeight / 2);
+    };
+    const auto markerKind = [this] {
+        const int line = m_document->TextModel().GetMarkerLine(m_breakpoint->Key());
+        for (const CLineMarker* marker : m_document->TextModel().GetLine(line)->Markers())
+            if (marker->m_name == m_breakpoint->Key())
+                return marker->m_kind;
+        return -1;
+    };
+    ASSERT_EQ(markerKind(), CXBreakpoint::ActiveKind);
+    int opened = 0;
+    QTimer::singleShot(0, view, [&] {
+        auto* dialog = dynamic_cast<CBreakpointDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++opened;
+        Child<QLineEdit>(*dialog, u"Count"_s)->setText(u"12"_s);
+        Child<QCheckBox>(*dialog, u"Active"_s)->toggle();
+        Click(*dialog, u"OK"_s);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, marginPoint(2));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(m_breakpoint->GetCount(), 12);
+    EXPECT_FALSE(m_breakpoint->GetActive());
+    EXPECT_EQ(markerKind(), CXBreakpoint::InactiveKind) << "the marker shows it inactive";
+    EXPECT_EQ(TakeLog(), u"UpdateBreakpoint 2 false\n"_s);
+
+    // An inactive breakpoint opens too; a row without one opens nothing.
+    QTimer::singleShot(0, view, [&] {
+        if (auto* dialog = dynamic_cast<CBreakpointDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            Click(*dialog, u"Cancel"_s);
+        }
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, marginPoint(2));
+    EXPECT_EQ(opened, 2);
+    QTimer::singleShot(0, view, [&] {
+        if (auto* dialog = QApplication::activeModalWidget()) {
+            ++opened;
+            dialog->close();
+        }
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, marginPoint(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 2);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/AutomationObject.h"
+#include "text/LineMarker.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,8 +25,8 @@ public:
     const platform::MemberTable& DispatchMembers() const override;
     void Serialize(platform::Archive& archive) override;
 
-    static constexpr int ActiveKind = 0;
-    static constexpr int InactiveKind = 2;
+    static constexpr int ActiveKind = CLineMarker::BreakpointKind;
+    static constexpr int InactiveKind = CLineMarker::InactiveBreakpointKind;
 
     CXBreakpoint() = default;
     CXBreakpoint(QString path, QString key);

@@ -134,7 +134,7 @@ Variant CXEditor::ClearBreakpoint(Variant lineValue)
 void CXEditor::DisplayBreakpointProperties(Variant breakpoint)
 {
     if (auto* object = VariantToObjectOf<CXBreakpoint>(breakpoint, CXBreakpoint::classCXBreakpoint))
-        SendMainFrameMessage(WM_IDE_SHOW_BREAKPOINT_DIALOG, 0, LParam(object));
+        SendMainFrameMessage(WM_IDE_SHOW_BREAKPOINT_DIALOG, 0, LParam(static_cast<Dispatch*>(object)));
 }
 
 Variant CXEditor::NewBlock(Variant rangeValue)

@@ -18,6 +18,7 @@
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/MessagePumps.h"
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
@@ -32,11 +33,13 @@
 #include "documents/SourceDoc.h"
 #include "documents/SourceDocActions.h"
 #include "documents/SwapCopies.h"
+#include "editor/MacroRecording.h"
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
 #include "help/InfoTab.h"
 #include "languages/ColorClassTable.h"
 #include "languages/SyntaxColorsFile.h"
+#include "mainframe/CommandIds.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
@@ -279,6 +282,11 @@ void CIdeApp::CreateDocumentManager()
                 return std::nullopt;
             return CNewFileChoice { dialog.ChosenTemplate(), dialog.ChosenText() };
         });
+    // A recorded macro replays the choice as the command it ran.
+    m_docManager->SetNewProjectCommand([] {
+        AppendMacroLine(u"\tFileNewProject();\n"_s);
+        MainFrameRequests().RunCommand(cmd::NewProject);
+    });
 }
 
 // A file named on the command line or in an open request, shown at its row

@@ -524,9 +524,11 @@ void CLanternDocManager::OnFileNew()
         platform::DoMessageBox(doctext::NoTemplatesActive.toString());
         return;
     }
-    // New projects come with the project commands.
-    if (Is<CWorkspaceTemplate>(choice.docTemplate))
+    if (Is<CWorkspaceTemplate>(choice.docTemplate)) {
+        if (m_newProjectCommand)
+            m_newProjectCommand();
         return;
+    }
     auto* editorTemplate = dynamic_cast<CEditorMultiDocTemplate*>(choice.docTemplate);
     if (editorTemplate && !Is<CWebBrowserMultiDocTemplate>(editorTemplate)) {
         if (RunCreateScripts(editorTemplate, choice.entry))

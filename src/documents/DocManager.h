@@ -105,6 +105,8 @@ public:
     using NewFileChooser
         = std::function<std::optional<CNewFileChoice>(const std::vector<CMultiDocTemplate*>&)>;
     void SetNewFileChooser(NewFileChooser chooser) { m_newFileChooser = std::move(chooser); }
+    // The New Project command, run when File New chooses the project kind.
+    void SetNewProjectCommand(std::function<void()> command) { m_newProjectCommand = std::move(command); }
     void OnFileNew();
     // Runs the kind's create script, else the file template script the
     // entry ("<kind> - <template>") names; true when one of them made the
@@ -183,6 +185,7 @@ private:
     QHash<QString, bool> m_sessionSwitches; // the enabled kinds without a store
     FileTypeSwitches m_switches;
     NewFileChooser m_newFileChooser;
+    std::function<void()> m_newProjectCommand;
     QString m_lastFilterExtension = QStringLiteral(".*");
     bool m_savingAll = false;
     bool m_savingModified = false;

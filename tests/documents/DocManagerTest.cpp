@@ -196,6 +196,32 @@ TEST_F(DocManagerTest, FileNewCreatesAnUntitledDocumentOfTheChosenKind)
     EXPECT_EQ(m_manager->FindDocTemplate(u".java"_s)->DocumentList().size(), 1u);
 }
 
+// The New File dialog's project entry runs the New Project command and makes no document.
+TEST_F(DocManagerTest, FileNewOfAProjectFileRunsTheNewProjectCommand)
+{
+    CMultiDocTemplate* project = nullptr;
+    for (CMultiDocTemplate* docTemplate : m_manager->Templates())
+        if (dynamic_cast<CWorkspaceTemplate*>(docTemplate))
+            project = docTemplate;
+    ASSERT_NE(project, nullptr);
+    m_manager->SetNewFileChooser([project](const std::vector<CMultiDocTemplate*>& kinds) {
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), project), kinds.end()) << "offered";
+        return std::optional<CNewFileChoice>({ project, project->KindName() });
+    });
+    int newProjects = 0;
+    m_manager->SetNewProjectCommand([&newProjects] { ++newProjects; });
+    const auto documents = [this] {
+        std::size_t count = 0;
+        for (CMultiDocTemplate* docTemplate : m_manager->Templates())
+            count += docTemplate->DocumentList().size();
+        return count;
+    };
+    const std::size_t before = documents();
+    m_manager->OnFileNew();
+    EXPECT_EQ(newProjects, 1);
+    EXPECT_EQ(documents(), before);
+}
+
 TEST_F(DocManagerTest, FileNewRunsTheFileTemplateInTheFolderItsEntryNames)
 {
     auto* text = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".txt"_s));

@@ -1,9 +1,14 @@
 #include "XHtmlEditorFixture.h"
+#include "base/ScriptArguments.h"
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
 #include "platform/automation/Dispatch.h"
+#include "scripthost/ScriptHostLinks.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/host/Host.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -205,4 +210,39 @@ TEST_F(XHtmlEditorObjectsTest, TheActiveDomIsThePageDocumentOfTheVisualEditor)
         u"Box"_s);
     // The program's objects stay out of the page's own scripts.
     EXPECT_EQ(Evaluate(u"typeof window.__tavelinHeldObjects"_s), u"undefined"_s);
+}
+
+// The visual editor's script object hands out the page's window: a script
+// reads the document through it and calls the page's own functions.
+TEST_F(XHtmlEditorObjectsTest, AScriptReachesThePageWindowThroughTheVisualEditor)
+{
+    ASSERT_NE(OpenVisual(Write(u"functions.html"_s,
+                  "<html><head><title>Functions</title>\n"
+                  "<script>function twice(n) { return 2 * n; }\nvar greeting = 'hello';</script></head>\n"
+                  "<body><p id=p>Text</p></body></html>\n")),
+        nullptr);
+    ASSERT_EQ(Evaluate(u"typeof twice"_s), u"function"_s);
+    RegisterScriptEngines();
+    // Scripts reach the Host as the program's scripts do.
+    const CScriptHostLinks previous = ScriptHostLinks();
+    CScriptHostLinks links = previous;
+    links.makeHost = [](CScriptSite& site) { return platform::DispatchPtr(new CXHost(&site)); };
+    SetScriptHostLinks(links);
+    const QString script = Write(u"window.script"_s,
+        "!!script\n"
+        "var w = getActiveDHTMLEditor().window;\n"
+        "var log = w.document.title + ' ' + w.twice(21) + ' ' + w.Greeting + ' ' + "
+        "w.document.getElementById('p').innerText;\n"
+        "try { w.twice(w.document); } catch (e) { log += ' refused'; }\n"
+        "setGlobal('log', log);\n"
+        "!!/script\n");
+    platform::DispatchRef<CScriptSite> site(new CScriptSite);
+    ASSERT_TRUE(site->LoadScriptFile(script));
+    site->Run();
+    EXPECT_EQ(VariantToString(GetScriptGlobal(u"log"_s).value_or(platform::Variant())),
+        u"Functions 42 hello Text refused"_s);
+    RemoveScriptGlobal(u"log"_s);
+    SetScriptHostLinks(previous);
+    EXPECT_EQ(Evaluate(u"typeof window.__tavelinHeldObjects"_s), u"undefined"_s)
+        << "the program's objects stay out of the page's own scripts";
 }

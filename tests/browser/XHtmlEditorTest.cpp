@@ -440,16 +440,18 @@ TEST_F(XHtmlEditorTest, TheScriptInterfaceSwitchesTheEditorUntilTheEditorGoes)
     call(u"showGrid", { platform::Variant(false) });
     EXPECT_FALSE(m_visual->IsGridShown());
     call(u"showTags", { platform::Variant(true) });
-    const platform::InvokeOutcome window
-        = platform::InvokeMember(*script, u"window", platform::DISPATCH_PROPERTYGET);
-    EXPECT_TRUE(window.Succeeded());
-    EXPECT_TRUE(window.value.IsEmpty());
+    const auto window
+        = [&] { return platform::InvokeMember(*script, u"window", platform::DISPATCH_PROPERTYGET); };
+    EXPECT_TRUE(window().Succeeded());
+    EXPECT_NE(window().value.DispatchValue(), nullptr) << "the page's window";
 
     // Closed, the editor tells the object, whose members then do nothing.
     QPointer<CXHtmlEditor> visual(m_visual);
     m_document->OnCloseDocument();
     QTRY_VERIFY_WITH_TIMEOUT(visual.isNull(), 10000);
     EXPECT_TRUE(call(u"showGrid", { platform::Variant(true) }).Succeeded());
+    EXPECT_TRUE(window().Succeeded());
+    EXPECT_TRUE(window().value.IsEmpty());
     m_document = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/objects/web/XHtmlEditorDispatch.h"
 
 #include "base/ScriptArguments.h"
+#include "browser/PageObject.h"
 #include "scripting/objects/links/HostWindowMessages.h"
 
 using namespace platform;
@@ -97,9 +98,14 @@ std::int32_t CXHtmlEditorDispatch::ReleaseEditor(QString)
     return 0;
 }
 
-// The page's objects live in the browser engine, out of a script engine's
-// reach: the window is never handed out.
+// The page's window as a page object (its document as CPageObject hands the
+// document out); nothing once the editor has no document or no window around it.
 Variant CXHtmlEditorDispatch::GetWindow() const
 {
-    return {};
+    Variant window;
+    WithEditor([&window](CXHtmlEditor& editor) {
+        if (editor.GetDocument() && editor.parentWidget())
+            window = Variant(DispatchPtr(CPageObject::WindowOf(&editor.Browser()).get()));
+    });
+    return window;
 }

@@ -36,6 +36,7 @@
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "scripting/ui/ScriptUi.h"
 #include "settings/AlertDialog.h"
+#include "spelling/SpellingCommand.h"
 #include "tools/MacroRecorder.h"
 #include "workspace/ftp/FtpRemoteCopies.h"
 
@@ -119,6 +120,7 @@ void WireProgramLinks()
     editor.runKeywordContext = &RunColorClassKeywordContext;
     editor.macroRecorder = []() -> CMacroRecorderSink* { return CMacroRecorder::Active(); };
     editor.showAlert = &CAlert::Show;
+    editor.spellCheck = &RunSpellCheck;
     SetEditorLinks(std::move(editor));
 
     CLanguageLinks languages;

@@ -119,19 +119,22 @@ public:
     // Compares the file with what was read and reloads or asks (CSourceDoc).
     virtual bool CheckOutsideChange(bool force);
 
-    // ---- commands of the document ----
-    void OnFileSave(); // 57603
+    // ---- commands of the document, offered after its view's own ----
+    static constexpr int SaveCommand = 57603;
+    static constexpr int SaveAsCommand = 57604;
+    static constexpr int SaveCopyAsCommand = 57611;
+    static constexpr int OpenAboveCommand = 40289;
+    void OnFileSave();
     bool IsSaveEnabled() const;
-    void OnFileSaveAs(); // 57604
-    void OnFileSaveCopyAs(); // 57611
+    void OnFileSaveAs();
+    void OnFileSaveCopyAs();
     // The Open dialog in this file's folder (WM_IDE_OPEN_FILE_IN), for files of
     // its own kind when `ownKindOnly` (Ctrl held); a linked document forwards it.
-    void OnOpenAbove(bool ownKindOnly); // 40289
+    void OnOpenAbove(bool ownKindOnly);
     bool IsOpenAboveEnabled() const;
-
-    // ---- commands a document kind adds, offered after its view's own ----
-    virtual bool OnCommand(int) { return false; }
-    virtual std::optional<CCommandState> UpdateCommand(int) { return std::nullopt; }
+    // A document kind adds its own commands after these.
+    virtual bool OnCommand(int id);
+    virtual std::optional<CCommandState> UpdateCommand(int id);
 
     // ---- named properties (WM_IDE_SET/GET/REMOVE_PROPERTY) ----
     using PropertyMap = std::map<QString, platform::Variant>;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +144,42 @@ void CEditorsDoc::OnFileSaveAs()
 void CEditorsDoc::OnFileSaveCopyAs()
 {
     Save(SaveKind::Copy);
+}
+
+bool CEditorsDoc::OnCommand(int id)
+{
+    switch (id) {
+    case SaveCommand:
+        OnFileSave();
+        return true;
+    case SaveAsCommand:
+        OnFileSaveAs();
+        return true;
+    case SaveCopyAsCommand:
+        OnFileSaveCopyAs();
+        return true;
+    case OpenAboveCommand:
+        OnOpenAbove(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CCommandState> CEditorsDoc::UpdateCommand(int id)
+{
+    switch (id) {
+    case SaveCommand:
+        return CCommandState { IsSaveEnabled(), false };
+    case SaveAsCommand:
+        return CCommandState { GetLinkedDocument() == nullptr, false };
+    case SaveCopyAsCommand:
+        return CCommandState { true, false };
+    case OpenAboveCommand:
+        return CCommandState { IsOpenAboveEnabled(), false };
+    default:
+        return std::nullopt;
+    }
 }
 
 bool CEditorsDoc::IsOpenAboveEnabled() const

@@ -35,6 +35,8 @@ inline constexpr int SmartKeys = 40228;
 
 // Help on the editor's text: the text help script, else the help contents.
 inline constexpr int Help = 40180;
+// The Spelling dialog over the selection, or the whole text.
+inline constexpr int SpellCheck = 40353;
 
 // Folding and the debuggers.
 inline constexpr int RefreshFolding = 40265;

@@ -11,6 +11,7 @@
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorFoldCommands.h"
 #include "editor/EditorIndentCommands.h"
+#include "editor/EditorLinks.h"
 #include "editor/EditorPrintCommand.h"
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
@@ -118,6 +119,10 @@ bool CEditorCommands::Run(int id)
     case editorcmd::Help:
         ShowTextHelp();
         return true;
+    case editorcmd::SpellCheck:
+        if (const auto& spellCheck = EditorLinks().spellCheck)
+            spellCheck(m_view);
+        return true;
     default:
         break;
     }
@@ -176,6 +181,8 @@ std::optional<CCommandState> CEditorCommands::Update(int id)
         return Enabled(GetNamedPreference(u"Smart Keys Active"_s, true));
     case editorcmd::Help:
         return Enabled(true);
+    case editorcmd::SpellCheck:
+        return Enabled(EditorLinks().spellCheck && !m_view.IsOutputView());
     case editorcmd::AutoIndent: {
         CCommandState state;
         state.checked = m_view.AutoIndentOption() != 0;

@@ -62,6 +62,8 @@ struct CEditorLinks {
     std::function<void(const QString& name, const QString& text, bool force)> showAlert;
     // The keystroke macro recorder while one exists; null otherwise.
     std::function<CMacroRecorderSink*()> macroRecorder;
+    // The Spelling dialog over the view's selection, or its whole text.
+    std::function<void(CSourceEdit& view)> spellCheck;
 };
 
 void SetEditorLinks(CEditorLinks links);

@@ -159,26 +159,22 @@ void CMainFrame::RegisterDocumentCommands()
                 child->close();
         },
         [this](platform::CmdUI& ui) { ui.Enable(m_documentArea->activeSubWindow() != nullptr); });
-    m_frameCommands.On(
-        cmd::FileSave,
-        [] {
-            if (CEditorsDoc* document = ActiveEditorDocument())
-                document->OnFileSave();
-        },
-        [](platform::CmdUI& ui) {
-            const CEditorsDoc* document = ActiveEditorDocument();
-            ui.Enable(document && document->IsSaveEnabled());
-        });
-    m_frameCommands.On(
-        cmd::FileSaveAs,
-        [] {
-            if (CEditorsDoc* document = ActiveEditorDocument())
-                document->OnFileSaveAs();
-        },
-        [](platform::CmdUI& ui) {
-            const CEditorsDoc* document = ActiveEditorDocument();
-            ui.Enable(document && !document->GetLinkedDocument());
-        });
+    // An editor view hands these to its document itself; the active window's
+    // document answers them for the other views (a browser page of the file).
+    for (const int id : { cmd::FileSave, cmd::FileSaveAs }) {
+        m_frameCommands.On(
+            id,
+            [id] {
+                if (CEditorsDoc* document = ActiveEditorDocument())
+                    document->OnCommand(id);
+            },
+            [id](platform::CmdUI& ui) {
+                CEditorsDoc* document = ActiveEditorDocument();
+                const std::optional<CCommandState> state
+                    = document ? document->UpdateCommand(id) : std::nullopt;
+                ui.Enable(state && state->enabled);
+            });
+    }
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

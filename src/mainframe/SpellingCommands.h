@@ -3,7 +3,6 @@
 class CCommandMap;
 class QWidget;
 
-// The spelling commands of the main window: Spell Check over the active
-// editor (greyed without one) and the spelling Options; the options are
-// saved as the program ends.
+// The spelling command of the main window: the spelling Options, saved as
+// the program ends. Spell Check is each editor's own command.
 void RegisterSpellingCommands(CCommandMap& commands, QWidget* mainWindow);

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -92,6 +93,39 @@ log(attempt(function() { return Application.sendCommand(null, -7, true); }));
     EXPECT_EQ(log, u"undefined\nundefined\nundefined\n"_s);
     MessageHub::PumpPending();
     EXPECT_EQ(Text(*document), u"one\n\ttwo\nthree"_s);
+}
+
+// A command sent to an editor reaches the editor's own commands, those of
+// the Edit, Search and Tools menus that act on the text as much as its
+// document's and its window's: each id the editor answers, and Spell Check
+// opens the Spelling dialog over it.
+TEST_F(ApplicationCommands, SendCommandReachesEveryCommandOfTheEditor)
+{
+    CSourceDoc* document = OpenFile(u"spelled.txt"_s, "Thsi line is mispeled\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    const int editorCommands[] = {
+        57636, 57641, 40066, 40067, 40215, 40216, 40068, // find, replace, go to
+        32840, 32841, 32900, 338, 347, 40228, // indentation and smart keys
+        40265, 40267, 40254, 40259, 40258, 40257, 40256, 40262, 40263, 40255, 40264, // folding, debugger
+        40405, 40411, 40410, // HTML paste
+        57632, 57634, 57635, 57637, 57640, 57642, 57643, 57644, // edit
+        40316, 40180, 40353, // new window, help, spell check
+        57602, 40342, 40343, 40344, 40345, 40346, 40367, 40416, // the window's
+        57603, 57604, 57611, 40289, 40339, 40340, 40341, 346, // the document's
+    };
+    for (const int id : editorCommands)
+        EXPECT_TRUE(view->UpdateCommand(id).has_value()) << id << " is the editor's";
+
+    QStringList shown;
+    QTimer::singleShot(0, view, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->close();
+        }
+    });
+    RunJs(uR"js(Application.sendCommand(getActiveEditor(), 40353);)js"_s);
+    EXPECT_EQ(shown, QStringList({ u"CSpellingDialog"_s }));
 }
 
 // A posted command waits for the script to finish and then runs; an editor

@@ -49,6 +49,13 @@ std::vector<CSourceEdit*>& Editors()
     return editors;
 }
 
+// Every view alive, also those embedded in panels.
+std::vector<CSourceEdit*>& Views()
+{
+    static std::vector<CSourceEdit*> views;
+    return views;
+}
+
 // Asks for a line number and selects that line.
 void GoToAskedLine(CSourceEdit& view)
 {
@@ -71,6 +78,7 @@ CSourceEdit::CSourceEdit()
     m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
     m_tabs.indentWidth = std::max(1, m_tabs.indentWidth);
     Editors().push_back(this);
+    Views().push_back(this);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -95,6 +103,7 @@ CSourceEdit::~CSourceEdit()
     UnregisterEditorWindow(m_messageTarget->Handle());
     m_messageTarget.reset();
     std::erase(Editors(), this);
+    std::erase(Views(), this);
     CEditorMouse(*this).EndAutoScroll();
     if (m_caret.Exists() || hasFocus())
         PostMainFrameMessage(WM_IDE_SHOW_CARET_POSITION, 0, 0);
@@ -105,6 +114,11 @@ CSourceEdit::~CSourceEdit()
 const std::vector<CSourceEdit*>& CSourceEdit::AllEditors()
 {
     return Editors();
+}
+
+const std::vector<CSourceEdit*>& CSourceEdit::AllViews()
+{
+    return Views();
 }
 
 void CSourceEdit::UpdateAllFonts()

@@ -59,8 +59,10 @@ public:
     CSourceEdit();
     ~CSourceEdit() override;
 
-    // Every source editor view, in creation order.
+    // Every source editor window's view, in creation order; AllViews also
+    // those embedded in panels (an output tab's).
     static const std::vector<CSourceEdit*>& AllEditors();
+    static const std::vector<CSourceEdit*>& AllViews();
     // The editor font or the palette changed: every view measures and lays out again.
     static void UpdateAllFonts();
     // ---- the document, and its rows and lines through its index ----

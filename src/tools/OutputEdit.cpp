@@ -444,7 +444,7 @@ std::optional<COutputEdit::FileLineReference> COutputEdit::ParseFileLine(const Q
     return reference;
 }
 
-bool COutputEdit::ShowReferenceAt(int line)
+bool COutputEdit::ShowReferenceAt(int line, ShowFile when)
 {
     if (line < 0 || line >= LineCount())
         return false;
@@ -458,7 +458,7 @@ bool COutputEdit::ShowReferenceAt(int line)
         CErrorLineTarget target;
         target.path = handlerFile;
         target.line = handlerLine;
-        ShowFilePosition(line, target);
+        ShowFilePosition(line, target, when);
         return true;
     }
     const std::optional<CErrorLineTarget> target
@@ -466,7 +466,7 @@ bool COutputEdit::ShowReferenceAt(int line)
     // A line whose file cannot be opened (gone, or a folder) leads nowhere.
     if (!target || !QFileInfo(target->path).isFile())
         return false;
-    ShowFilePosition(line, *target);
+    ShowFilePosition(line, *target, when);
     return true;
 }
 
@@ -490,7 +490,7 @@ void COutputEdit::BringErrorLineIntoView(int line)
         ScrollBy(row - first - 2, -Geometry().firstColumn);
 }
 
-void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
+void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target, ShowFile when)
 {
     MarkLine(line);
     CFilePositionRecord record;
@@ -504,7 +504,10 @@ void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target)
         record.endColumn = target.to.m_char;
         record.inCharacters = target.show == CErrorLineTarget::Show::Range;
     }
-    PostMainFrameMessage(WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(std::move(record)));
+    if (when == ShowFile::Now)
+        MainFrameRequests().ShowFilePosition(false, record);
+    else
+        PostMainFrameMessage(WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(std::move(record)));
 }
 
 // The selection is the cursor: a followed line stays selected, so the next
@@ -521,7 +524,7 @@ bool COutputEdit::GoToError(bool next)
     while (line >= 0 && line < count && LineText(line).trimmed().isEmpty())
         line += step;
     for (; line >= 0 && line < count; line += step) {
-        if (ShowReferenceAt(line)) {
+        if (ShowReferenceAt(line, ShowFile::Now)) {
             BringErrorLineIntoView(line);
             return true;
         }

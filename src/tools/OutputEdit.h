@@ -92,11 +92,15 @@ public:
     // Moves to the next (or previous) line that names a file, from the caret,
     // selects it and shows the file at that line; false when there is none.
     bool GoToError(bool next);
+    // When the file a line names is shown: at once (a step to the next error,
+    // after which the caller goes on with the file in front), or once the
+    // mouse or key event that asked is over.
+    enum class ShowFile { Now, AfterEvent };
     // Shows the file that a line names (0-based line of this text); false
     // when it names none or no file that can be opened. The click handler
     // script (m_clickHandler) is asked first: when its OnClick answers true,
     // the file and line it filled in decide alone.
-    bool ShowReferenceAt(int line);
+    bool ShowReferenceAt(int line, ShowFile when = ShowFile::AfterEvent);
     // The line the selection starts on (0-based).
     int SelectionLine() const;
 
@@ -138,7 +142,7 @@ protected:
 
 private:
     // Marks a line and shows the file at a 1-based line.
-    void ShowFilePosition(int line, const CErrorLineTarget& target);
+    void ShowFilePosition(int line, const CErrorLineTarget& target, ShowFile when);
     // Selects a whole line (0-based), leaving the view where it is.
     void MarkLine(int line);
     // A line that next or previous error reached, near an edge or outside the

@@ -67,6 +67,13 @@ COutputEdit* CXOutput::Tab() const
     return m_binding == Binding::Tab ? m_tab.data() : nullptr;
 }
 
+COutputEdit* CXOutput::TabOrDefault() const
+{
+    if (m_binding == Binding::None)
+        return COutputSink::Default() ? COutputSink::Default()->GetEdit() : nullptr;
+    return Tab();
+}
+
 void CXOutput::OpenOutputTab(bool flag, QString name)
 {
     m_writeFlag = flag;
@@ -222,8 +229,14 @@ bool CXOutput::SetOnClickHandler(QString path)
 
 Variant CXOutput::GetEditor()
 {
-    // Output tabs are no editor views here: only a bound editor has a handle.
-    return m_editor ? Variant(DispatchPtr(m_editor)) : Variant();
+    if (m_binding == Binding::View)
+        return m_editor ? Variant(DispatchPtr(m_editor)) : Variant();
+    DispatchRef<CXEditor> editor;
+    OnUi([&] {
+        if (COutputEdit* edit = TabOrDefault())
+            editor = EditorObjectOfLiveView(edit);
+    });
+    return editor ? Variant(DispatchPtr(editor)) : Variant();
 }
 
 void CXOutput::SetActive()
@@ -262,10 +275,7 @@ Variant CXOutput::GetClientData(std::int32_t line)
         return m_editor ? m_editor->GetClientData(line) : Variant();
     std::optional<QString> text;
     OnUi([&] {
-        COutputEdit* edit = Tab();
-        if (m_binding == Binding::None && COutputSink::Default())
-            edit = COutputSink::Default()->GetEdit();
-        if (edit)
+        if (COutputEdit* edit = TabOrDefault())
             text = EditorViewLink::GetLineClientData(*edit, line);
     });
     return text ? Variant(*text) : Variant();

@@ -51,6 +51,8 @@ public:
 
     // The bound tab while it lives (user-interface thread).
     COutputEdit* Tab() const;
+    // The bound tab, or for an unbound object the default output's (user-interface thread).
+    COutputEdit* TabOrDefault() const;
 
 private:
     enum class Binding { None, Tab, View };

@@ -64,7 +64,7 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
         u"Output false false false 1\n"
         "true true true 8\n"
         "true false\n"
-        "true [] true\n"
+        "Editor 8 [] true\n"
         "Editor false\n"_s)
         << MessageBoxes().join(u"|"_s).toStdString()
         << m_frame->OutputPanel()->Sink()->GetEdit()->Text().toStdString();
@@ -101,6 +101,9 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
     CXOutput object;
     object.OpenOutputTab(false, u"Build"_s);
     EXPECT_EQ(object.GetClientData(last).ToText().ValueOr(QString()), u"ls -l"_s);
+    // An object bound to nothing hands out the default output's editor.
+    CXOutput unbound;
+    EXPECT_NE(unbound.GetEditor().DispatchValue(), nullptr);
 }
 
 TEST_F(ScriptOutput, VbScriptFollowsAnErrorOfTheResultsTabAndClearsIt)
@@ -109,6 +112,7 @@ TEST_F(ScriptOutput, VbScriptFollowsAnErrorOfTheResultsTabAndClearsIt)
     EXPECT_EQ(TakeLog(),
         u"Output False 2\n"
         "True True\n"
+        "True\n"
         "True\n"
         "1\n"_s)
         << MessageBoxes().join(u"|"_s).toStdString();

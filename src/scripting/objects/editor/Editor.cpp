@@ -26,7 +26,7 @@ template <class Base> CSourceEdit* FindLiveEditor(const Base* view)
 {
     if (!view)
         return nullptr;
-    const auto& editors = CSourceEdit::AllEditors();
+    const auto& editors = CSourceEdit::AllViews();
     const auto found = std::find_if(editors.begin(), editors.end(),
         [view](const CSourceEdit* each) { return static_cast<const Base*>(each) == view; });
     return found == editors.end() ? nullptr : *found;

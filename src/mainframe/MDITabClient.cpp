@@ -16,6 +16,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// How soon a tab update waits for the end of a maximised window's switch.
+constexpr int MaximizeSwitchRetryMs = 20;
+
+} // namespace
+
 CMDITabClient::CMDITabClient(QMainWindow& frame, QMdiArea& area)
     : QObject(&frame)
     , m_frame(frame)
@@ -138,10 +145,21 @@ void CMDITabClient::ScheduleUpdate()
     if (m_updatePending || !m_strip)
         return;
     m_updatePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_updatePending = false;
-        UpdateContents(false, true);
-    });
+    QTimer::singleShot(0, this, [this] { RunScheduledUpdate(); });
+}
+
+void CMDITabClient::RunScheduledUpdate()
+{
+    // While a maximised window takes over from another, the area hides and
+    // shows windows only to stack them anew (and a view may wait meanwhile,
+    // storing its edits as it is hidden): the tabs follow what is left once
+    // the switch has ended, so no shown window loses its tab.
+    if (IsMdiRedrawLocked()) {
+        QTimer::singleShot(MaximizeSwitchRetryMs, this, [this] { RunScheduledUpdate(); });
+        return;
+    }
+    m_updatePending = false;
+    UpdateContents(false, true);
 }
 
 void CMDITabClient::UpdateContents(bool addNewWindows, bool refreshIcons)

@@ -67,6 +67,7 @@ protected:
 private:
     void Watch(QMdiSubWindow* window);
     void ScheduleUpdate();
+    void RunScheduledUpdate();
     void PlaceStrip();
     void WindowActivated(QMdiSubWindow* window);
 

@@ -75,7 +75,7 @@ CMDITabStrip::CMDITabStrip(CMDITabClient& client, QWidget* parent)
         if (m_moving || index < 0)
             return;
         if (QMdiSubWindow* window = WindowAt(index))
-            m_client.Area().setActiveSubWindow(window);
+            m_client.ActivateTabWindow(window, false, true);
     });
 }
 
@@ -259,7 +259,7 @@ void CMDITabStrip::dragMoveEvent(QDragMoveEvent* event)
     if (index >= 0 && index != m_lastDragOverTab) {
         m_lastDragOverTab = index;
         if (QMdiSubWindow* window = WindowAt(index))
-            m_client.Area().setActiveSubWindow(window);
+            m_client.ActivateTabWindow(window, false, true);
     }
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();

@@ -12,6 +12,8 @@
 #include "editor/DocumentUndo.h"
 #include "languages/OpenInVisualEditor.h"
 #include "languages/WebEditViews.h"
+#include "mainframe/MDITabClient.h"
+#include "mainframe/MDITabStrip.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -160,5 +162,45 @@ TEST_F(ViewWindowsTest, TheBrowserWindowOfAnOpenFileShowsItsUnsavedTextAndFollow
 
     EXPECT_EQ(OpenWebBrowserPage(path), view) << "the window already open comes forward";
     EXPECT_EQ(ShownWindowTitles().size(), 2);
+    m_document->OnCloseDocument();
+}
+
+// One tab per shown window: going back from the visual window to the source
+// window, by its tab or from the Window menu, leaves both tabs in the strip,
+// with the windows maximised or not.
+TEST_F(ViewWindowsTest, TheVisualWindowKeepsItsTabWhenTheSourceWindowComesForward)
+{
+    CMDITabClient tabs(m_window, *m_area);
+    ASSERT_TRUE(tabs.Attach(CMDITabClient::DefaultStyle));
+    const auto titles = [&tabs] {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (int i = 0; i < tabs.Strip()->count(); ++i)
+            texts << tabs.Strip()->tabText(i);
+        return texts;
+    };
+    CHtmlEdit* source = OpenSource(Write(u"page.html"_s, TwoParagraphs));
+    ASSERT_NE(source, nullptr);
+    for (const bool maximized : { true, false }) {
+        SCOPED_TRACE(maximized ? "maximised" : "restored");
+        QMdiSubWindow* sourceWindow = WindowOf(source);
+        maximized ? sourceWindow->showMaximized() : sourceWindow->showNormal();
+        ASSERT_TRUE(source->OnCommand(visualeditor::OpenCommand));
+        auto* visual = dynamic_cast<CXHtmlEditor*>(FindViewOfClass(*m_document, u"CXHtmlEditor"_s));
+        ASSERT_NE(visual, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(visual->IsLoaded(), 20000);
+        QMdiSubWindow* visualWindow = WindowOf(visual);
+        EXPECT_EQ(titles(), QStringList({ u"page.html"_s, u"page.html(2)"_s }));
+        tabs.ActivateTabWindow(sourceWindow, false, true);
+        EXPECT_EQ(m_area->activeSubWindow(), sourceWindow);
+        EXPECT_EQ(titles(), QStringList({ u"page.html"_s, u"page.html(2)"_s })) << "by the tab";
+        tabs.ActivateTabWindow(visualWindow, false, true);
+        dynamic_cast<CDocumentFrame*>(sourceWindow)->BringForward(true);
+        EXPECT_EQ(m_area->activeSubWindow(), sourceWindow);
+        EXPECT_EQ(titles(), QStringList({ u"page.html"_s, u"page.html(2)"_s })) << "from the Window menu";
+        EXPECT_TRUE(visualWindow->isVisible());
+        visualWindow->close();
+        QTRY_COMPARE(titles(), QStringList({ u"page.html"_s }));
+    }
     m_document->OnCloseDocument();
 }

@@ -29,6 +29,7 @@
 #include "mainframe/MainMenus.h"
 #include "mainframe/MenuModel.h"
 #include "mainframe/ScriptToolBars.h"
+#include "mainframe/StatusMessagePane.h"
 #include "mainframe/ViewCommands.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
@@ -189,7 +190,7 @@ void CMainFrame::CreateStatusBar()
     bar->setProperty(ControlBarIdProperty, StatusBarId);
     for (int i = 0; i < StatusPaneCount; ++i) {
         const StatusPaneLayout& layout = StatusPaneLayouts()[i];
-        auto* pane = new QLabel(QString::fromUtf16(layout.text), bar);
+        auto* pane = i == 0 ? new CStatusMessagePane(bar) : new QLabel(QString::fromUtf16(layout.text), bar);
         pane->setObjectName(u"StatusPane%1"_s.arg(i));
         pane->setToolTip(QString::fromUtf16(layout.toolTip));
         if (layout.widest)

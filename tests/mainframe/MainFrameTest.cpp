@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,44 @@ TEST_F(FrameFixture, StatusPanesHoldTheirWidestTextsWithoutOverlapping)
         EXPECT_LT(panes[i - 1]->geometry().right(), panes[i]->geometry().left())
             << panes[i - 1]->text().toStdString() << " runs into " << panes[i]->text().toStdString();
     }
+}
+
+// A message longer than the room left is shortened to end before the fixed
+// panes, never cut off against them: they stay where they were, whole, and
+// the window keeps its width; the pane still holds the whole text.
+TEST_F(FrameFixture, ALongStatusMessageIsShortenedBeforeTheFixedPanes)
+{
+    m_frame->resize(700, 500);
+    m_frame->show();
+    QApplication::processEvents();
+    const auto places = [this] {
+        std::vector<QRect> rects;
+        for (int i = 1; i < CMainFrame::StatusPaneCount; ++i)
+            rects.push_back(m_frame->findChild<QLabel*>(u"StatusPane%1"_s.arg(i))->geometry());
+        return rects;
+    };
+    const std::vector<QRect> before = places();
+    // Solid blocks: wherever the text were cut, the cut would show.
+    const QString longText = QString(400, QChar(0x2588));
+    m_frame->SetStatusText(longText);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->StatusPaneText(0), longText);
+    EXPECT_EQ(m_frame->width(), 700);
+    EXPECT_EQ(places(), before);
+    auto* message = m_frame->findChild<QLabel*>(u"StatusPane0"_s);
+    ASSERT_NE(message, nullptr);
+    EXPECT_LT(message->geometry().right(), before.front().left());
+    const QImage shown = message->grab().toImage();
+    const QRgb background = shown.pixel(shown.width() - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = shown.width() - 3; x < shown.width(); ++x)
+            inked += shown.pixel(x, y) != background;
+    EXPECT_EQ(inked, 0) << "text runs to the pane's edge";
+    int text = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        text += shown.pixel(shown.width() / 2, y) != background;
+    EXPECT_GT(text, 0) << "the pane shows the message";
 }
 
 TEST_F(FrameFixture, NoOpsAndPayloadsOfUnknownMessagesAreFreed)

@@ -321,7 +321,7 @@ TEST_F(FtpTree, AFileOpenedFromTheTabGoesBackToItsServerWhenSavedOrTheUserHearsI
     });
     ASSERT_TRUE(WriteFile(local, "<p>new</p>\n"));
     UploadSavedFtpCopy(local);
-    ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"Uploaded"_s); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame.Output().contains(u"... done"_s); }));
     EXPECT_EQ(testsupport::ReadFile(Server(u"pub/site/page.html"_s)), "<p>new</p>\n");
     EXPECT_TRUE(boxes.isEmpty());
 
@@ -454,4 +454,48 @@ TEST_F(FtpTree, TheTreeUploadsDownloadsRenamesMakesFoldersAndRefreshes)
         const QStringList texts = ItemTexts(view, root);
         return texts.contains(u"outside"_s) && !texts.contains(u"made"_s);
     })) << ItemTexts(view, root).join(u", "_s).toStdString();
+}
+
+// Every transfer and site command writes one line to the FTP tab, once it
+// has ended: what it did, then "done" or what went wrong.
+TEST_F(FtpTree, EachTransferWritesOneLineWithDoneOrItsError)
+{
+    TAVELIN_REQUIRE_PEER(m_peer);
+    ASSERT_TRUE(WriteFile(Server(u"pub/a.txt"_s), "alpha"));
+    ASSERT_TRUE(QDir(Server(u"pub"_s)).mkdir(u"made"_s));
+    const platform::ScopedMessageBoxAnswerer answerer(
+        [](const QString&, unsigned, const QString&) { return platform::IDOK; });
+    CFtpTreeView view;
+    ASSERT_TRUE(view.Load(u"FTP Test"_s, u"Local/"_s, u"/pub"_s, -1));
+    view.resize(400, 300);
+    view.show();
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 2; }));
+    const auto oneLine = [this] {
+        EXPECT_TRUE(PumpUntil([&] { return !m_frame.OutputTexts().isEmpty(); }));
+        QTest::qWait(200); // nothing follows it
+        const QStringList lines = m_frame.OutputTexts();
+        m_frame.ForgetOutput();
+        EXPECT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+        return lines.value(0).toStdString();
+    };
+
+    const QString local = m_data.filePath(u"up.html"_s);
+    ASSERT_TRUE(WriteFile(local, "<p>up</p>"));
+    view.UploadFiles(root, { local });
+    EXPECT_EQ(oneLine(), u"Uploading \"%1\" to Local/:up.html... done"_s.arg(local).toStdString());
+    const QString into = m_data.filePath(u"downloads"_s);
+    ASSERT_TRUE(QDir().mkpath(into));
+    view.DownloadItemTo(ChildItem(root, u"a"_s), into);
+    EXPECT_EQ(oneLine(), u"Downloading Local/:/pub/a.txt to \"%1/a.txt\"... done"_s.arg(into).toStdString());
+    view.CreateFolder(root, u"new"_s);
+    EXPECT_EQ(oneLine(), "Making the folder \"new\" on Local/... done");
+
+    ASSERT_TRUE(QDir(Server(u"pub/made"_s)).removeRecursively());
+    view.UploadFiles(ChildItem(root, u"made"_s), { local });
+    const QString failed = QString::fromStdString(oneLine());
+    EXPECT_TRUE(failed.startsWith(u"Uploading \"%1\" to Local/:/pub/made/up.html... "_s.arg(local)))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(u"Upload of "_s)) << failed.toStdString();
+    EXPECT_FALSE(failed.endsWith(u"done"_s));
 }

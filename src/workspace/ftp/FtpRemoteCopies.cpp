@@ -31,16 +31,20 @@ QString RemoteName(const CFtpRemoteFile& remote)
     return remote.siteName + u':' + remote.remotePath;
 }
 
+QString UploadText(const QString& localPath, const CFtpRemoteFile& remote)
+{
+    return u"Uploading \"%1\" to %2"_s.arg(localPath, RemoteName(remote));
+}
+
 // On the user-interface thread, once the upload ended.
 void ReportUpload(const QString& localPath, const CFtpRemoteFile& remote, const platform::FileResult& result)
 {
+    const QString line = FtpOutcomeLine(UploadText(localPath, remote), result);
+    PostFtpOutputText(line, OUTPUT_APPEND_LINE);
     if (result) {
-        const QString text = u"Uploaded \"%1\" to %2"_s.arg(localPath, RemoteName(remote));
-        PostFtpOutputText(text, OUTPUT_APPEND_LINE);
-        MainFrameRequests().SetStatusText(text);
+        MainFrameRequests().SetStatusText(line);
         return;
     }
-    PostFtpOutputText(result.message, OUTPUT_APPEND_LINE);
     platform::DoMessageBox(u"\"%1\" was saved to its local copy only: it was NOT uploaded to %2.\n\n%3"_s.arg(
                                localPath, RemoteName(remote), result.message),
         platform::MB_OK | platform::MB_ICONEXCLAMATION);
@@ -82,7 +86,6 @@ void UploadSavedFtpCopy(const QString& localPath)
     const std::optional<CFtpRemoteFile> remote = FtpRemoteFileOfCopy(localPath);
     if (!remote)
         return;
-    PostFtpOutputText(u"Uploading \"%1\" to %2..."_s.arg(localPath, RemoteName(*remote)), OUTPUT_APPEND_LINE);
     StartOnFtpSite(remote->siteName, UploadFailure(remote->siteName, localPath, remote->remotePath),
         UploadWork(localPath, remote->remotePath),
         [localPath, remote = *remote](

@@ -38,6 +38,11 @@ void StartOnFtpSite(const QString& siteName, const QString& failure, FtpWork wor
     }).detach();
 }
 
+QString FtpOutcomeLine(const QString& what, const platform::FileResult& result)
+{
+    return what + u"... "_s + (result ? u"done"_s : result.message);
+}
+
 CRemotePathParts SplitRemotePath(const QString& remotePath)
 {
     const qsizetype slash = remotePath.lastIndexOf(u'/');

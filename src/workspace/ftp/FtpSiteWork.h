@@ -23,6 +23,10 @@ platform::FileResult RunOnFtpSite(const QString& siteName, const QString& failur
 void StartOnFtpSite(const QString& siteName, const QString& failure, FtpWork work,
     std::function<void(const platform::FileResult&)> done);
 
+// The one line a transfer writes to the FTP tab once it has ended: what it
+// did ("Uploading ... to ..."), then "done" or what went wrong.
+QString FtpOutcomeLine(const QString& what, const platform::FileResult& result);
+
 // The folder and the name of a remote '/' path: "/pub/a.txt" gives "/pub"
 // and "a.txt", "/a.txt" gives "/" and "a.txt".
 struct CRemotePathParts {

@@ -71,17 +71,17 @@ bool CFtpTreeView::ListsName(const QModelIndex& folder, const QString& name) con
     return false;
 }
 
-void CFtpTreeView::StartSiteWork(const QString& done, const QString& failure, FtpWork work)
+void CFtpTreeView::StartSiteWork(const QString& what, const QString& failure, FtpWork work)
 {
-    PostFtpOutputText(done + u"..."_s, OUTPUT_APPEND_LINE);
     StartOnFtpSite(SiteName(), failure, std::move(work),
-        [view = QPointer<CFtpTreeView>(this), done](const platform::FileResult& result) {
-            PostFtpOutputText(result ? done : result.message, OUTPUT_APPEND_LINE);
+        [view = QPointer<CFtpTreeView>(this), what](const platform::FileResult& result) {
+            const QString line = FtpOutcomeLine(what, result);
+            PostFtpOutputText(line, OUTPUT_APPEND_LINE);
             if (!result) {
                 platform::DoMessageBox(result.message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
                 return;
             }
-            MainFrameRequests().SetStatusText(done);
+            MainFrameRequests().SetStatusText(line);
             if (view)
                 view->Refresh();
         });
@@ -118,7 +118,7 @@ void CFtpTreeView::DownloadItemTo(const QModelIndex& index, const QString& local
     const QString localPath = platform::PathHelpers::Join(localFolder, name);
     if (QFileInfo::exists(localPath) && !MayReplace(u"\"%1\""_s.arg(localPath)))
         return;
-    StartSiteWork(u"Downloaded %1:%2 to \"%3\""_s.arg(SiteName(), record->path, localPath),
+    StartSiteWork(u"Downloading %1:%2 to \"%3\""_s.arg(SiteName(), record->path, localPath),
         u"Download of %1 failed"_s.arg(record->path), DownloadWork(record->path, localPath));
 }
 
@@ -135,7 +135,7 @@ void CFtpTreeView::RenameItem(const QModelIndex& index, const QString& newName)
             platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
-    StartSiteWork(u"Renamed %1:%2 to \"%3\""_s.arg(SiteName(), record->path, newName),
+    StartSiteWork(u"Renaming %1:%2 to \"%3\""_s.arg(SiteName(), record->path, newName),
         u"Renaming %1 failed"_s.arg(record->path), [parts, newName](FtpConnection& connection) {
             return connection.SetCurrentDirectory(parts.folder) && connection.Rename(parts.name, newName);
         });
@@ -147,7 +147,7 @@ void CFtpTreeView::CreateFolder(const QModelIndex& index, const QString& name)
     if (!folderItem.isValid() || !IsUsableName(name))
         return;
     const QString folder = RemoteFolder(index);
-    StartSiteWork(u"Made the folder \"%1\" on %2"_s.arg(name, SiteName()),
+    StartSiteWork(u"Making the folder \"%1\" on %2"_s.arg(name, SiteName()),
         u"Making the folder %1 failed"_s.arg(name), [folder, name](FtpConnection& connection) {
             return EnterRemoteFolder(connection, folder) && connection.CreateDirectory(name);
         });

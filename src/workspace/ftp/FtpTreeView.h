@@ -75,6 +75,7 @@ private:
     QModelIndex FolderItem(const QModelIndex& index) const;
     QString RemoteFolder(const QModelIndex& index) const;
     bool ListsName(const QModelIndex& folder, const QString& name) const;
-    void StartSiteWork(const QString& done, const QString& failure, FtpWork work);
+    // Runs the work on the site; its one output line says `what` and how it ended.
+    void StartSiteWork(const QString& what, const QString& failure, FtpWork work);
     static const CFtpItemRecord* FtpRecord(const QModelIndex& index);
 };

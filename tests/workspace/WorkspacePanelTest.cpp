@@ -5,6 +5,7 @@
 
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
+#include "documents/DocumentLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "scripting/objects/application/Command.h"
@@ -321,6 +322,35 @@ TEST_F(WorkspacePanel, FolderTabDoubleClickOpensWhatNoScriptTakes)
     }
     EXPECT_EQ(frame.opened, QStringList({ Path(u"docs/a.txt"_s), Path(u"docs/e.gif"_s) }));
     EXPECT_TRUE(boxes.empty());
+}
+
+// Enter on a script of a folder tab runs it as its double-click does, also
+// for a script that came on disk after the tab was loaded.
+TEST_F(WorkspacePanel, EnterRunsAScriptThatCameAfterTheTabWasLoaded)
+{
+    QStringList ran;
+    const CDocumentLinks previous = DocumentLinks();
+    CDocumentLinks links = previous;
+    links.openScriptDialog = [&ran](const QString& path) { ran << path; };
+    SetDocumentLinks(links);
+    WriteFile(Path(u"tools/first.txt"_s), "x");
+    CFolderTreeView view(u"Tools"_s);
+    view.resize(200, 300);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Tools"_s, u".dscript"_s, Path(u"tools"_s), 0));
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 1; }));
+    WriteFile(Path(u"tools/late.dscript"_s), "<p>late</p>");
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 2; }));
+    const QModelIndex late = ChildItem(root, u"late"_s);
+    ASSERT_TRUE(late.isValid()) << ItemTexts(view, root).join(u',').toStdString();
+    view.setFocus();
+    view.setCurrentIndex(late);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(ran, QStringList({ Path(u"tools/late.dscript"_s) }));
+    emit view.activated(late);
+    EXPECT_EQ(ran.size(), 2) << "the double-click runs it the same way";
+    SetDocumentLinks(previous);
 }
 
 TEST_F(WorkspacePanel, MissingFolderShowsThePlaceholder)
@@ -711,6 +741,35 @@ TEST_F(FilesTab, DoubleClickOpensTheFileAndRootsOnlyExpand)
     view.setCurrentIndex(file);
     emit view.activated(file);
     EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/a.htm"_s) }));
+}
+
+// Enter on an item is its double-click, also for a file that came on disk
+// after the tab was loaded; on a root it only expands.
+TEST_F(FilesTab, EnterActsAsADoubleClickOnItemsThatCameLater)
+{
+    CFilesTreeView view(u"Scripts"_s);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(view.Load(u"Scripts"_s, u".script."_s, Path(u"src"_s), 0));
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(root.isValid());
+    WriteFile(Path(u"src/sub/late.script"_s), "x");
+    view.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 1; }))
+        << ItemTexts(view, root).join(u',').toStdString();
+    const QModelIndex late = ChildAt(root, 0);
+    view.setFocus();
+    view.setCurrentIndex(late);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/sub/late.script"_s) }));
+    QTest::keyClick(&view, Qt::Key_Enter);
+    EXPECT_EQ(m_frame.opened.size(), 2) << "the keypad's Enter too";
+    m_frame.opened.clear();
+    emit view.activated(late);
+    EXPECT_EQ(m_frame.opened, QStringList({ Path(u"src/sub/late.script"_s) })) << "as the double-click";
+    view.setCurrentIndex(root);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(m_frame.opened.size(), 1) << "a root opens nothing";
 }
 
 TEST_F(FilesTab, PackageTreeListsFoldersLazilyAndDeleteExcludes)

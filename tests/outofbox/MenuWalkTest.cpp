@@ -222,6 +222,8 @@ protected:
         for (QToolBar* bar : Frame().findChildren<QToolBar*>())
             parts << u"bar %1 %2"_s.arg(bar->windowTitle()).arg(bar->isVisible());
         parts << u"full %1"_s.arg(Frame().isFullScreen());
+        // The message as set: the status line may shorten it in a narrow window.
+        parts << u"status "_s + Frame().StatusPaneText(0);
         for (QMdiSubWindow* child : Frame().DocumentArea()->subWindowList())
             parts << u"child %1 %2 %3 %4"_s.arg(child->windowTitle())
                          .arg(child == Frame().DocumentArea()->activeSubWindow())

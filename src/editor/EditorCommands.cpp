@@ -111,7 +111,7 @@ bool CEditorCommands::Run(int id)
         CEditorIndentCommands(m_view).PasteIndent();
         return true;
     case editorcmd::AutoIndent:
-        m_view.OnAutoIndent();
+        CEditorIndentCommands(m_view).ToggleAutoIndent();
         return true;
     case editorcmd::SmartKeys:
         CEditorIndentCommands(m_view).OpenSmartKeys();

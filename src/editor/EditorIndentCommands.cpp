@@ -156,6 +156,14 @@ bool CEditorIndentCommands::PostReformat()
 
 // ---- Paste Indent and Smart Keys ----
 
+void CEditorIndentCommands::ToggleAutoIndent()
+{
+    if (m_view.AutoIndentOption() != 0)
+        m_view.SetAutoIndentOption(0);
+    else
+        m_view.CopyLanguageSettings();
+}
+
 void CEditorIndentCommands::PasteIndent()
 {
     if (m_view.RefuseEdit())

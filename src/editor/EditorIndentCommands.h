@@ -25,6 +25,8 @@ public:
     // last, else the whole document. One undo step named "Reformat"; false
     // when nothing changed or the text may not be edited.
     bool Reformat(int firstLine, int lastLine);
+    // Auto Indent: automatic indentation off, or back to the kind's own mode.
+    void ToggleAutoIndent();
     // Paste, then (in the smart modes) re-indent the pasted lines: one undo step.
     void PasteIndent();
     // Smart Keys...: the smart-key preferences script, told which kind the

@@ -159,7 +159,7 @@ int CEditorKeys::WantedColumn()
 {
     if (m_state.wantedColumn < 0) {
         const CRowPos caret = m_view.SelStart();
-        m_state.wantedColumn = m_view.CharToColumn(m_view.GetVisibleLine(caret.m_row), caret.m_char);
+        m_state.wantedColumn = CharToColumn(m_view.RowText(caret.m_row), caret.m_char, m_view.TabWidth());
     }
     return m_state.wantedColumn;
 }
@@ -357,7 +357,8 @@ bool CEditorKeys::HandleCtrlKey(int key)
         // The last row at the bottom of the page, the end of the last line in view.
         const int columns = m_view.Geometry().textRect.width() / std::max(1, m_view.Geometry().charWidth) - 1;
         m_view.ScrollBy(lastRow - (m_view.Geometry().pageRows - 1) - m_view.Geometry().firstRow,
-            m_view.CharToColumn(last, last->Length()) - columns - m_view.Geometry().firstColumn);
+            CharToColumn(CLineText(last), last->Length(), m_view.TabWidth()) - columns
+                - m_view.Geometry().firstColumn);
         m_view.SetCaret(lastRow, last->Length(), CaretScroll::IntoView);
         return true;
     }

@@ -3,6 +3,8 @@
 #include "editor/DelimiterScan.h"
 #include "editor/DocumentEdits.h"
 #include "editor/EditorRequests.h"
+#include "editor/RowFolding.h"
+#include "editor/ViewColoring.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/ScriptCache.h"
 #include "text/DelimiterSearch.h"
@@ -182,7 +184,7 @@ void CEditorRequests::Export(const QString* scriptPath)
 
 void CEditorRequests::OutlineHtml(int minimumSpan, bool collapse)
 {
-    CSyntaxTag* root = m_view.OutlinesHtml() ? m_view.GetFirstTag() : nullptr;
+    CSyntaxTag* root = m_view.OutlinesHtml() ? FirstSyntaxTag(m_view) : nullptr;
     if (!root)
         return;
     Model().Coloring().ScanPendingUpTo(m_view.LastLine());
@@ -242,9 +244,9 @@ int CEditorRequests::FoldOrUnfold(int lineNumber, bool fold)
     if (!line || row < 0 || !line->HasChildren() || line->IsExpanded() != fold)
         return -1;
     if (fold)
-        m_view.CollapseRow(row);
+        CollapseRow(m_view, row);
     else
-        m_view.ExpandFoldRow(row);
+        ExpandFoldRow(m_view, row);
     m_view.InvalidateRowMargin(row);
     return row;
 }

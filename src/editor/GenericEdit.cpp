@@ -24,13 +24,8 @@ void CGenericEdit::BindKeyword(const QString& word, const QString& className)
     bindKeyword(*this, word, className);
     // The kind's documents share its keywords: each of them colours again.
     for (CDocument* each : EditorTemplate()->DocumentList()) {
-        auto* document = dynamic_cast<CSourceDoc*>(each);
-        if (!document)
-            continue;
-        for (CDocumentView* view : document->Views()) {
-            if (auto* editor = dynamic_cast<CSourceEdit*>(view))
-                editor->WidenScanRangeAndRepaint(0, document->TextModel().LineCount() - 1);
-        }
+        if (auto* document = dynamic_cast<CSourceDoc*>(each))
+            document->TextModel().RecolorLines(0, document->TextModel().LineCount() - 1);
     }
 }
 

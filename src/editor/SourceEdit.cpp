@@ -21,8 +21,10 @@
 #include "editor/EditorRequests.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorTyping.h"
+#include "editor/NewWindowCommand.h"
 #include "editor/TextMetrics.h"
 #include "editor/TextSearch.h"
+#include "editor/ViewColoring.h"
 #include "editor/ViewUndo.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -31,7 +33,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -209,12 +210,6 @@ int CSourceEdit::LastLine() const
     return index ? index->LastLine() : -1;
 }
 
-int CSourceEdit::WidestLine() const
-{
-    const CLineIndex* index = Index();
-    return index ? index->MaxLineLength() : 500;
-}
-
 CLineText CSourceEdit::RowText(int row) const
 {
     return CLineText(GetVisibleLine(row));
@@ -237,6 +232,12 @@ void CSourceEdit::ConfigureFromTemplate()
     m_configured = true;
 }
 
+void CSourceEdit::SetPreviewSettings(const QString& previewText, const QString& scriptPath,
+    bool editingAllowed, CEditorsDoc* linked, const QString& derivedExtension)
+{
+    m_preview.Configure(previewText, scriptPath, editingAllowed, linked, derivedExtension);
+}
+
 std::unique_ptr<CBracketSearch> CSourceEdit::BracketSearch() const
 {
     return std::make_unique<CBracketSearch>(Index(), m_code);
@@ -246,7 +247,7 @@ void CSourceEdit::OnInitialUpdate()
 {
     m_configured = true;
     CopyLanguageSettings();
-    ConfigureColoring();
+    ::ConfigureColoring(*this);
     RecalcLayout();
     viewport()->update();
 }
@@ -257,9 +258,7 @@ void CSourceEdit::CopyLanguageSettings()
     if (!editorTemplate)
         return;
     m_tabs = editorTemplate->TabSettings();
-    m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
-    m_tabs.indentWidth = std::max(1, m_tabs.indentWidth);
-    m_geometry.tabPixels = m_geometry.charWidth * m_tabs.tabWidth;
+    SetTabWidths(m_tabs.tabWidth, m_tabs.indentWidth);
 }
 
 QFont CSourceEdit::ViewFont() const
@@ -281,7 +280,7 @@ void CSourceEdit::UpdateFont()
         ValidateSelection();
         CreateCaretAtSelection();
     }
-    PositionOverlay();
+    m_guides.PositionOverlay();
 }
 
 void CSourceEdit::SetForceFocusLook(bool on)
@@ -373,7 +372,7 @@ bool CSourceEdit::OnCommand(int id)
         GoToAskedLine(*this);
         return true;
     case editorcmd::NewWindow:
-        OnNewWindow();
+        OpenNewWindow(*this);
         return true;
     default:
         return CEditorCommands(*this).Run(id) || CEditorsView::OnCommand(id);
@@ -387,36 +386,6 @@ std::optional<CCommandState> CSourceEdit::UpdateCommand(int id)
     if (std::optional<CCommandState> state = CEditorCommands(*this).Update(id))
         return state;
     return CEditorsView::UpdateCommand(id);
-}
-
-void CSourceEdit::OnNewWindow()
-{
-    CDocument* document = GetDocument();
-    CMultiDocTemplate* docTemplate = document ? document->GetDocTemplate() : nullptr;
-    if (!docTemplate)
-        return;
-    CDocumentFrame* ownFrame = nullptr;
-    for (CDocumentFrame* frame : document->Frames()) {
-        if (frame->ActiveView() == this)
-            ownFrame = frame;
-    }
-    // The document must not go while its new window is being made.
-    const bool autoDelete = document->IsAutoDelete();
-    document->SetAutoDelete(false);
-    bool failed = false;
-    CDocumentFrame* frame
-        = docTemplate->CreateNewFrame(document, ownFrame, document->GetPathName(), true, failed);
-    document->SetAutoDelete(autoDelete);
-    if (!frame) {
-        platform::DoMessageBox(u"Failed to create empty document."_s);
-        return;
-    }
-    docTemplate->InitialUpdateFrame(frame, document, true);
-    // Every window of the document numbers itself again.
-    for (CDocumentFrame* each : document->Frames()) {
-        if (auto* slate = dynamic_cast<CSlateFrame*>(each))
-            slate->UpdateFrameTitle();
-    }
 }
 
 // ---- events that belong to no single job ----
@@ -475,23 +444,6 @@ platform::TargetHandle CSourceEdit::MessageHandle() const
 
 void CSourceEdit::BindKeyword(const QString&, const QString&)
 {
-}
-
-void CSourceEdit::OnAutoIndent()
-{
-    if (m_tabs.autoIndentOption != 0) {
-        m_tabs.autoIndentOption = 0;
-        return;
-    }
-    // Back to every tab and indent setting of the kind, its indent mode among them.
-    if (CEditorMultiDocTemplate* kind = EditorTemplate()) {
-        const int tabWidth = m_tabs.tabWidth;
-        m_tabs = kind->TabSettings();
-        m_tabs.tabWidth = std::max(1, m_tabs.tabWidth);
-        m_tabs.indentWidth = std::max(1, m_tabs.indentWidth);
-        if (m_tabs.tabWidth != tabWidth)
-            SetTabWidths(m_tabs.tabWidth, m_tabs.indentWidth);
-    }
 }
 
 void CSourceEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)

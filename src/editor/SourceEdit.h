@@ -5,24 +5,23 @@
 #include "documents/SourceDocClient.h"
 #include "documents/TemplateTabSettings.h"
 #include "editor/CodeRules.h"
+#include "editor/ColumnGuides.h"
 #include "editor/EditCaret.h"
 #include "editor/EditorNotices.h"
 #include "editor/MouseTrack.h"
+#include "editor/PreviewPage.h"
 #include "editor/ViewGeometry.h"
 #include "editor/ViewPainter.h"
 #include "editor/ViewSelection.h"
 
-#include <QPointer>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class CBracketSearch;
-class CEditorRuler;
 class CLineIndex;
 class CLineText;
 class CSourceDoc;
-class CSyntaxTag;
 class CTextLine;
 class CTextModel;
 class CTextMetrics;
@@ -30,7 +29,6 @@ class CTextSearch;
 struct CFindState;
 struct CKeyState;
 struct CTypingState;
-class QLabel;
 namespace platform {
 class MessageTarget;
 class TargetHandle;
@@ -78,14 +76,14 @@ public:
     int RevealLineRow(int line);
     int LastRow() const;
     int LastLine() const;
-    int WidestLine() const;
     // The columns the view may scroll to: the widest line, or farther where a position needed it.
-    int ScrollableColumns() const { return std::max(WidestLine(), m_geometry.columnReach); }
+    int ScrollableColumns() const;
     CLineText RowText(int row) const;
     // ---- life, settings and layout (SourceEdit.cpp, SourceEditLayout.cpp) ----
     void ConfigureFromTemplate() override;
     void OnInitialUpdate() override;
     void UpdateFont() override;
+    // The kind's tab and indent settings, its indent mode among them.
     void CopyLanguageSettings();
     // A new pane of a split window: the reference view's settings, its scroll position continued.
     void StartAsPane(const CEditorsView& reference, bool belowReference, bool besideReference) override;
@@ -94,17 +92,14 @@ public:
     // True when the margin width changed.
     virtual bool UpdateLineNumberMargin();
     virtual void RelayoutView();
-    // Shows the column ruler above the text while "Show Ruler" is on, with
-    // the editor font, and takes it away otherwise; nothing while the view
-    // may not carry it (a pane of a split window's second row).
+    // The column ruler as "Show Ruler" says, with the view's font (ColumnGuides.h).
     virtual void UpdateRulerBars();
-    virtual void PositionOverlay();
-    // ---- preview and derived-file pages (SourceEditPreview.cpp) ----
+    // ---- preview and derived-file pages (PreviewPage.h) ----
     void SetPreviewSettings(const QString& previewText, const QString& scriptPath, bool editingAllowed,
         CEditorsDoc* linked, const QString& derivedExtension) override;
-    void UpdatePreview() override;
-    void SaveDerivedFile() override;
-    const QString& PreviewText() const noexcept { return m_preview.text; }
+    void UpdatePreview() override { m_preview.Update(); }
+    void SaveDerivedFile() override { m_preview.SaveDerivedFile(); }
+    const QString& PreviewText() const noexcept { return m_preview.Text(); }
     void SetMarginShown(bool shown);
     // The width of the blank band left of the text while the margin is off.
     virtual int BlankMarginWidth() const { return 0; }
@@ -126,20 +121,15 @@ public:
     void SetIndentWithSpaces(bool on) noexcept { m_tabs.spacesForIndent = on ? 1 : 0; }
     int AutoIndentOption() const noexcept { return m_tabs.autoIndentOption; }
     void SetAutoIndentOption(int option) noexcept { m_tabs.autoIndentOption = option; }
-    // Automatic indentation off, or back to the kind's own mode.
-    void OnAutoIndent();
     // The view's tab and indent settings as the text edits and scanners read them.
     CTabSettings TabSettings() const;
-    // ---- positions and pixels (SourceEditCaret.cpp) ----
+    // ---- positions, pixels and the caret (SourceEditCaret.cpp) ----
     QPoint RowOrigin(int row) const;
     // The client point of a position; a missing row is replaced by the last
     // row and a character past the line end by the end.
     QPoint RowCharToPoint(CRowPos& pos) const;
     QPoint RowCharToPoint(const CRowPos& pos) const;
     CRowPos PointToRowChar(QPoint point) const;
-    int CharToColumn(const CTextLine* line, int count) const;
-    int ColumnToChar(const CTextLine* line, int column) const;
-    // ---- caret (SourceEditCaret.cpp) ----
     // Makes the caret at the selection start, shown (painting leaves it out while text is selected).
     void CreateCaretAtSelection();
     void UpdateCaretPos();
@@ -201,10 +191,7 @@ public:
     // True (after telling the user, EditorNotices.h) when the document may not be edited.
     bool RefuseEdit();
     bool RefuseKey();
-    // ---- folding (SourceEditFolding.cpp) ----
-    // The document folds or unfolds the row for this view.
-    int CollapseRow(int row);
-    int ExpandFoldRow(int row);
+    // ---- folding (SourceEditFolding.cpp, RowFolding.h) ----
     void ExpandFold(int line) override;
     // A click in the margin on a row; true when it folded, unfolded or opened something.
     virtual bool MarginClick(int row, int x);
@@ -217,9 +204,7 @@ public:
     virtual void RecolorLine(CTextLine& line, int offset);
     // The region of the last paint, for whoever checks what was redrawn.
     const QRegion& LastPaintRegion() const noexcept { return m_paint.lastRegion; }
-    void WidenScanRangeAndRepaint(int firstLine, int lastLine);
     void InvalidateRowsOfLines(int firstLine, int lastLine);
-    CSyntaxTag* GetFirstTag() const;
     // ---- CSourceDocClient (SourceEditDocument.cpp) ----
     void DocumentDidChangeLines(int firstLine, int lastLine) override;
     void DocumentDidRecolorLines(int firstLine, int lastLine) override;
@@ -248,15 +233,11 @@ public:
     virtual bool OutlinesHtml() const { return false; }
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;
-    void OnNewWindow();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The ruler sits in the band above the text area that the view keeps free for it.
-    void PlaceRuler();
-    void DetachRuler();
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -292,7 +273,6 @@ private:
     void UpdateCurrentLineRow();
     void UpdateScrollBars();
     void SyncScrollBars();
-    void ConfigureColoring();
     // Someone else changed the document: redraw, keep the first line.
     void FollowOtherEdit();
     void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
@@ -314,14 +294,6 @@ private:
     CPaintPass m_paint;
     QString m_splitMarkerName; // pins this view's first line while other views change the document
     CTextRange m_selectionAcrossReshape; // the selection's lines while the document reshapes folds
-    QPointer<QLabel> m_overlay;
-    QPointer<CEditorRuler> m_ruler; // attached while "Show Ruler" is on
-    struct PreviewSettings {
-        QString text; // kept for the page's callers; the view does not read it
-        QString script; // "OnPreview" makes the page from the linked document
-        QString derivedExtension; // the page is the linked file under this extension
-        std::optional<quint32> shownChange; // text checksum of the linked document last previewed
-        bool busy = false; // a preview update or derived save runs (no re-entry)
-    } m_preview;
-    bool m_rulerAllowed = true;
+    CColumnGuides m_guides { *this, m_geometry };
+    CPreviewPage m_preview { *this };
 };

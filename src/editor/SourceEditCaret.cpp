@@ -62,16 +62,6 @@ CRowPos CSourceEdit::PointToRowChar(QPoint point) const
     return CRowPos(row, m_metrics->OffsetAtX(text, h, m_geometry.tabPixels));
 }
 
-int CSourceEdit::CharToColumn(const CTextLine* line, int count) const
-{
-    return ::CharToColumn(CLineText(line), count, m_tabs.tabWidth);
-}
-
-int CSourceEdit::ColumnToChar(const CTextLine* line, int column) const
-{
-    return ::ColumnToChar(CLineText(line), column, m_tabs.tabWidth);
-}
-
 // ---- caret ----
 
 void CSourceEdit::CreateCaretAtSelection()
@@ -142,7 +132,7 @@ void CSourceEdit::NotifyCaretMoved(bool force)
     if (!isVisible() || !(m_caret.Exists() || force))
         return;
     const CTextLine* line = GetVisibleLine(m_sel.start.m_row);
-    const int column = CharToColumn(line, m_sel.start.m_char);
+    const int column = CharToColumn(CLineText(line), m_sel.start.m_char, m_tabs.tabWidth);
     const int lineNumber = RowToLine(m_sel.start.m_row);
     PostMainFrameMessage(
         WM_IDE_SHOW_CARET_POSITION, platform::WParam(column + 1), platform::LParam(lineNumber + 1));

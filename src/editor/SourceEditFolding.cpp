@@ -2,6 +2,7 @@
 #include "documents/DocumentSettings.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorUndoCommands.h"
+#include "editor/RowFolding.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/BreakpointTable.h"
 #include "text/LineIndex.h"
@@ -10,10 +11,8 @@
 
 #include <algorithm>
 
-// Folding and unfolding rows of the document's fold index from this view:
-// the document folds and tells every view, which moves its selection with
-// its lines (SourceEditDocument.cpp); and the margin's clicks, on a fold box
-// or a breakpoint.
+// Unfolding for the view (RowFolding.h), and the margin's clicks, on a fold
+// box or a breakpoint.
 
 namespace {
 
@@ -41,31 +40,11 @@ bool ShowBreakpointDialog(const CSourceDoc& document, const CTextLine& line)
 
 } // namespace
 
-int CSourceEdit::CollapseRow(int row)
-{
-    CSourceDoc* document = Document();
-    const CTextLine* line = document ? document->TextModel().LineIndex().LineAtRow(row) : nullptr;
-    if (!line || !line->HasChildren() || !line->IsExpanded())
-        return row;
-    const CTextModel::CEditingFor editing(document->TextModel(), this);
-    return document->TextModel().CollapseRow(row);
-}
-
-int CSourceEdit::ExpandFoldRow(int row)
-{
-    CSourceDoc* document = Document();
-    const CTextLine* line = document ? document->TextModel().LineIndex().LineAtRow(row) : nullptr;
-    if (!line || line->IsExpanded())
-        return row;
-    const CTextModel::CEditingFor editing(document->TextModel(), this);
-    return document->TextModel().ExpandRow(row);
-}
-
 void CSourceEdit::ExpandFold(int line)
 {
     const int row = LineToRow(line);
     if (row >= 0)
-        ExpandFoldRow(row);
+        ExpandFoldRow(*this, row);
 }
 
 bool CSourceEdit::MarginClick(int row, int x)

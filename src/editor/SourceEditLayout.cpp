@@ -1,13 +1,8 @@
-#include "base/FolderLayout.h"
 #include "documents/SourceDoc.h"
-#include "editor/EditorRuler.h"
 #include "editor/EditorSettings.h"
 #include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 
-#include <QFileInfo>
-#include <QLabel>
-#include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -66,7 +61,7 @@ bool CSourceEdit::UpdateLineNumberMargin()
 void CSourceEdit::RecalcLayout()
 {
     if (UpdateLineNumberMargin())
-        PositionOverlay();
+        m_guides.PositionOverlay();
     const QSize client = viewport()->size();
     m_geometry.textRect = QRect(QPoint(m_geometry.marginWidth, m_geometry.topMargin),
         QPoint(client.width() - 1, client.height() - 1));
@@ -113,42 +108,17 @@ void CSourceEdit::RelayoutView()
     viewport()->update();
     UpdateLineNumberMargin();
     UpdateCaretPos();
-    PositionOverlay();
+    m_guides.PositionOverlay();
     UpdateRulerBars();
 }
 
 void CSourceEdit::UpdateRulerBars()
 {
-    if (!m_rulerAllowed)
-        return;
-    if (!EditorSettings().showRuler) {
-        DetachRuler();
-        return;
-    }
-    if (!m_ruler)
-        m_ruler = new CEditorRuler(m_geometry, this);
-    m_ruler->SetEditorFont(ViewFont());
-    setViewportMargins(0, m_ruler->RulerHeight(), 0, 0);
-    PlaceRuler();
-    m_ruler->show();
-    m_ruler->update();
-}
-
-void CSourceEdit::DetachRuler()
-{
-    if (!m_ruler)
-        return;
-    delete m_ruler.data();
-    setViewportMargins(0, 0, 0, 0);
-}
-
-void CSourceEdit::PlaceRuler()
-{
-    if (!m_ruler)
-        return;
-    const int height = m_ruler->RulerHeight();
-    const QRect view = viewport()->geometry();
-    m_ruler->setGeometry(view.left(), view.top() - height, view.width(), height);
+    // The view keeps the band above its text free for the ruler.
+    const int band = m_guides.UpdateRuler(ViewFont());
+    if (band != viewportMargins().top())
+        setViewportMargins(0, band, 0, 0);
+    m_guides.PlaceRuler();
 }
 
 void CSourceEdit::SetMarginShown(bool shown)
@@ -165,40 +135,7 @@ void CSourceEdit::resizeEvent(QResizeEvent* event)
 {
     CEditorsView::resizeEvent(event);
     RecalcLayout();
-    PlaceRuler();
-}
-
-void CSourceEdit::PositionOverlay()
-{
-    if (!EditorSettings().showOverlay) {
-        delete m_overlay.data();
-        return;
-    }
-    int x = (EditorSettings().overlayCharOffset - m_geometry.firstColumn) * m_geometry.charWidth;
-    if (x < 0) {
-        if (m_overlay)
-            m_overlay->hide();
-        return;
-    }
-    x += m_geometry.marginWidth;
-    if (!m_overlay) {
-        // The picture that marks the column; any picture of the same role does.
-        QPixmap picture;
-        for (const QString& name : { u"/Data/Images/Overlay.bmp"_s, u"/Data/Overlay.bmp"_s }) {
-            if (picture.load(GetToolsFolder() + name))
-                break;
-        }
-        if (picture.isNull()) {
-            picture = QPixmap(1, m_geometry.lineHeight * 2);
-            picture.fill(QColor(0xC0, 0xC0, 0xC0));
-        }
-        m_overlay = new QLabel(viewport());
-        m_overlay->setPixmap(picture);
-        m_overlay->resize(picture.size());
-        m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    m_overlay->move(x, 0);
-    m_overlay->show();
+    m_guides.PlaceRuler();
 }
 
 void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow, bool secondColumn)
@@ -209,8 +146,8 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
     const CSourceEdit& reference = *scrollReference;
     // The ruler belongs to the panes of the first row.
     if (secondRow) {
-        DetachRuler();
-        m_rulerAllowed = false;
+        m_guides.AllowRuler(false);
+        UpdateRulerBars();
     }
     m_tabs = reference.m_tabs;
     m_configured = reference.m_configured;
@@ -245,7 +182,7 @@ void CSourceEdit::StartAsPane(const CEditorsView& referenceView, bool secondRow,
 void CSourceEdit::BecomeFirstPane(const CEditorsView* removedView)
 {
     SetMarginShown(true);
-    m_rulerAllowed = true;
+    m_guides.AllowRuler(true);
     UpdateRulerBars();
     if (const auto* removed = dynamic_cast<const CSourceEdit*>(removedView)) {
         m_geometry.firstRow = std::clamp(removed->m_geometry.firstRow, 0, std::max(0, LastRow()));

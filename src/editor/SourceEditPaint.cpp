@@ -1,4 +1,3 @@
-#include "editor/EditorRuler.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewPainter.h"
 #include "text/LineIndex.h"
@@ -23,9 +22,7 @@ void CSourceEdit::paintEvent(QPaintEvent* event)
     ValidateSelection();
     QPainter painter(viewport());
     CViewPainter(*this, painter).Paint(*event);
-    // Scrolling repaints the text: the ruler's columns follow it.
-    if (m_ruler)
-        m_ruler->Follow();
+    m_guides.FollowText();
 }
 
 void CSourceEdit::InvalidateRowMargin(int row)

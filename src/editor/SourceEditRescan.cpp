@@ -1,5 +1,4 @@
 #include "documents/SourceDoc.h"
-#include "editor/EditorLinks.h"
 #include "editor/SourceEdit.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -12,30 +11,6 @@
 // scanned part are not scanned for an edit: they are pending anyway and
 // scanned in order when shown.
 
-void CSourceEdit::ConfigureColoring()
-{
-    CSourceDoc* document = Document();
-    if (!document)
-        return;
-    CDocumentColoring& coloring = document->TextModel().Coloring();
-    coloring.SetTabSettings(TabSettings());
-    coloring.SetEscapeChar(m_code.lexical.escapeChar);
-    // The colouring layer makes the root scanner (null: the document is not coloured).
-    const auto& makeRootTag = EditorLinks().makeRootTag;
-    if (coloring.FirstTag() || !makeRootTag)
-        return;
-    if (std::unique_ptr<CSyntaxTag> root = makeRootTag(*this)) {
-        coloring.SetRootTag(std::move(root));
-        viewport()->update();
-    }
-}
-
-CSyntaxTag* CSourceEdit::GetFirstTag() const
-{
-    CSourceDoc* document = Document();
-    return document ? document->TextModel().Coloring().FirstTag() : nullptr;
-}
-
 void CSourceEdit::RecolorLine(CTextLine& line, int offset)
 {
     CSourceDoc* document = Document();
@@ -45,12 +20,6 @@ void CSourceEdit::RecolorLine(CTextLine& line, int offset)
     if (reach > line.LineNumber())
         document->TextModel().ReportRecoloredLines(
             line.LineNumber() + 1, std::min(reach, document->TextModel().LineIndex().LastLine()));
-}
-
-void CSourceEdit::WidenScanRangeAndRepaint(int firstLine, int lastLine)
-{
-    if (CSourceDoc* document = Document())
-        document->TextModel().RecolorLines(firstLine, lastLine);
 }
 
 void CSourceEdit::InvalidateRowsOfLines(int firstLine, int lastLine)

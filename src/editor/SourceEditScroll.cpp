@@ -1,6 +1,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/SourceEdit.h"
 #include "editor/ViewPixels.h"
+#include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -15,6 +16,12 @@ namespace {
 
 constexpr int WheelNotch = 120;
 
+// The length of the longest line, in columns.
+int WidestLine(const CLineIndex* index)
+{
+    return index ? index->MaxLineLength() : 500;
+}
+
 } // namespace
 
 void MoveViewPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
@@ -24,6 +31,11 @@ void MoveViewPixels(CSourceEdit& view, int dx, int dy, const QRect& area)
     // The caret's bar moved with the pixels; its own place is drawn again.
     view.viewport()->update(caretBefore.translated(dx, dy));
     view.viewport()->update(caretBefore);
+}
+
+int CSourceEdit::ScrollableColumns() const
+{
+    return std::max(WidestLine(Index()), m_geometry.columnReach);
 }
 
 void CSourceEdit::ScrollBy(int rows, int columns)
@@ -62,7 +74,7 @@ void CSourceEdit::ScrollBy(int rows, int columns)
         m_caret.Show();
     }
     if (columns != 0)
-        PositionOverlay();
+        m_guides.PositionOverlay();
 }
 
 void CSourceEdit::ScrollTo(int firstRow, int firstColumn)
@@ -191,7 +203,7 @@ void CSourceEdit::RestorePosition(int firstRow, int firstColumn, CRowPos selStar
         m_geometry.firstRow = 0;
         m_geometry.firstColumn = 0;
     }
-    m_geometry.firstColumn = std::min(m_geometry.firstColumn, std::max(0, WidestLine()));
+    m_geometry.firstColumn = std::min(m_geometry.firstColumn, std::max(0, WidestLine(Index())));
     m_geometry.textOriginX = m_geometry.marginWidth - m_geometry.firstColumn * m_geometry.charWidth;
     ValidateSelection();
     viewport()->update();

@@ -194,8 +194,8 @@ void CSourceEdit::SelectLineColumns(int line1, int column1, int line2, int colum
         return;
     line1 = std::clamp(line1 - 1, 0, lastLine);
     line2 = std::clamp(line2 - 1, 0, lastLine);
-    const int from = std::max(0, ColumnToChar(GetLine(line1), column1));
-    const int to = std::max(0, ColumnToChar(GetLine(line2), column2));
+    const int from = std::max(0, ColumnToChar(CLineText(GetLine(line1)), column1, m_tabs.tabWidth));
+    const int to = std::max(0, ColumnToChar(CLineText(GetLine(line2)), column2, m_tabs.tabWidth));
     ScrollLineIntoView(line1);
     SetSelectionLines(CTextPos(line1, from), CTextPos(line2, to));
     NotifyCaretMoved(true);

@@ -158,7 +158,7 @@ void CLanguageEdit::BindKeyword(const QString& word, const QString& className)
     BoundKeywords().Insert(word, colorClass);
     // Lines are coloured again as they are shown.
     if (CSourceDoc* document = Document())
-        WidenScanRangeAndRepaint(0, document->TextModel().LineCount() - 1);
+        document->TextModel().RecolorLines(0, document->TextModel().LineCount() - 1);
 }
 
 // ---- CHtmlEdit ----

@@ -3,6 +3,7 @@
 #include "documents/DocManager.h"
 #include "documents/TemplateKinds.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/NewWindowCommand.h"
 #include "tools/OutputDoc.h"
 
 #include <QMenu>
@@ -97,7 +98,7 @@ bool COutputEditPanel::OpenEditorWindow()
     if (!m_document->GetDocTemplate())
         return false;
     const size_t before = m_document->Frames().size();
-    OnNewWindow();
+    OpenNewWindow(*this);
     return m_document->Frames().size() > before;
 }
 

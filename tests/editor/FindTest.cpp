@@ -11,6 +11,7 @@
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorUndoCommands.h"
+#include "editor/RowFolding.h"
 #include "editor/TextReplace.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
@@ -499,8 +500,8 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     CLineIndex& index = m_document->TextModel().LineIndex();
     index.CollectLines(index.GetLine(1), index.GetLine(6));
     index.CollectLines(index.GetLine(3), index.GetLine(5));
-    m_view->CollapseRow(3);
-    m_view->CollapseRow(1);
+    CollapseRow(*m_view, 3);
+    CollapseRow(*m_view, 1);
     ExpectIndexConsistent(m_document);
     ASSERT_EQ(m_view->LastRow(), 3);
     m_settings.SetCaseSensitive(true);
@@ -517,8 +518,8 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
     ExpectIndexConsistent(m_document);
 
     // Folded again, Find Previous from below reaches back into them.
-    m_view->CollapseRow(3);
-    m_view->CollapseRow(1);
+    CollapseRow(*m_view, 3);
+    CollapseRow(*m_view, 1);
     m_view->SetSelectionLines(CTextPos(8, 0), CTextPos(8, 0));
     EXPECT_TRUE(m_view->OnCommand(editorcmd::FindPrevious));
     EXPECT_EQ(SelectionOf(*m_view), "7:6-7:12"); // the visible one first
@@ -529,7 +530,7 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
 
     // An expression whose match starts on a shown line and ends inside a
     // folded block shows all of it.
-    m_view->CollapseRow(1);
+    CollapseRow(*m_view, 1);
     m_settings.SetRegularExpression(true);
     m_settings.SetFindWhat(u"\\{\\n +hid"_s);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
@@ -540,8 +541,8 @@ TEST_F(FindTest, FindsReachIntoFoldedLinesAndShowTheMatch)
 
     // Replace All changes folded lines too, keeps the folds, and one Undo
     // gives the text back.
-    m_view->CollapseRow(3);
-    m_view->CollapseRow(1);
+    CollapseRow(*m_view, 3);
+    CollapseRow(*m_view, 1);
     const QString before = DocumentText(*m_view);
     m_settings.SetRegularExpression(false);
     m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));

@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorClipboardCommands.h"
 #include "editor/EditorUndoCommands.h"
+#include "editor/RowFolding.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
@@ -79,7 +80,7 @@ TEST_F(FoldingTest, TheSelectionStaysOnItsLinesAcrossAFold)
 
 TEST_F(FoldingTest, TheSelectedTextIsTheTextOfTheSelectedLinesBelowAFold)
 {
-    m_view->CollapseRow(5);
+    CollapseRow(*m_view, 5);
     m_view->SetSelectionRows(CRowPos(6, 0), CRowPos(7, 4));
     // Row 6 shows line 13 while lines 6 to 12 are folded away; a drag of the
     // selection carries this text, and a move deletes these lines.
@@ -102,7 +103,7 @@ TEST_F(FoldingTest, SelectingAHiddenLineUnfoldsItsBlock)
 
 TEST_F(FoldingTest, TextEndingInALineBreakPastedIntoAFoldedParentLeavesItsFoldOnThePartAfterTheBreak)
 {
-    m_view->CollapseRow(7);
+    CollapseRow(*m_view, 7);
     m_view->SetCaretLine(7, 4, CaretScroll::Keep);
     QGuiApplication::clipboard()->setText(QStringLiteral("X\n"));
     CEditorClipboardCommands(*m_view).Paste();
@@ -153,7 +154,7 @@ TEST_F(FoldingTest, LinesPastedAfterTheTextOfAFoldedParentGoIntoItsFoldAndTheCar
         } else {
             QGuiApplication::clipboard()->setText(QStringLiteral(" 7\nline"));
         }
-        m_view->CollapseRow(5);
+        CollapseRow(*m_view, 5);
         m_view->SetCaretLine(5, c.column, CaretScroll::Keep);
         const int rows = m_view->LastRow();
         CEditorClipboardCommands(*m_view).Paste();

@@ -2,6 +2,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorPalette.h"
 #include "editor/EditorSettings.h"
+#include "editor/RowFolding.h"
 #include "text/LineIndex.h"
 #include "text/LineMarker.h"
 #include "text/TextLine.h"
@@ -211,7 +212,7 @@ TEST_F(EditorTest, LineNumbersStopAtTheLastRow)
         }
         CSourceEdit* view = MakeView(document, QSize(400, 400));
         if (test.foldedLine >= 0)
-            view->CollapseRow(test.foldedLine);
+            CollapseRow(*view, test.foldedLine);
         ASSERT_EQ(view->LastRow(), test.lastRow);
         const QImage image = Grab(*view);
         for (int row = 0; row <= test.lastRow; ++row)

@@ -7,6 +7,7 @@
 #include "editor/EditorRequests.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextSearch.h"
+#include "editor/ViewColoring.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/editor/EditorViewLink.h"
 #include "scripting/objects/editor/Lines.h"
@@ -271,7 +272,7 @@ Variant CXEditor::GetXMLNodeRange(Variant nodeValue, Variant modeValue)
         if (!document || path.empty())
             return Variant();
         document->TextModel().Coloring().ScanPendingUpTo(view.LastLine());
-        CSyntaxTag* start = FindElementTag(view.GetFirstTag(), path);
+        CSyntaxTag* start = FindElementTag(FirstSyntaxTag(view), path);
         return start ? ElementRange(*start, mode) : Variant();
     });
 }

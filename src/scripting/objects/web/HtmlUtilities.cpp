@@ -4,6 +4,7 @@
 #include "documents/SourceDoc.h"
 #include "editor/BracketSearch.h"
 #include "editor/SourceEdit.h"
+#include "editor/ViewColoring.h"
 #include "languages/LanguageSite.h"
 #include "platform/PathHelpers.h"
 #include "scripting/objects/editor/Editor.h"
@@ -217,7 +218,7 @@ Variant CXHtmlUtilities::GetTags(Variant editorValue, Variant filterValue)
     }
     return editor.OnView(Variant(), [&](CSourceEdit& view) {
         ScanUpTo(view, view.LastLine());
-        CSyntaxTag* root = view.GetFirstTag();
+        CSyntaxTag* root = FirstSyntaxTag(view);
         DispatchRef<CXList> tags(new CXList());
         const CSyntaxTag* added = nullptr;
         for (CSyntaxTag* tag = root ? root->m_next.Get() : nullptr; tag; tag = tag->m_next) {

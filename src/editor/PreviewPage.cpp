@@ -1,11 +1,8 @@
-// The pages of a tabbed editor window that show another document (the
-// linked one): a preview that a script makes from the linked document's text
-// whenever it changed, or a derived file, the linked file under another
-// extension, read or made when the page comes forward and saved with it.
+#include "editor/PreviewPage.h"
 
 #include "base/PathResolution.h"
+#include "documents/EditorsView.h"
 #include "documents/SourceDoc.h"
-#include "editor/SourceEdit.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/ScriptCache.h"
 
@@ -31,53 +28,52 @@ QString DerivedPath(const CEditorsDoc* linked, const QString& derivedExtension)
 
 } // namespace
 
-void CSourceEdit::SetPreviewSettings(const QString& previewText, const QString& scriptPath,
-    bool editingAllowed, CEditorsDoc* linked, const QString& derivedExtension)
+void CPreviewPage::Configure(const QString& previewText, const QString& scriptPath, bool editingAllowed,
+    CEditorsDoc* linked, const QString& derivedExtension)
 {
-    m_preview.text = previewText;
+    m_text = previewText;
     QString script = scriptPath;
-    m_preview.script
-        = script.isEmpty() || ResolveScriptPath(script) == InvalidFileAttributes ? scriptPath : script;
-    m_preview.derivedExtension = derivedExtension;
-    m_preview.shownChange.reset();
-    if (CEditorsDoc* document = GetEditorsDocument()) {
+    m_script = script.isEmpty() || ResolveScriptPath(script) == InvalidFileAttributes ? scriptPath : script;
+    m_derivedExtension = derivedExtension;
+    m_shownChange.reset();
+    if (CEditorsDoc* document = m_view.GetEditorsDocument()) {
         document->SetEditingAllowed(editingAllowed);
         document->SetLinkedDocument(linked);
     }
 }
 
-void CSourceEdit::UpdatePreview()
+void CPreviewPage::Update()
 {
-    CEditorsDoc* document = GetEditorsDocument();
-    if (!document || m_preview.busy)
+    CEditorsDoc* document = m_view.GetEditorsDocument();
+    if (!document || m_busy)
         return;
     CEditorsDoc* linked = document->GetLinkedDocument();
-    if (!m_preview.script.isEmpty()) {
+    if (!m_script.isEmpty()) {
         auto* source = dynamic_cast<CSourceDoc*>(linked);
         if (!source || linked == document)
             return;
         const quint32 change = source->ComputeTextCrc();
-        if (m_preview.shownChange == change)
+        if (m_shownChange == change)
             return;
-        m_preview.shownChange = change;
+        m_shownChange = change;
         auto* linkedView = dynamic_cast<CEditorsView*>(source->FirstView());
         // The arguments go last first: this page's editor, then the linked one's.
         const platform::Variant arguments[2] = {
             linkedView ? platform::Variant(linkedView->GetEditorDispatch(true)) : platform::Variant(),
-            platform::Variant(GetEditorDispatch(true)),
+            platform::Variant(m_view.GetEditorDispatch(true)),
         };
-        m_preview.busy = true;
-        const auto done = qScopeGuard([this] { m_preview.busy = false; });
-        InvokeScriptFunctionArgs(m_preview.script, u"OnPreview"_s, nullptr, arguments, 2);
+        m_busy = true;
+        const auto done = qScopeGuard([this] { m_busy = false; });
+        InvokeScriptFunctionArgs(m_script, u"OnPreview"_s, nullptr, arguments, 2);
         return;
     }
-    if (m_preview.derivedExtension.isEmpty() || !document->GetPathName().isEmpty())
+    if (m_derivedExtension.isEmpty() || !document->GetPathName().isEmpty())
         return;
-    const QString derived = DerivedPath(linked, m_preview.derivedExtension);
+    const QString derived = DerivedPath(linked, m_derivedExtension);
     if (derived.isEmpty())
         return;
-    m_preview.busy = true;
-    const auto done = qScopeGuard([this] { m_preview.busy = false; });
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
     if (!QFileInfo::exists(derived)) {
         document->DoSave(derived, true);
         return;
@@ -88,18 +84,18 @@ void CSourceEdit::UpdatePreview()
         document->SetPathName(derived, false);
 }
 
-void CSourceEdit::SaveDerivedFile()
+void CPreviewPage::SaveDerivedFile()
 {
-    CEditorsDoc* document = GetEditorsDocument();
-    if (!document || m_preview.derivedExtension.isEmpty() || m_preview.busy || !document->IsModified())
+    CEditorsDoc* document = m_view.GetEditorsDocument();
+    if (!document || m_derivedExtension.isEmpty() || m_busy || !document->IsModified())
         return;
-    m_preview.busy = true;
-    const auto done = qScopeGuard([this] { m_preview.busy = false; });
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
     if (!document->GetPathName().isEmpty()) {
         document->Save(SaveKind::User);
         return;
     }
-    const QString derived = DerivedPath(document->GetLinkedDocument(), m_preview.derivedExtension);
+    const QString derived = DerivedPath(document->GetLinkedDocument(), m_derivedExtension);
     if (!derived.isEmpty())
         document->DoSave(derived, true);
 }

@@ -56,7 +56,7 @@ void CWebDoc::SetPathName(const QString& path, bool addToRecent)
 {
     CDocument::SetPathName(path, addToRecent);
     UpdateTitle();
-    RecordFileTime(path, false);
+    RecordFileTime();
     m_readOnly = IsReadOnlyOnDisk();
     // Before any automatic save writes over the file.
     MakeTemporaryCopy();
@@ -92,97 +92,88 @@ void CWebDoc::UpdateTitle()
         SetTitle(title);
 }
 
-bool CWebDoc::Save(bool automatic, bool showStatus)
+bool CWebDoc::Save(SaveKind kind, const QString& path)
 {
     const CInUse inUse(*this);
-    if (IsReadOnlyOnDisk()) {
+    const bool automatic = kind == SaveKind::Automatic;
+    const bool ownName = kind != SaveKind::As && kind != SaveKind::Copy;
+    if (ownName && IsReadOnlyOnDisk()) {
         // An automatic save leaves the file alone; a manual one must not look
         // like a success that lets the edits go: it says why and offers a new name.
         if (automatic)
             return true;
         platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(GetPathName()));
-        return DoSave(QString(), true);
+        return Save(SaveKind::As);
     }
-    const QString path = GetPathName();
-    if (automatic) {
-        if (!QFileInfo::exists(path))
-            return true;
-        CEditorsDoc::AutoSavedPaths().insert(path);
-    } else {
-        CEditorsDoc::AutoSavedPaths().remove(path);
-    }
+    if (ownName && !GetPathName().isEmpty() && !IsModified())
+        return true;
+    if (automatic && !QFileInfo::exists(GetPathName()))
+        return true;
+    const std::optional<QString> target = SaveTarget(kind, path);
+    if (!target)
+        return false;
+    const bool toOwnFile = kind != SaveKind::Copy || *target == GetPathName();
+    // The program's own automatic write is no change from outside; the user's save ends that.
+    if (automatic)
+        CEditorsDoc::AutoSavedPaths().insert(GetPathName());
+    else if (toOwnFile)
+        CEditorsDoc::AutoSavedPaths().remove(GetPathName());
     m_autoSaving = automatic;
-    bool saved = false;
-    if (!path.isEmpty()) {
-        if (IsModified()) {
-            m_autoSaved = automatic;
-            saved = CDocument::DoFileSave();
-        }
-    } else {
-        m_autoSaved = automatic;
-        saved = DoSave(QString(), true);
-    }
+    const bool written = OnSaveDocument(*target);
     m_autoSaving = false;
-    if (saved && !automatic)
-        MakeTemporaryCopy();
-    if (saved && !GetPathName().isEmpty())
-        RecordFileTime(GetPathName(), showStatus && !automatic);
-    return saved;
+    if (!written)
+        return false;
+    if (toOwnFile)
+        NoteSavedOwnFile(*target, automatic);
+    FirePostSave(*target, automatic);
+    return true;
 }
 
 bool CWebDoc::OnSaveDocument(const QString& path)
 {
     CWebEdit* view = FirstWebEdit();
-    if (!view || path.isEmpty())
-        return false;
-    if (!view->SavePage(m_autoSaving, path))
-        return false;
-    if (path == GetPathName()) {
-        if (!m_autoSaving)
-            m_autoSaved = false;
-        m_savedOnce = true;
-        FirePostSave(path);
-        SetModifiedFlag(false);
-        RecordFileTime(path, false);
-    }
-    return true;
+    return view && !path.isEmpty() && view->SavePage(m_autoSaving, path);
 }
 
-bool CWebDoc::DoSave(const QString& path, bool replace)
+std::optional<QString> CWebDoc::SaveTarget(SaveKind kind, const QString& path)
 {
-    QString name = path;
-    if (name.isEmpty() || !name.contains(u'/')) {
-        name = GetPathName();
-        if (replace && name.isEmpty())
-            name = ProposedSaveName(*this);
-        CLanternDocManager* manager = CLanternDocManager::Instance();
-        const auto title
-            = replace ? CLanternDocManager::PromptTitle::SaveAs : CLanternDocManager::PromptTitle::SaveCopy;
-        if (!manager || !manager->DoPromptFileName(name, title, false, GetDocTemplate()))
-            return false;
-    }
-    if (!OnSaveDocument(name))
-        return false;
-    // A save under the document's own name has told the scripts already.
-    if (name == GetPathName())
-        return true;
-    if (replace) {
-        // The document is now the file under its new name, as saved.
-        CEditorsDoc::AutoSavedPaths().remove(GetPathName());
-        m_autoSaved = false;
-        m_savedOnce = true;
-        SetPathName(name, true);
-        SetModifiedFlag(false);
-    }
-    FirePostSave(name);
-    return true;
+    const bool ownName = kind != SaveKind::As && kind != SaveKind::Copy;
+    QString name = ownName ? GetPathName() : path;
+    if (!name.isEmpty() && name.contains(u'/'))
+        return name;
+    name = GetPathName();
+    if (kind != SaveKind::Copy && name.isEmpty())
+        name = ProposedSaveName(*this);
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    const auto title = kind == SaveKind::Copy ? CLanternDocManager::PromptTitle::SaveCopy
+                                              : CLanternDocManager::PromptTitle::SaveAs;
+    if (!manager || !manager->DoPromptFileName(name, title, false, GetDocTemplate()))
+        return std::nullopt;
+    return name;
 }
 
-void CWebDoc::FirePostSave(const QString& path) const
+void CWebDoc::NoteSavedOwnFile(const QString& path, bool automatic)
+{
+    if (path != GetPathName()) {
+        // The document is now the file under its new name, as saved.
+        CDocument::SetPathName(path, true);
+        m_readOnly = IsReadOnlyOnDisk();
+    }
+    m_autoSaved = automatic;
+    m_savedOnce = true;
+    SetModifiedFlag(false);
+    RecordFileTime();
+    if (automatic)
+        return;
+    MakeTemporaryCopy();
+    MainFrameRequests().SetStatusText(doctext::Saved.toString().arg(path));
+}
+
+void CWebDoc::FirePostSave(const QString& path, bool automatic) const
 {
     if (const auto& makeFileObject = DocumentLinks().makeFileObject)
         if (const platform::DispatchPtr file = makeFileObject(path))
-            FireOnPostSaveFile(m_autoSaving, file);
+            FireOnPostSaveFile(automatic, file);
 }
 
 void CWebDoc::MakeTemporaryCopy()
@@ -198,13 +189,11 @@ void CWebDoc::DeleteTemporaryCopy()
     DeleteOrHandOver(std::exchange(m_temporaryCopy, QString()));
 }
 
-void CWebDoc::RecordFileTime(const QString& path, bool showStatus)
+void CWebDoc::RecordFileTime()
 {
-    if (path.isEmpty() || path != GetPathName() || !QFileInfo::exists(path))
-        return;
-    m_fileTime = QFileInfo(path).lastModified();
-    if (showStatus)
-        MainFrameRequests().SetStatusText(path + u" saved"_s);
+    const QString& path = GetPathName();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        m_fileTime = QFileInfo(path).lastModified();
 }
 
 bool CWebDoc::IsReadOnlyOnDisk() const
@@ -237,7 +226,7 @@ bool CWebDoc::CheckOutsideChange(bool reloadNow)
     }
     const bool readOnly = IsReadOnlyOnDisk();
     if (readOnly != m_readOnly) {
-        RecordFileTime(path, false);
+        RecordFileTime();
         m_readOnly = readOnly;
         if (view->NotifyReadOnlyChange(readOnly)) {
             view->ClearUndo();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "documents/Document.h"
+#include "documents/SaveKind.h"
 #include "documents/SaveLoopClient.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
+#include <optional>
 
 class CWebEdit;
 
@@ -29,31 +31,40 @@ public:
     bool IsModified() const override { return ModifiedFlag() || m_autoSaved; }
     void SetModifiedFlag(bool modified) override;
     bool OnOpenDocument(const QString&) override { return true; }
+    // The page writes the file under `path`; what follows a save is Save's.
     bool OnSaveDocument(const QString& path) override;
     void OnCloseDocument() override;
-    // Saves under `path`; an empty path or one without a folder asks for a
-    // name. `replace`: the document takes the new name (Save As), else the
-    // page writes a copy and the document stays as it was (Save Copy As).
-    bool DoSave(const QString& path, bool replace) override;
-    // Saves as the Save command does: what the close question's Yes and
-    // Save All run.
-    bool DoFileSave() override { return Save(false, true); }
-    bool SaveFromLoop(bool automatic) override { return Save(automatic, true); }
+    // The generic document's entry points, all through Save. DoSave: a path
+    // that is empty or has no folder asks for a name.
+    bool DoFileSave() override { return Save(SaveKind::User); }
+    bool DoSave(const QString& path, bool replace) override
+    {
+        return Save(replace ? SaveKind::As : SaveKind::Copy, path);
+    }
+    bool SaveFromLoop(bool automatic) override
+    {
+        return Save(automatic ? SaveKind::Automatic : SaveKind::User);
+    }
     // Polls the file's read-only state (as the preferences say) while the page shows.
     void OnIdle() override;
 
-    // Saves through the page; true when saved or when an automatic save had
-    // nothing it may write (a read-only file, a file that does not exist). A
-    // manual save of a file that is read-only on disk is refused with a
-    // message and offers a new name.
-    bool Save(bool automatic, bool showStatus);
+    // The one save of the file, through the page: false when it did not
+    // happen (refused, failed, cancelled). Done without writing: a named,
+    // unmodified document, and an automatic save of a file that is read-only
+    // or not there. A user's save of a file read-only on disk is refused with
+    // a message and offers a new name. The steps after a save of the
+    // document's own file run once, in order: the modified mark, the file's
+    // time, the copy of the file as saved and the status line (not for an
+    // automatic save), then the scripts' post-save event.
+    bool Save(SaveKind kind, const QString& path = QString());
     // Looks at the file on disk: a new read-only state goes to the page, a
     // newer file is reloaded (at once with `reloadNow`, else as the
     // preferences say or the user chooses). True when the page reloaded it.
     bool CheckOutsideChange(bool reloadNow);
     // Closes the page before the program closes its windows; always true.
     bool PrepareToClose();
-    void RecordFileTime(const QString& path, bool showStatus);
+    // Records the file's last write as the document's own: a later one is a change from outside.
+    void RecordFileTime();
     bool IsReadOnlyOnDisk() const;
     bool IsReadOnly() const noexcept { return m_readOnly; }
     // Saved under its own path at least once since it was opened.
@@ -81,6 +92,12 @@ private:
     };
 
     CWebEdit* FirstWebEdit() const;
+    // Where a save writes: `path` for Save As and Copy, else the document's
+    // name; asked of the user where that is empty or has no folder. Nothing
+    // when the user cancelled.
+    std::optional<QString> SaveTarget(SaveKind kind, const QString& path);
+    // The page wrote the document's own file, under `path` (a new name after Save As).
+    void NoteSavedOwnFile(const QString& path, bool automatic);
     // A close asked for while the document or one of its pages is in use (a
     // page function that closes its own page): it happens once the use is over.
     bool DefersClose();
@@ -95,12 +112,12 @@ private:
     void MakeTemporaryCopy();
     void DeleteTemporaryCopy();
     // Tells the scripts that the file at `path` was written.
-    void FirePostSave(const QString& path) const;
+    void FirePostSave(const QString& path, bool automatic) const;
 
     bool m_pageClosed = false;
     int m_inUse = 0; // saves and looks at the file in progress
     bool m_closePending = false; // a deferred close is waiting
-    bool m_autoSaving = false;
+    bool m_autoSaving = false; // the page writes for an automatic save
     bool m_autoSaved = false; // the last save was automatic; counts as modified
     bool m_readOnly = false; // the file's read-only state as last recorded
     bool m_savedOnce = false;

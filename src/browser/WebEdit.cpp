@@ -223,7 +223,7 @@ void CWebEdit::InitializePage()
     if (!self)
         return;
     if (CWebDoc* document = WebDocument(); document && !document->GetPathName().isEmpty())
-        document->RecordFileTime(document->GetPathName(), false);
+        document->RecordFileTime();
     m_builtInFind = !HasPageFunction(u"Edit_Find"_s);
     m_initialized = true;
     if (m_showWhenLoaded)
@@ -467,7 +467,7 @@ bool CWebEdit::OnCommand(int id)
         return true;
     case SaveCommand:
         if (CWebDoc* document = WebDocument())
-            document->Save(false, true);
+            document->Save(SaveKind::User);
         return true;
     case SaveCopyAsCommand:
         if (CWebDoc* document = WebDocument())

@@ -4,6 +4,7 @@
 #include "documents/Document.h"
 #include "documents/FileLock.h"
 #include "documents/FileState.h"
+#include "documents/SaveKind.h"
 #include "platform/automation/Variant.h"
 
 #include <QByteArray>
@@ -21,20 +22,6 @@ class CByteSource;
 // How a file is read: for the user (wait cursor, repair prompts, reformatting
 // and folding as set) or quietly, for tools and tests.
 enum class LoadMode { Interactive, Quiet };
-
-// The kinds of save, each one run of the document's save:
-// - User: the Save command, under the document's name (a name is asked for
-//   when it has none or its file became read-only);
-// - Automatic: the timer's save of a named, existing file; it never asks,
-//   never renames, shows no message box and keeps the backup copy that lets
-//   the user discard it;
-// - As: under a new name (the given path, else one the user chooses); the
-//   document takes the name;
-// - Copy: the text to another file (the given path, else one the user
-//   chooses); the document keeps its name and its modified state;
-// - BeforeRun: a tool is about to run on the file: as User, without the
-//   "editor.saved" event.
-enum class SaveKind { User, Automatic, As, Copy, BeforeRun };
 
 // The base of every document that edits a file in an editor window. It owns
 // everything about the file as a file: opening it with or without write

@@ -69,7 +69,7 @@ TEST_F(ClosingWhileBusyTest, APageThatClosesItsDocumentWhileSavingClosesItAfterT
         ASSERT_TRUE(WaitStarted(*view));
         Evaluate(*view, u"window.closeAtOnce = %1"_s.arg(atOnce ? u"true"_s : u"false"_s));
         document->SetModifiedFlag(true);
-        EXPECT_TRUE(document->Save(false, false));
+        EXPECT_TRUE(document->Save(SaveKind::User));
         EXPECT_FALSE(document->IsModified()) << "the save finished with its document there";
         QTRY_VERIFY_WITH_TIMEOUT(kind->DocumentList().empty(), 10000);
     }

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +120,7 @@ TEST_F(WebDocTest, TheFileAsLastConfirmedWaitsInTheTempFolder)
     EXPECT_EQ(document->TemporaryCopy(), opened);
     EXPECT_EQ(testsupport::ReadFile(opened), QByteArray("opened"));
     Evaluate(*view, u"window.source = '%1'"_s.arg(mine));
-    ASSERT_TRUE(document->Save(false, true));
+    ASSERT_TRUE(document->Save(SaveKind::User));
     const QString saved = document->TemporaryCopy();
     EXPECT_NE(saved, opened);
     EXPECT_FALSE(QFileInfo::exists(opened)) << "one copy per document";
@@ -287,4 +288,59 @@ TEST_F(WebDocTest, AHostObjectAScriptReleasesLeavesTheView)
     document->OnCloseDocument();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(m_manager->FindOpenDocument(file), nullptr);
+}
+
+TEST_F(WebDocTest, AScriptRewritingTheSavedFileIsAChangeFromOutside)
+{
+    // A post-save script that rewrites the file (a stamp, a formatter) leaves
+    // the page showing what it saved: the next look at the file must notice,
+    // or the page's next save writes over the script's work unseen.
+    DocumentSettings().reloadAutomatically = true;
+    const QString mine = Write(u"mine-bytes.txt"_s, "mine");
+    const QString file = Write(u"stamped.note"_s, "old");
+    const QString renamed = PathOf(u"renamed.note"_s);
+    CWebEdit* view = OpenStarted(file, mine);
+    ASSERT_NE(view, nullptr);
+    CWebDoc* document = view->WebDocument();
+    bool stamp = false;
+    CDocumentLinks links = DocumentLinks();
+    links.makeFileObject = [&stamp](const QString& path) {
+        if (stamp)
+            WriteOutside(path, "stamped", 5);
+        return platform::DispatchPtr();
+    };
+    SetDocumentLinks(links);
+    CFileChangedDialog::SetAnswerer([](const QString& text) {
+        ADD_FAILURE() << "asked: " << text.toStdString();
+        return int(CFileChangedDialog::NoChanges);
+    });
+
+    // The save's own write is none.
+    Type(*view, mine);
+    ASSERT_TRUE(document->DoFileSave());
+    EXPECT_FALSE(document->CheckOutsideChange(false));
+    EXPECT_EQ(Log(*view), u"save false"_s);
+
+    const struct {
+        const char* save;
+        std::function<bool()> run;
+        QString file;
+    } saves[] = {
+        { "Save", [document] { return document->DoFileSave(); }, file },
+        { "Save As", [document, renamed] { return document->DoSave(renamed, true); }, renamed },
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.save);
+        Evaluate(*view, u"log = []"_s);
+        Type(*view, mine);
+        stamp = true;
+        ASSERT_TRUE(save.run());
+        stamp = false;
+        EXPECT_EQ(document->GetPathName(), save.file);
+        EXPECT_FALSE(document->IsModified());
+        document->CheckOutsideChange(false);
+        EXPECT_EQ(Log(*view), u"save false,reload"_s);
+        EXPECT_EQ(testsupport::ReadFile(save.file), QByteArray("stamped"));
+    }
+    CFileChangedDialog::SetAnswerer({});
 }

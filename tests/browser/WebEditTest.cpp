@@ -99,7 +99,7 @@ TEST_F(WebEditTest, AFileSaveThatAnswersNothingFailsTheSaveWithAMessage)
     ASSERT_TRUE(WaitStarted(*view));
     EXPECT_TRUE(document->IsModified()) << "the page set the modified flag through its host object";
     m_boxes.asked.clear();
-    EXPECT_FALSE(document->Save(false, true));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     ASSERT_EQ(m_boxes.asked.size(), 1);
     EXPECT_TRUE(m_boxes.asked.front().contains(u"did not return a result"_s));
     EXPECT_TRUE(document->IsModified());
@@ -118,7 +118,7 @@ TEST_F(WebEditTest, APageFromElsewhereIsShownButNeverCalled)
     EXPECT_EQ(Log(*view), QString()) << "Application_Init was not called";
     EXPECT_EQ(Evaluate(*view, u"typeof window.external.File"_s), u"undefined"_s);
     document->SetModifiedFlag(true);
-    EXPECT_FALSE(document->Save(false, false));
+    EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(testsupport::ReadFile(file), QByteArray("foreign"));
 }
 
@@ -398,7 +398,7 @@ TEST_F(WebEditTest, SaveCopyAsWritesACopyAndAReadOnlyFileAsksForANewName)
     // An automatic save of a read-only file writes nothing and keeps the mark.
     ASSERT_TRUE(QFile::setPermissions(chosen, QFileDevice::ReadOwner));
     document->SetModifiedFlag(true);
-    EXPECT_TRUE(document->Save(true, false));
+    EXPECT_TRUE(document->Save(SaveKind::Automatic));
     EXPECT_TRUE(document->IsModified());
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -84,11 +84,14 @@ bool CompileJavaFile(CSourceEdit& view, const CJavaToolCommand& compiler, LineTa
     request.asynchronous = true;
     request.edit = build;
     // Called on the launcher's thread once javac's output is all written.
-    request.finished = [build, done = std::move(done)](int exitCode) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [build, done, exitCode] {
+    const QString fileName = QFileInfo(document->GetPathName()).fileName();
+    request.finished = [build, fileName, done = std::move(done)](int exitCode) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [build, fileName, done, exitCode] {
             g_compiling = false;
             if (exitCode != 0 && build)
                 MainFrameRequests().ActivateOutputWindow(false, build);
+            else if (build) // javac is silent when all went well
+                WriteOutputText(u"Compiled %1 without errors"_s.arg(fileName), OUTPUT_APPEND_LINE, build, 0);
             done(exitCode == 0);
         });
     };

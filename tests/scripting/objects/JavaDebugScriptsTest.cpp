@@ -724,5 +724,9 @@ TEST_F(JavaDebugScripts, TheCompilersOptionsReachJavac)
         EXPECT_TRUE(build->Text().contains(compile.message)) << build->Text().toStdString();
         if (!compile.compiles)
             EXPECT_EQ(m_frame->OutputPanel()->GetActiveTabWindow(), build);
+        // javac says nothing when all went well: the tab says it instead,
+        // so that a compile always leaves a word behind.
+        EXPECT_EQ(build->Text().contains(u"Compiled Raw.java without errors"_s), compile.compiles)
+            << build->Text().toStdString();
     }
 }

@@ -1,7 +1,6 @@
 #include "tools/DebugSession.h"
 
 #include "base/OutputWriter.h"
-#include "tools/ProcessRunner.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -17,13 +16,8 @@ const QString ExitText = u"exit\n"_s;
 std::shared_ptr<CProcessSession> CProcessSession::StartDebugSession(
     COutputEdit* edit, const QString& applicationPath, const QString& commandLine, int kind)
 {
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
     const auto session = std::make_shared<CDebugSession>(edit, kind);
-    session->Begin(process->output, process->input, process->child, true);
-    return session;
+    return session->Begin(applicationPath, commandLine, true) ? session : nullptr;
 }
 
 CDebugSession::CDebugSession(COutputEdit* edit, int echoKind)

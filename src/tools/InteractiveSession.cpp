@@ -1,7 +1,6 @@
 #include "tools/InteractiveSession.h"
 
 #include "base/OutputWriter.h"
-#include "tools/ProcessRunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +15,8 @@ constexpr QChar CtrlZ(26);
 std::shared_ptr<CProcessSession> CProcessSession::StartInteractiveSession(
     COutputEdit* edit, const QString& applicationPath, const QString& commandLine, bool makeJob)
 {
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
     const auto session = std::make_shared<CInteractiveSession>(edit);
-    session->Begin(process->output, process->input, process->child, makeJob);
-    return session;
+    return session->Begin(applicationPath, commandLine, makeJob) ? session : nullptr;
 }
 
 CInteractiveSession::CInteractiveSession(COutputEdit* edit)

@@ -77,11 +77,15 @@ void CProcessSession::TakeTypedLines(COutputEdit* edit, const std::shared_ptr<CP
     });
 }
 
-void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob)
+bool CProcessSession::Begin(const QString& applicationPath, const QString& commandLine, bool makeJob)
 {
-    m_output = output;
-    m_input = input;
-    m_child = std::move(child);
+    std::optional<CLaunchedProcess> process
+        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, m_edit);
+    if (!process)
+        return false;
+    m_output = process->output;
+    m_input = process->input;
+    m_child = std::move(process->child);
     m_running = true;
     if (makeJob) {
         std::lock_guard lock(TrackedJobLock());
@@ -89,6 +93,7 @@ void CProcessSession::Begin(int output, int input, std::shared_ptr<CChildProcess
     }
     TakeTypedLines(m_edit, shared_from_this());
     std::thread([self = shared_from_this()] { self->WriterLoop(); }).detach();
+    return true;
 }
 
 void CProcessSession::QueueCommand(CQueuedCommand command)

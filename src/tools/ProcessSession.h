@@ -126,8 +126,10 @@ public:
 protected:
     CProcessSession(
         COutputEdit* edit, bool echoAll, bool writeUnconsumed, CQueuedSessionHandlers handlers = {});
-    // Starts the writer thread (which starts the reader) over a launched child.
-    void Begin(int output, int input, std::shared_ptr<CChildProcess> child, bool makeJob);
+    // Launches the child and starts the writer thread (which starts the
+    // reader) over it; false when the child could not be started (the
+    // runner wrote why).
+    bool Begin(const QString& applicationPath, const QString& commandLine, bool makeJob);
 
     // Writer thread: writes the commands one after the other until the
     // session stops; a kind may write them by its own rule.

@@ -1,7 +1,6 @@
 #include "tools/QueuedCommandSession.h"
 
 #include "base/OutputWriter.h"
-#include "tools/ProcessRunner.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -20,13 +19,8 @@ constexpr auto WaitingLook = 100ms;
 std::shared_ptr<CProcessSession> CProcessSession::StartQueuedCommandSession(COutputEdit* edit,
     const QString& applicationPath, const QString& commandLine, int kind, CQueuedSessionHandlers handlers)
 {
-    std::optional<CLaunchedProcess> process
-        = LaunchProcess(applicationPath, commandLine, ChildInput::Pipe, edit);
-    if (!process)
-        return nullptr;
     const auto session = std::make_shared<CQueuedCommandSession>(edit, kind, std::move(handlers));
-    session->Begin(process->output, process->input, process->child, true);
-    return session;
+    return session->Begin(applicationPath, commandLine, true) ? session : nullptr;
 }
 
 CQueuedCommandSession::CQueuedCommandSession(COutputEdit* edit, int echoKind, CQueuedSessionHandlers handlers)

@@ -5,6 +5,7 @@
 #include "scripthost/cal/CalReader.h"
 
 #include <QSet>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -73,26 +74,46 @@ QString BlockVariableName(CCALParser& parser)
     return name + u"_%1"_s.arg(parser.useCount++);
 }
 
+// A function's or parser's head where the reader stands: its name and
+// what its brackets hold.
+struct DefinitionHead {
+    QString name;
+    QString inside; // the text between the brackets
+    qsizetype close = 0; // the closing bracket's position
+};
+
+// Reads "name(...)": stops the compilation when the name is missing or
+// reserved (with the message given for each); empty when the bracket does
+// not close.
+std::optional<DefinitionHead> ReadDefinitionHead(
+    const CCALReader& reader, QStringView noNameMessage, QStringView reservedMessage)
+{
+    const QString& text = reader.Source().text;
+    const qsizetype start = reader.Source().position;
+    const qsizetype open = text.indexOf(u'(', start);
+    const QString name = open < 0 ? QString() : text.mid(start, open - start).trimmed();
+    if (name.isEmpty())
+        CalStop(noNameMessage.toString().arg(reader.Escapes().command));
+    if (IsReservedName(name))
+        CalStop(reservedMessage.toString().arg(name));
+    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', reader.Escapes());
+    if (close < 0)
+        return std::nullopt;
+    return DefinitionHead { name, text.mid(open + 1, close - open - 1), close };
+}
+
 } // namespace
 
 // ---- Definitions.
 
 void CCALCommandTranslator::FunctionCommand()
 {
-    const QString& text = m_reader.Source().text;
-    const CCALEscapes& escapes = m_reader.Escapes();
-    const qsizetype open = text.indexOf(u'(', m_reader.Source().position);
-    const QString name = open < 0
-        ? QString()
-        : text.mid(m_reader.Source().position, open - m_reader.Source().position).trimmed();
-    if (name.isEmpty())
-        CalStop(CalFunctionNoName.toString().arg(escapes.command));
-    if (IsReservedName(name))
-        CalStop(CalFunctionReserved.toString().arg(name));
-    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', escapes);
-    if (close < 0)
+    const std::optional<DefinitionHead> head
+        = ReadDefinitionHead(m_reader, CalFunctionNoName, CalFunctionReserved);
+    if (!head)
         return;
-    const QStringList parameters = SplitArguments(text.mid(open + 1, close - open - 1), escapes);
+    const CCALEscapes& escapes = m_reader.Escapes();
+    const QStringList parameters = SplitArguments(head->inside, escapes);
     QStringList translated;
     for (qsizetype i = 0; i < parameters.size(); ++i) {
         const QString& parameter = parameters[i];
@@ -108,30 +129,22 @@ void CCALCommandTranslator::FunctionCommand()
         translated << RequireVariable(parameter);
     }
     m_emitter.OpenBlock(CalBlockKind::Function);
-    m_names.AddFunction(name);
-    m_emitter.Emit(u"function "_s + name + u'(' + translated.join(u", "_s) + u")\r\n{\r\n"_s);
-    m_reader.MoveTo(close + 1);
+    m_names.AddFunction(head->name);
+    m_emitter.Emit(u"function "_s + head->name + u'(' + translated.join(u", "_s) + u")\r\n{\r\n"_s);
+    m_reader.MoveTo(head->close + 1);
 }
 
 void CCALCommandTranslator::ParserCommand()
 {
-    const QString& text = m_reader.Source().text;
-    const CCALEscapes& escapes = m_reader.Escapes();
-    const qsizetype open = text.indexOf(u'(', m_reader.Source().position);
-    const QString name = open < 0
-        ? QString()
-        : text.mid(m_reader.Source().position, open - m_reader.Source().position).trimmed();
-    if (name.isEmpty())
-        CalStop(CalParserNoName.toString().arg(escapes.command));
-    if (IsReservedName(name))
-        CalStop(CalParserReserved.toString().arg(name));
-    const qsizetype close = MatchBracket(text, open + 1, u'(', u')', escapes);
-    if (close < 0)
+    const std::optional<DefinitionHead> head
+        = ReadDefinitionHead(m_reader, CalParserNoName, CalParserReserved);
+    if (!head)
         return;
-    const QStringList arguments = SplitArguments(text.mid(open + 1, close - open - 1), escapes);
-    const QString generatedName = u"parser_"_s + name;
+    const CCALEscapes& escapes = m_reader.Escapes();
+    const QStringList arguments = SplitArguments(head->inside, escapes);
+    const QString generatedName = u"parser_"_s + head->name;
     m_emitter.OpenBlock(CalBlockKind::Function);
-    m_reader.MoveTo(close + 1);
+    m_reader.MoveTo(head->close + 1);
     // Without a pattern the parser matches nothing; its function is still
     // written, so that its body and closing brace have their opening one.
     if (arguments.isEmpty()) {

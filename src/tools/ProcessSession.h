@@ -40,11 +40,11 @@ struct CQueuedCommand {
 using SessionLineTest = std::function<bool(const QString& line)>;
 
 struct CQueuedSessionHandlers {
-    SessionLineTest promptTest;
-    SessionLineTest outputHandler;
+    SessionLineTest promptTest {};
+    SessionLineTest outputHandler {};
     // Written to the child (and its input closed) when the session is
     // stopped; empty: Stop ends the child.
-    QString exitCommand;
+    QString exitCommand {};
 };
 
 // A child process kept running and talked to over its standard input and

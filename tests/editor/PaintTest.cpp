@@ -308,8 +308,9 @@ TEST_F(EditorTest, RowsOpenedInTheMiddleMoveTheRowsBelowAsDrawnAndShowWhatAWhole
         Settle();
         const QRect text = view->Geometry().textRect;
         const int paintedBottom = view->LastPaintRegion().intersected(text).boundingRect().bottom();
-        if (c.onlyTheSplitPainted)
+        if (c.onlyTheSplitPainted) {
             EXPECT_LT(paintedBottom, view->RowOrigin(splitRow + c.returns + 1).y());
+        }
         // What the window shows is what painting the whole view draws.
         QWidget* window = view->window();
         const QPoint at = view->viewport()->mapTo(window, QPoint());

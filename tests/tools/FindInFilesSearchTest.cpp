@@ -160,7 +160,9 @@ TEST(CFileTextMatcher, HitsOfOneFile)
             "x ab\n  cD\n", { { 1, 2, 2, 4, u"x ab"_s } } },
         { "expression across lines, anchored, in ASCII", { u"^b\\s+c\\b"_s, true, false, true },
             "ab\nb\n c\nb cd\n", { { 2, 0, 3, 2, u"b"_s } } },
-        { "the same beyond ASCII", { u"^b\\s+c\\b"_s, true, false, true }, "\xC3\xA9b\nb\n c\nb cd\n",
+        { "the same beyond ASCII", { u"^b\\s+c\\b"_s, true, false, true },
+            "\xC3\xA9"
+            "b\nb\n c\nb cd\n",
             { { 2, 0, 3, 2, u"b"_s } } },
         { "expression: Unicode categories over ASCII", { u"\\p{Lu}+ \\p{Sm}"_s, true, false, true },
             "ab +\nAB +\n", { { 2, 0, 2, 4, u"AB +"_s } } },

@@ -57,7 +57,7 @@ constexpr bool MarksCommandLine(int code) noexcept
 
 struct CCALToken {
     CalToken code = CalToken::End;
-    QChar character; // of a Character token
+    QChar character {}; // of a Character token
 };
 
 // What opened a block of generated code; a parser opens a Function block.

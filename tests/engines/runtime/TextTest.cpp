@@ -81,7 +81,8 @@ TEST(Text, ATextHeldOnceGrowsWhereItIsAndAppendsItself)
             expected += u"xyz"_s;
         }
         EXPECT_EQ(text.ToQString(), expected) << c.name;
-        if (c.keepCopy)
+        if (c.keepCopy) {
             EXPECT_EQ(copy.ToQString(), expected.left(copy.size())) << "a copy keeps its characters";
+        }
     }
 }

@@ -18,9 +18,9 @@ class CSourceEdit;
 // separate, double quotes group), never handed to a shell: the options come
 // right after the tool, the parameters after the Java program's class.
 struct CJavaToolCommand {
-    QString path;
-    QString options;
-    QString parameters; // of the Java program the tool runs
+    QString path {};
+    QString options {};
+    QString parameters {}; // of the Java program the tool runs
 };
 
 // The tool as the shipped scripts take it: a map of its "path", "options"

@@ -79,7 +79,7 @@ JdwpDisposition CJPDASetEventForClassCommand::HandleReply(
 }
 
 JdwpDisposition CJPDASetEventForClassCommand::HandleEvent(
-    CJPDATransport& transport, CJdwpReader& reader, int requestID, JdwpEventKind eventKind)
+    CJPDATransport& transport, CJdwpReader& reader, int, JdwpEventKind eventKind)
 {
     SkipEventData(reader, eventKind);
     transport.Session().PostNotice({ TargetID(), JdwpNotice::EventCame, m_arg });

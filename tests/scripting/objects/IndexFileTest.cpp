@@ -258,7 +258,7 @@ TEST_F(IndexFiles, ASaveOnAFullDiskSaysSoAndLeavesTheFileWhole)
 
 TEST_F(IndexFiles, ScriptMembersFromJScriptAndVBScript)
 {
-    for (const QString script : { u"IndexFiles"_s, u"IndexFilesVb"_s }) {
+    for (const QString& script : { u"IndexFiles"_s, u"IndexFilesVb"_s }) {
         SCOPED_TRACE(script.toStdString());
         FreeIndexFileStore();
         QFile::remove(PathOf(u"Notes.index"_s));

@@ -722,8 +722,9 @@ TEST_F(JavaDebugScripts, TheCompilersOptionsReachJavac)
         // forward when the compile failed.
         EXPECT_FALSE(build->Text().contains(u"from before"_s));
         EXPECT_TRUE(build->Text().contains(compile.message)) << build->Text().toStdString();
-        if (!compile.compiles)
+        if (!compile.compiles) {
             EXPECT_EQ(m_frame->OutputPanel()->GetActiveTabWindow(), build);
+        }
         // javac says nothing when all went well: the tab says it instead,
         // so that a compile always leaves a word behind.
         EXPECT_EQ(build->Text().contains(u"Compiled Raw.java without errors"_s), compile.compiles)

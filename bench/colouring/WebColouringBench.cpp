@@ -3,7 +3,8 @@
 // language scanner colouring a C-like file of the same number of lines, and
 // `grep -c -E` finding the tags and keywords in the page, all in the same run,
 // with the memory the page's colouring took per line and as a multiple of the
-// page's size, each beside its target, and what memory the
+// page's size, each beside its target, what of it the tags and the colour
+// runs hold (bytes a line, from the pools' own counts), and what memory the
 // process never touched costs per megabyte on this machine (a plain touch of
 // each page in the same run): the first colouring of a large page pays it
 // for every byte it keeps.
@@ -21,8 +22,10 @@
 #include "languages/LanguageSite.h"
 #include "languages/WebKeywords.h"
 #include "languages/html/HtmlPageTag.h"
+#include "text/ColorRunUsage.h"
 #include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
+#include "text/TagMemoryUsage.h"
 #include "text/TextLinePool.h"
 
 #include <QCoreApplication>
@@ -147,6 +150,10 @@ struct CColourFigures {
     double seconds = 0;
     qint64 residentGrowth = 0; // what the colouring's tags and runs took from the system
     qint64 tags = 0; // in the chain once the colouring is done, the root not counted
+    // What of the growth the tag pools and the colour run pool hold for the
+    // page's tags and runs; the rest is the pools' room not yet handed out.
+    qint64 tagBytes = 0;
+    qint64 runBytes = 0;
 };
 
 CColourFigures Colour(
@@ -154,14 +161,18 @@ CColourFigures Colour(
 {
     coloring->SetRootTag(std::move(root));
     const qint64 before = benchtools::ResidentBytes();
+    const quint64 tagBytesBefore = TagMemory::BytesInUse();
+    const quint64 runWordsBefore = ColorRunWordsInUse();
     const double seconds = SecondsOf([&] { coloring->ScanAll(); });
     const qint64 growth = benchtools::ResidentBytes() - before;
+    const qint64 tagBytes = qint64(TagMemory::BytesInUse() - tagBytesBefore);
+    const qint64 runBytes = qint64(ColorRunWordsInUse() - runWordsBefore) * qint64(sizeof(quint32));
     qint64 tags = 0;
     for (const CSyntaxTag* tag = coloring->FirstTag(); tag && tag->m_next; tag = tag->m_next)
         ++tags;
     coloring.reset();
     index.FreeAllLines();
-    return { seconds, growth, tags };
+    return { seconds, growth, tags, tagBytes, runBytes };
 }
 
 void BM_ColourTenMegabytePage(benchmark::State& state)
@@ -212,6 +223,8 @@ void BM_ColourTenMegabytePage(benchmark::State& state)
         state.counters["html_memory_x_page"] = double(html.residentGrowth) / double(pageBytes);
         state.counters["html_memory_x_page_target"] = TargetMemoryXPage;
         state.counters["html_tags_per_line"] = double(html.tags) / lines;
+        state.counters["html_tag_bytes_per_line"] = double(html.tagBytes) / lines;
+        state.counters["html_run_bytes_per_line"] = double(html.runBytes) / lines;
         const double freshMs = FreshMemoryMsPerMegabyte();
         state.counters["fresh_memory_ms_per_mb"] = freshMs;
         // The part of the first colouring that touching its memory would take alone.

@@ -3,6 +3,7 @@
 #include "text/LineIndex.h"
 #include "text/LineRescan.h"
 #include "text/LineTagState.h"
+#include "text/PagesAhead.h"
 #include "text/ReopenedConstructs.h"
 #include "text/TextLine.h"
 
@@ -135,6 +136,9 @@ int CDocumentColoring::RecolorLineReach(CTextLine& line, int column)
 void CDocumentColoring::ScanAll()
 {
     ScanPendingUpTo(m_lines.LastLine());
+    // A whole document scanned: what the pools backed ahead of the scan and
+    // it did not use goes back.
+    CPagesAhead::GiveBackUnused();
 }
 
 void CDocumentColoring::RescanEverything()

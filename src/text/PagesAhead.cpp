@@ -119,16 +119,51 @@ public:
         return true;
     }
 
+    void Add(CPagesAhead& range)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ranges.push_back(&range);
+    }
+
     void Forget(CPagesAhead& range) noexcept
     {
         std::unique_lock lock(m_mutex);
-        std::erase(m_queue, &range);
-        range.m_queued = false;
-        m_done.wait(lock, [&] { return range.m_busy == 0; });
+        Settle(range, lock);
+        std::erase(m_ranges, &range);
+    }
+
+    void GiveBackUnused() noexcept
+    {
+        std::unique_lock lock(m_mutex);
+        for (CPagesAhead* range : m_ranges) {
+            Settle(*range, lock);
+            // Pieces below the owners' furthest end lie in stretches an
+            // owner took (one that backed a stretch itself leaves them
+            // listed) and hold its data; those past it are nobody's yet,
+            // and an owner that takes one later finds it unlisted and backs
+            // it itself.
+            std::erase_if(range->m_pieces, [&](const CPagesAhead::CPiece& piece) {
+                if (piece.start < range->m_reached)
+                    return false;
+                madvise(range->m_base + piece.start, LargePage, MADV_DONTNEED);
+                return true;
+            });
+            range->m_taken = range->m_asked = range->m_reached;
+            range->m_lastReached = 0;
+        }
     }
 
 private:
     CPageBacker() = default;
+
+    // Takes the range out of the queue and waits until no thread backs a
+    // page of it.
+    void Settle(CPagesAhead& range, std::unique_lock<std::mutex>& lock) noexcept
+    {
+        std::erase(m_queue, &range);
+        range.m_queued = false;
+        m_done.wait(lock, [&] { return range.m_busy == 0; });
+    }
 
     // Called with the mutex held; false when not one thread could start.
     bool StartThreads() noexcept
@@ -191,6 +226,7 @@ private:
     std::deque<CPagesAhead*> m_queue; // guarded by m_mutex; each range at most once
     bool m_stopping = false; // guarded by m_mutex
     std::vector<std::thread> m_threads; // started once, under m_mutex
+    std::vector<CPagesAhead*> m_ranges; // guarded by m_mutex; every live range
 };
 
 namespace {
@@ -203,10 +239,11 @@ struct CStopAtExit {
 
 } // namespace
 
-CPagesAhead::CPagesAhead(std::byte* base, std::size_t maxBytes) noexcept
+CPagesAhead::CPagesAhead(std::byte* base, std::size_t maxBytes)
     : m_base(base)
     , m_maxBytes(maxBytes)
 {
+    CPageBacker::Instance().Add(*this);
 }
 
 CPagesAhead::~CPagesAhead()
@@ -259,6 +296,11 @@ bool CPagesAhead::MakeWritableUpTo(std::size_t to) noexcept
         return false;
     m_writable.store(end, std::memory_order_release);
     return true;
+}
+
+void CPagesAhead::GiveBackUnused() noexcept
+{
+    CPageBacker::Instance().GiveBackUnused();
 }
 
 void CPagesAhead::AskAhead(std::size_t reached) noexcept

@@ -20,7 +20,7 @@
 // destructor waits until every thread is done with it.
 class CPagesAhead {
 public:
-    CPagesAhead(std::byte* base, std::size_t maxBytes) noexcept;
+    CPagesAhead(std::byte* base, std::size_t maxBytes);
     ~CPagesAhead();
     CPagesAhead(const CPagesAhead&) = delete;
     CPagesAhead& operator=(const CPagesAhead&) = delete;
@@ -30,6 +30,13 @@ public:
     // std::bad_alloc when the system refuses, the way the general allocator
     // ends an operation.
     void MakeUsable(std::size_t from, std::size_t to);
+
+    // Gives back what the threads backed past the owners' ends of every
+    // range, once they are done with it: a fill that has stopped (a whole
+    // document coloured) then holds no memory it did not use, about 8 MB a
+    // range otherwise. The threads back pages ahead again when an owner
+    // next fills its range quickly. UI thread; waits for pages in flight.
+    static void GiveBackUnused() noexcept;
 
 private:
     friend class CPageBacker;

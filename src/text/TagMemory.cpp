@@ -1,6 +1,7 @@
 #include "text/TagMemory.h"
 
 #include "text/PagesAhead.h"
+#include "text/TagMemoryUsage.h"
 
 #include <array>
 #include <atomic>
@@ -82,6 +83,7 @@ public:
     void* Allocate(std::size_t size)
     {
         const std::size_t blockSize = (size + Granule - 1) / Granule * Granule;
+        m_bytesInUse += blockSize;
         CFreeBlock*& head = FreeList(blockSize);
         if (head) {
             CFreeBlock* block = head;
@@ -93,11 +95,14 @@ public:
     void Free(void* pointer, std::size_t size) noexcept
     {
         const std::size_t blockSize = (size + Granule - 1) / Granule * Granule;
+        m_bytesInUse -= blockSize;
         auto* block = static_cast<CFreeBlock*>(pointer);
         CFreeBlock*& head = FreeList(blockSize);
         block->next = head;
         head = block;
     }
+
+    quint64 BytesInUse() const noexcept { return m_bytesInUse; }
 
 private:
     CFreeBlock*& FreeList(std::size_t blockSize)
@@ -127,6 +132,7 @@ private:
     std::map<std::size_t, CFreeBlock*> m_largeFree; // blocks past ListedBytes, by size
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
+    quint64 m_bytesInUse = 0;
 };
 
 CPools& Pools()
@@ -154,6 +160,11 @@ void Free(void* block, std::size_t size) noexcept
 {
     if (block)
         Pools().Free(block, size);
+}
+
+quint64 BytesInUse() noexcept
+{
+    return Pools().BytesInUse();
 }
 
 } // namespace TagMemory

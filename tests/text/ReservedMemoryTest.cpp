@@ -345,6 +345,45 @@ TEST(CPagesAhead, APageMadeUsableAfterThePagesPastItWereBackedAheadIsUsable)
     munmap(mapping, size);
 }
 
+// A fill that stopped (a whole document coloured) gives back what the threads
+// backed past its end, and nothing of what the owners took: neither a page
+// written below the end nor a page another owner took first and makes usable
+// later. The range fills on as before afterwards.
+TEST(CPagesAhead, GivingBackUnusedPagesFreesOnlyWhatLiesPastTheOwnersEnd)
+{
+    const std::size_t size = 16 * LargePage;
+    void* mapping = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* base = static_cast<std::byte*>(mapping);
+    {
+        CPagesAhead pages(base, size);
+        std::size_t end = 2 * LargePage; // the first two pages: another owner's, not yet made usable
+        bool backedAhead = false;
+        for (int attempt = 0; attempt < 4 && !backedAhead; ++attempt) {
+            for (int step = 0; step < 2; ++step, end += LargePage)
+                pages.MakeUsable(end, end + LargePage);
+            backedAhead = BecomesResident(base + end + 2 * LargePage - 1);
+        }
+        ASSERT_TRUE(backedAhead);
+        base[end - 1] = std::byte { 0x5A };
+
+        CPagesAhead::GiveBackUnused();
+        EXPECT_FALSE(Resident(base + end));
+        EXPECT_FALSE(Resident(base + end + 2 * LargePage - 1));
+        EXPECT_EQ(base[end - 1], std::byte { 0x5A });
+
+        pages.MakeUsable(0, 2 * LargePage);
+        base[2 * LargePage - 1] = std::byte { 0x33 };
+        pages.MakeUsable(end, end + LargePage);
+        EXPECT_TRUE(Resident(base + end + LargePage - 1));
+        base[end + LargePage - 1] = std::byte { 0x44 };
+        EXPECT_EQ(base[2 * LargePage - 1], std::byte { 0x33 });
+        EXPECT_EQ(base[end - 1], std::byte { 0x5A });
+        EXPECT_EQ(base[end + LargePage - 1], std::byte { 0x44 });
+    }
+    munmap(mapping, size);
+}
+
 // The tag pools of two threads take the pages of one range in turn, quickly
 // enough that the range is backed ahead by several threads at once: each
 // page an owner takes, whether backed ahead, being backed or not reached by

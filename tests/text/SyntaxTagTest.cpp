@@ -5,6 +5,7 @@
 #include "text/LineTagState.h"
 #include "text/LineTags.h"
 #include "text/ScanContext.h"
+#include "text/TagMemoryUsage.h"
 #include "text/TagRefList.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,21 @@ TEST_F(SyntaxTagTest, DestroyedTagLeavesChainLineAndHandles)
     EXPECT_EQ(a->m_next, c);
     EXPECT_EQ(c->m_prev, a);
     EXPECT_EQ(TagsOf(1), std::vector<CSyntaxTag*> { a });
+}
+
+// The pools count what tags and handles hold while they live, in whole
+// blocks, so that the colouring benchmark can tell them from the pools' room.
+TEST_F(SyntaxTagTest, ThePoolsCountTheBytesOfLiveTagsAndHandles)
+{
+    const quint64 before = TagMemory::BytesInUse();
+    auto* tag = new CSyntaxTag(Line(1), 1, STRINGTAG, 0);
+    EXPECT_EQ(TagMemory::BytesInUse() - before, sizeof(CSyntaxTag));
+    CSyntaxTagRef* ref = tag->GetRef();
+    EXPECT_EQ(TagMemory::BytesInUse() - before, sizeof(CSyntaxTag) + sizeof(CSyntaxTagRef));
+    ref->Release();
+    EXPECT_EQ(TagMemory::BytesInUse() - before, sizeof(CSyntaxTag));
+    delete tag;
+    EXPECT_EQ(TagMemory::BytesInUse(), before);
 }
 
 // The state is kept beside the tag: it lasts as long as the tag, and a tag

@@ -17,6 +17,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 using platform::RuntimeClass;
@@ -128,13 +129,25 @@ bool OpensServerBlock(const CScanContext& context, const CKeywordMap* nameMap)
 
 namespace {
 
-CDepthCache* DepthCacheOf(CSyntaxTag* tag)
+// Whether a tag's depth may be kept: tags whose making and deleting move the
+// markup epoch, so that no kept depth outlives its tag.
+bool KeepsDepth(const CSyntaxTag* tag)
 {
-    if (auto* start = dynamic_cast<CHtmlTag*>(tag))
-        return &start->m_depth;
-    if (auto* end = dynamic_cast<CHtmlEndTag*>(tag))
-        return &end->m_depth;
-    return DirectiveDepthCache(tag);
+    return dynamic_cast<const CHtmlTag*>(tag) || dynamic_cast<const CHtmlEndTag*>(tag)
+        || IsTemplateDirective(tag);
+}
+
+// The depths kept in the current markup epoch, by tag. Only tags that were
+// asked for (and the walks behind them) are in it, not every tag of a page.
+std::unordered_map<const CSyntaxTag*, int>& KeptDepths()
+{
+    static thread_local quint64 epoch = 0;
+    static thread_local std::unordered_map<const CSyntaxTag*, int> depths;
+    if (epoch != MarkupEpoch()) {
+        depths.clear();
+        epoch = MarkupEpoch();
+    }
+    return depths;
 }
 
 } // namespace
@@ -143,22 +156,24 @@ int GetNestingDepth(CSyntaxTag* tag)
 {
     if (!tag)
         return 0;
-    const quint64 epoch = MarkupEpoch();
-    CDepthCache* own = DepthCacheOf(tag);
-    if (own && own->epoch == epoch)
-        return own->depthBefore;
+    std::unordered_map<const CSyntaxTag*, int>& kept = KeptDepths();
+    const bool keeps = KeepsDepth(tag);
+    if (keeps) {
+        if (const auto found = kept.find(tag); found != kept.end())
+            return found->second;
+    }
     int depth = 0;
     for (CSyntaxTag* before = tag->m_prev; before; before = before->m_prev) {
         if (before->m_type != HTMLTAG && before->m_type != HTMLENDTAG)
             continue;
         depth += before->GetNestingStep();
-        if (CDepthCache* cache = DepthCacheOf(before); cache && cache->epoch == epoch) {
-            depth += cache->depthBefore;
+        if (const auto found = kept.find(before); found != kept.end()) {
+            depth += found->second;
             break;
         }
     }
-    if (own)
-        *own = { depth, epoch };
+    if (keeps)
+        kept.emplace(tag, depth);
     return depth;
 }
 
@@ -244,15 +259,15 @@ void CHtmlTag::ScanName(CScanContext& context)
         colorClass = FindName(m_nameMap, NamePrefix(name), keepCase);
     if (!colorClass && (m_tagFlags & XmlRules))
         colorClass = XmlTagClass();
-    m_nameClass = colorClass;
+    m_nameClassId = colorClass ? colorClass->Id() : 0;
     context.SetColorRun(start, end - start, colorClass ? colorClass->Id() : ErrorClass());
     context.m_pos = end;
 }
 
 ColorClassId CHtmlTag::CloserClass() const
 {
-    if (m_nameClass)
-        return m_nameClass->Id();
+    if (m_nameClassId)
+        return m_nameClassId;
     if (m_tagFlags & XmlRules)
         return ClassIdOf(XmlTagClass());
     return PlainTextClass;
@@ -364,7 +379,7 @@ int CHtmlTag::GetIndent(CScanSite*, const CTextPos*, CTextLine* line, bool, QCha
 
 int CHtmlTag::RegionKey() const
 {
-    return (m_nameClass ? m_nameClass->Id() : 0) | (m_serverLanguage << 16);
+    return m_nameClassId | (m_serverLanguage << 16);
 }
 
 bool CHtmlTag::OnAttributeAt(CScanContext& context, int at, QStringView name, QStringView value)

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-class CColorClass;
 class CKeywordMap;
 
 // The markup tags of HTML-family pages: start tags from "<" to ">" or "/>"
@@ -15,16 +14,6 @@ class CKeywordMap;
 // step in the nesting depth of the page. Created by the page's "<"
 // dispatcher (and by the block scanners), owned by the tag chain. UI thread
 // only.
-
-// A nesting depth cached on a markup tag: the sum of the steps of the markup
-// tags before it, valid while the markup epoch it was taken at holds. Packed
-// to three words: a large page holds a start or end tag for every line, and
-// the padding after the depth would cost each of them a word.
-struct __attribute__((packed)) CDepthCache {
-    int depthBefore = -1;
-    quint64 epoch = 0;
-};
-static_assert(sizeof(CDepthCache) == 12, "a depth and its epoch, no padding");
 
 // A start tag. The block and server-side tags of the page scanners derive
 // from it.
@@ -62,11 +51,11 @@ public:
     // on most lines), and the language and flags take a byte each: they are
     // small numbers (a language of "<%" blocks, the three rules of
     // MarkupScanning.h), and words of their own would cost a start tag a
-    // block of 88 bytes instead of 80.
+    // larger block. The nesting depth a tag was last asked for is kept
+    // aside (GetNestingDepth), not on every tag.
     const CKeywordMap* m_nameMap;
     CSharedText m_directiveChars;
-    const CColorClass* m_nameClass = nullptr; // the class that coloured the name; null for "error"
-    CDepthCache m_depth;
+    ColorClassId m_nameClassId = 0; // the class that coloured the name; 0 for "error"
     qint8 m_serverLanguage;
     quint8 m_tagFlags;
     bool m_nests = true; // cleared for excluded (empty) elements and "/>"
@@ -91,7 +80,7 @@ private:
     ColorClassId CloserClass() const;
 };
 
-static_assert(sizeof(CHtmlTag) == 80, "growing a start tag is a decision");
+static_assert(sizeof(CHtmlTag) == 64, "growing a start tag is a decision");
 
 // An end tag.
 class CHtmlEndTag : public CSyntaxTag {
@@ -113,9 +102,8 @@ public:
     bool EndDependsOnText() const override { return true; }
 
     // In this order the fields leave no padding; the step and the flags take
-    // a byte each, as in a start tag, which brings an end tag to 64 bytes.
+    // a byte each, as in a start tag, which brings an end tag to 56 bytes.
     const CKeywordMap* m_nameMap;
-    CDepthCache m_depth;
     qint8 m_nestingStep = -1; // 0 for an excluded end tag
     quint8 m_tagFlags;
     ColorClassId m_nameClassId = 0; // the name's colour, also of a ">" on a later line
@@ -127,7 +115,7 @@ protected:
     ColorClassId NameClass(QStringView name, QStringView written) const;
 };
 
-static_assert(sizeof(CHtmlEndTag) == 64, "growing an end tag is a decision");
+static_assert(sizeof(CHtmlEndTag) == 56, "growing an end tag is a decision");
 
 // The fixed text that ends a region: "%>", "?>", "</SCRIPT>", "--%>".
 class CRegionEndTag : public CHtmlEndTag {
@@ -176,5 +164,7 @@ private:
 static_assert(sizeof(CHtmlAttributeString) == 64, "growing an attribute value is a decision");
 
 // The nesting depth at a tag: the sum of the steps of the markup tags (types
-// exactly HTMLTAG or HTMLENDTAG) before it.
+// exactly HTMLTAG or HTMLENDTAG) before it. The depths of the markup tags it
+// was asked for are kept until a markup tag comes, goes or changes its step,
+// so a walk back stops at the nearest of them.
 int GetNestingDepth(CSyntaxTag* tag);

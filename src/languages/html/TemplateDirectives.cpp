@@ -121,10 +121,9 @@ void ColorReferenceBackground(CSyntaxTag* reference, CSyntaxTag* close, CScanCon
 
 } // namespace
 
-CDepthCache* DirectiveDepthCache(CSyntaxTag* tag)
+bool IsTemplateDirective(const CSyntaxTag* tag)
 {
-    auto* directive = dynamic_cast<CVelocityDirectiveTag*>(tag);
-    return directive ? &directive->m_depth : nullptr;
+    return dynamic_cast<const CVelocityDirectiveTag*>(tag) != nullptr;
 }
 
 // ---- CVelocityDirectiveTag ----

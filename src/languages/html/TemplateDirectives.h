@@ -34,7 +34,6 @@ public:
     int m_openCount = 0; // parentheses met on the directive's own line
     int m_closeCount = 0;
     QString m_word; // the directive character and the word
-    CDepthCache m_depth;
 
 protected:
     CVelocityDirectiveTag(CTextLine* line, int column, qint16 textLength, QString word, quint32 type,
@@ -155,5 +154,5 @@ public:
 // its tag inside `tag` and scans it.
 void ScanTemplateDirective(CSyntaxTag* tag, CScanContext& context);
 
-// The nesting-depth cache of a directive tag; null for other tags.
-CDepthCache* DirectiveDepthCache(CSyntaxTag* tag);
+// Whether the tag is a template directive (one whose nesting step counts).
+bool IsTemplateDirective(const CSyntaxTag* tag);

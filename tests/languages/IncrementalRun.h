@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColoringTestSupport.h"
+#include "languages/html/HtmlMarkupTags.h"
 
 #include <QRandomGenerator>
 #include <functional>
@@ -243,6 +244,19 @@ private:
         }
         ASSERT_EQ(m_document.Chain(), fresh.Chain())
             << "step " << step << " after " << m_lastEdit.toStdString();
+        // Markup nesting depths, which the edited document may answer from
+        // depths it kept before the edit: the sum of the steps of the markup
+        // tags before each.
+        int depth = 0;
+        for (CSyntaxTag* tag = m_document.Coloring().FirstTag(); tag; tag = tag->m_next) {
+            if (tag->IsMarkupTag() || tag->IsMarkupEndTag()) {
+                ASSERT_EQ(GetNestingDepth(tag), depth)
+                    << "depth at the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
+                    << step << " after " << m_lastEdit.toStdString();
+            }
+            if (tag->m_type == HTMLTAG || tag->m_type == HTMLENDTAG)
+                depth += tag->GetNestingStep();
+        }
         for (CSyntaxTag* tag = m_document.Coloring().FirstTag(); tag; tag = tag->m_next) {
             ASSERT_EQ(tag->GetParent(true)->Position(), ParentByWalk(tag)->Position())
                 << around(std::max(tag->GetLineNumber(), 0)) << "\n"

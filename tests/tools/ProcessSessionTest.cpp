@@ -184,6 +184,28 @@ TEST(CProcessSession, ABackspaceErasesAWholeCharacterInEveryKindOfSession)
     }
 }
 
+// A child that cannot be started gives no session in any kind: the runner
+// says why, and no job is left behind for Stop.
+TEST(CProcessSession, NoKindOfSessionStartsWithoutAChild)
+{
+    CMainFrameStandIn frame;
+    const int jobsBefore = TrackedJobCount();
+    const std::function<std::shared_ptr<CProcessSession>()> starts[] = {
+        [] { return CProcessSession::StartInteractiveSession(nullptr, {}, {}, true); },
+        [] { return CProcessSession::StartDebugSession(nullptr, {}, {}, CProcessSession::EchoAll); },
+        [] {
+            return CProcessSession::StartQueuedCommandSession(nullptr, {}, {}, CProcessSession::EchoAll, {});
+        },
+    };
+    for (const auto& start : starts) {
+        frame.ForgetOutput();
+        EXPECT_FALSE(start());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame.Output(), u"Cannot execute an empty command line\r\n"_s);
+        EXPECT_EQ(TrackedJobCount(), jobsBefore);
+    }
+}
+
 TEST(CProcessSession, StopEndsASessionThatNeverPrompts)
 {
     CMainFrameStandIn frame;

@@ -265,6 +265,14 @@ TEST_F(CalTemplateFolder, AMistakeLeavesAProgramThatCompiles)
         { "before\n#foreach (i in $.rows)\n<p>$i</p>\n#end\n", "Error: expression 'i' is not a variable." },
         { "before\n#if\nthen\n#end\n", "Syntax error in if" },
         { "before\n#parser empty()\nbody\n#end\n", nullptr },
+        { "before\n#function (a)\nbody\n#end\n",
+            "Expected #function functionname ( [arg1, arg2, ... argN ] " },
+        { "before\n#function if(a)\nbody\n#end\n",
+            "if is an illegal name. A function statement cannot have name that is the same a keyword" },
+        { "before\n#parser (x)\nbody\n#end\n",
+            "Missing name. Expected #parser name (<matchRegularExpression>, <endOfTextRegularExpression>)" },
+        { "before\n#parser while(x)\nbody\n#end\n",
+            "while is an illegal name. A parser statement cannot use a keyword as a name" },
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.text);

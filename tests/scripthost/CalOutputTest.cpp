@@ -78,6 +78,36 @@ TEST(CCALOutput, FileDestinationWritesItsLineEnd)
     }
 }
 
+TEST(CCALOutput, ALongOutputKeepsEveryLineRuleAndLineEnd)
+{
+    // Enough lines that finished ones are put aside many times over, with
+    // trims and vanishing command lines all along, rendered with each line
+    // end and written with the file's own.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"long.txt"_s);
+    CCALOutput output(path, CalOutputFlag::Lf);
+    QString expected;
+    for (int row = 0; row < 1000; ++row) {
+        output.Append(u"row %1 "_s.arg(row), -1);
+        if (row % 3 == 0)
+            output.Append(QString(), -9);
+        output.Append(u"\n"_s, -3);
+        if (row % 5 == 0) {
+            output.Append(u"  "_s, -29);
+            output.Append(u"\n"_s, -3);
+        }
+        expected += u"row %1"_s.arg(row) + (row % 3 == 0 ? u""_s : u" "_s) + u"\n"_s;
+    }
+    output.Append(u"tail"_s, -1);
+    expected += u"tail"_s;
+    EXPECT_EQ(output.Render(u"\n"_s), expected);
+    EXPECT_EQ(output.Render(u"\r\n"_s), QString(expected).replace(u"\n"_s, u"\r\n"_s));
+    ASSERT_FALSE(output.WriteFile().has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+}
+
 TEST(CCALOutput, AppendKeepsTheFileAndAddsAtItsEnd)
 {
     QTemporaryDir dir;

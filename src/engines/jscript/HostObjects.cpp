@@ -8,8 +8,10 @@
 #include "engines/runtime/Calendar.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/DispatchEx.h"
+#include "platform/automation/MemberCall.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <limits>
 
@@ -77,12 +79,10 @@ HResult TryInvoke(
     return DISP_E_EXCEPTION;
 }
 
-Value Invoke(
-    Realm& realm, Dispatch& object, DispId id, InvokeFlags flags, DispParams params, const QString& name)
+// What a call of a member named `name` answered, as a script value or error.
+Value Answer(
+    Realm& realm, HResult code, const ExcepInfo& exception, const Variant& result, const QString& name)
 {
-    Variant result;
-    ExcepInfo exception;
-    const HResult code = TryInvoke(object, id, flags, params, result, exception);
     // The program may have stopped the script during the call.
     realm.CheckInterrupt();
     if (Failed(code))
@@ -90,28 +90,40 @@ Value Invoke(
     return ToScriptValue(realm, result);
 }
 
+Value Invoke(
+    Realm& realm, Dispatch& object, DispId id, InvokeFlags flags, DispParams params, const QString& name)
+{
+    Variant result;
+    ExcepInfo exception;
+    const HResult code = TryInvoke(object, id, flags, params, result, exception);
+    return Answer(realm, code, exception, result, name);
+}
+
+// The arguments as Invoke takes them, last first, built in that order.
 DispParams ParamsOf(Realm& realm, Args args)
 {
-    std::vector<Variant> inOrder;
-    inOrder.reserve(args.size());
-    for (const Value& v : args)
-        inOrder.push_back(ToVariant(realm, v));
-    return DispParams::FromArguments(std::move(inOrder));
+    DispParams params;
+    params.args.reserve(args.size());
+    for (auto argument = args.rbegin(); argument != args.rend(); ++argument)
+        params.args.push_back(ToVariant(realm, *argument));
+    return params;
 }
 
 // A program object's method as a function: called, it invokes the member
-// again by name, so a member the object dropped fails as it would.
+// again by name, so a member the object dropped fails as it would; a member
+// of a program class, whose table never changes, through the row found once.
 class HostMethod final : public FunctionObject {
 public:
-    HostMethod(Heap& heap, JsObject* prototype, Ref<JsObject> owner, QString name)
+    HostMethod(Heap& heap, JsObject* prototype, Ref<JsObject> owner, QString name, const MemberEntry* entry)
         : FunctionObject(heap, prototype)
         , m_owner(std::move(owner))
         , m_name(std::move(name))
+        , m_entry(entry)
     {
     }
     Value Call(Realm& realm, const Value&, Args args) override
     {
-        return static_cast<HostObject*>(m_owner.get())->CallMember(realm, m_name, args);
+        return static_cast<HostObject*>(m_owner.get())->CallMember(realm, m_name, args, m_entry);
     }
     QString SourceText() const override { return u"\nfunction %1() {\n    [native code]\n}\n"_s.arg(m_name); }
     int Length() const override { return 0; }
@@ -130,6 +142,7 @@ public:
 private:
     Ref<JsObject> m_owner;
     QString m_name;
+    const MemberEntry* m_entry; // null unless the owner is one of the program's classes
 };
 
 } // namespace
@@ -140,6 +153,7 @@ HostObject::HostObject(Heap& heap, JsObject* prototype, DispatchPtr dispatch)
     : JsObject(heap, prototype, ObjectClass::Host)
     , m_dispatch(std::move(dispatch))
     , m_expando(dynamic_cast<DispatchEx*>(m_dispatch.get()))
+    , m_automation(AutomationObject::FromDispatch(m_dispatch.get()))
 {
 }
 
@@ -152,17 +166,6 @@ std::optional<DispId> HostObject::IdOf(const QString& name) const
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-// A member of the program's own classes is a method by its table; any other
-// object's member is one when a plain read of it is refused.
-bool HostObject::IsMethod(DispId id, const QString&) const
-{
-    if (AutomationObject* automation = AutomationObject::FromDispatch(m_dispatch.get())) {
-        if (const MemberEntry* entry = automation->DispatchMembers().Find(id))
-            return entry->kind == MemberKind::Method || !entry->parameters.empty();
-    }
-    return false;
 }
 
 // An expando's members are plain values under exact names, enumerable, and
@@ -193,7 +196,7 @@ const HostObject::HandedOutMethod* HostObject::FindMethod(const QString& lowerNa
 
 // A script mostly writes a member as it did before, and folding the name's
 // case would cost more than the few comparisons.
-const HostObject::HandedOutMethod* HostObject::FindSpelledMethod(const QString& name) const noexcept
+const HostObject::HandedOutMethod* HostObject::FindSpelledMethod(QStringView name) const noexcept
 {
     const auto found = std::find_if(m_methods.begin(), m_methods.end(),
         [&](const HandedOutMethod& method) { return method.spelling == name; });
@@ -206,18 +209,66 @@ void HostObject::KeepMethod(const QString& lowerName, const QString& spelling, c
     m_methods.insert(place, HandedOutMethod { lowerName, spelling, function });
 }
 
+std::optional<std::size_t> HostObject::FindProperty(QStringView spelling) const noexcept
+{
+    for (std::size_t index = 0; index < m_properties.size(); ++index) {
+        if (m_properties[index].spelling == spelling)
+            return index;
+    }
+    return std::nullopt;
+}
+
+Value HostObject::PropertyValue(Realm& realm, std::size_t index, const Variant& result)
+{
+    const Variant& answered = result.Resolved();
+    // Engine shutdown inside the read may have emptied the list.
+    if (index >= m_properties.size())
+        return ToScriptValue(realm, answered);
+    const Value& last = m_properties[index].lastObject;
+    if (answered.Type() == VT_DISPATCH && last.IsObject()
+        && static_cast<const HostObject*>(last.AsObject())->Dispatch() == answered.DispatchValue())
+        return last;
+    Value value = ToScriptValue(realm, answered);
+    const bool wrapper = value.IsObject() && value.AsObject()->Class() == ObjectClass::Host;
+    m_properties[index].lastObject = wrapper ? value : Value();
+    return value;
+}
+
+Value HostObject::ReadKnownProperty(Realm& realm, std::size_t index)
+{
+    const MemberEntry& entry = *m_properties[index].entry;
+    Variant result;
+    ExcepInfo exception;
+    const HResult code
+        = CallMemberInOrder(*m_automation, entry, DISPATCH_PROPERTYGET, {}, &result, &exception);
+    realm.CheckInterrupt();
+    if (Failed(code))
+        ThrowForResult(realm, code, exception, entry.name);
+    return PropertyValue(realm, index, result);
+}
+
 bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std::uint8_t* flags)
 {
-    const QString name = key.Name().ToQString();
     if (m_expando)
-        return GetExpandoMember(realm, name, value, flags);
+        return GetExpandoMember(realm, key.Name().ToQString(), value, flags);
     if (flags)
         *flags = DontEnum;
-    const HandedOutMethod* method = FindSpelledMethod(name);
+    const HandedOutMethod* method = FindSpelledMethod(key.View());
+    if (m_automation) {
+        if (method) {
+            value = method->function;
+            return true;
+        }
+        if (const std::optional<std::size_t> property = FindProperty(key.View())) {
+            value = ReadKnownProperty(realm, *property);
+            return true;
+        }
+    }
+    const QString name = key.Name().ToQString();
     const QString lower = method ? method->lowerName : name.toLower();
     if (!method)
         method = FindMethod(lower);
-    if (method && AutomationObject::FromDispatch(m_dispatch.get())) {
+    if (method && m_automation) {
         value = method->function;
         return true;
     }
@@ -228,12 +279,15 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
         value = method->function;
         return true;
     }
+    // A member of the program's own classes is a method by its table; any
+    // other object's member is one when a plain read of it is refused.
+    const MemberEntry* entry = m_automation ? m_automation->DispatchMembers().Find(*id) : nullptr;
     auto handOut = [&] {
         value = Value::Object(realm.GetHeap().New<HostMethod>(
-            realm.Builtins().functionPrototype.get(), Ref<JsObject>(this), name));
+            realm.Builtins().functionPrototype.get(), Ref<JsObject>(this), name, entry));
         KeepMethod(lower, name, value);
     };
-    if (IsMethod(*id, name)) {
+    if (entry && (entry->kind == MemberKind::Method || !entry->parameters.empty())) {
         handOut();
         return true;
     }
@@ -248,7 +302,12 @@ bool HostObject::GetOwn(Realm& realm, const PropertyKey& key, Value& value, std:
     }
     if (Failed(code))
         ThrowForResult(realm, code, exception, name);
-    value = ToScriptValue(realm, result);
+    if (!entry) {
+        value = ToScriptValue(realm, result);
+        return true;
+    }
+    m_properties.push_back({ name, entry, Value() });
+    value = PropertyValue(realm, m_properties.size() - 1, result);
     return true;
 }
 
@@ -328,8 +387,34 @@ QString HostObject::TypeOf() const
     return u"object"_s;
 }
 
-Value HostObject::CallMember(Realm& realm, const QString& name, Args args)
+void HostObject::Trace(GcTracer& tracer)
 {
+    JsObject::Trace(tracer);
+    for (const HandedOutMethod& method : m_methods)
+        TraceValue(tracer, method.function);
+    for (const ReadProperty& property : m_properties)
+        TraceValue(tracer, property.lastObject);
+}
+
+void HostObject::ClearReferences()
+{
+    JsObject::ClearReferences();
+    m_methods.clear();
+    m_properties.clear();
+}
+
+Value HostObject::CallMember(Realm& realm, const QString& name, Args args, const MemberEntry* entry)
+{
+    if (entry && m_automation) {
+        boost::container::small_vector<Variant, 4> inOrder;
+        for (const Value& argument : args)
+            inOrder.push_back(ToVariant(realm, argument));
+        Variant result;
+        ExcepInfo exception;
+        const HResult code = CallMemberInOrder(*m_automation, *entry, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+            { inOrder.data(), inOrder.size() }, &result, &exception);
+        return Answer(realm, code, exception, result, name);
+    }
     const std::optional<DispId> id = IdOf(name);
     if (!id)
         realm.Throw(JsError::NoSuchMember, name);

@@ -8,13 +8,16 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace platform {
+class AutomationObject;
 class DispatchEx;
+struct MemberEntry;
 } // namespace platform
 
 namespace engines::jscript {
@@ -36,6 +39,13 @@ namespace engines::jscript {
 // object whose members are added at run time (platform::DispatchEx) is used
 // as an expando instead: exact names, puts on new names, `for … in`,
 // `delete`, and undefined for a missing member.
+//
+// The members of the program's own classes come from tables that never
+// change, so what one read of a name found answers every later read under
+// that spelling: the method's function, or the property's identifier. A
+// property that answered a program object answers the same wrapper while it
+// answers that object, so a script walking `a.b.c` in a loop makes no new
+// wrapper per step.
 class HostObject final : public JsObject {
 public:
     HostObject(Heap& heap, JsObject* prototype, platform::DispatchPtr dispatch);
@@ -53,16 +63,19 @@ public:
     Value Call(Realm& realm, const Value& thisValue, Args args) override;
     Value Construct(Realm& realm, Args args) override;
     QString TypeOf() const override;
+    void Trace(GcTracer& tracer) override;
+    void ClearReferences() override;
 
-    // Calls a member by name (DISPATCH_METHOD | PROPERTYGET).
-    Value CallMember(Realm& realm, const QString& name, Args args);
+    // Calls a member by name (DISPATCH_METHOD | PROPERTYGET); with `entry`,
+    // a member of a program class, through its row.
+    Value CallMember(
+        Realm& realm, const QString& name, Args args, const platform::MemberEntry* entry = nullptr);
     // The items of a collection (DISPID_NEWENUM), or none when it has no enumerator.
     std::optional<std::vector<Value>> Items(Realm& realm);
 
 private:
     std::optional<platform::DispId> IdOf(const QString& name) const;
     bool GetExpandoMember(Realm& realm, const QString& name, Value& value, std::uint8_t* flags);
-    bool IsMethod(platform::DispId id, const QString& name) const;
 
     struct HandedOutMethod {
         QString lowerName;
@@ -70,17 +83,33 @@ private:
         Value function;
     };
     const HandedOutMethod* FindMethod(const QString& lowerName) const noexcept;
-    const HandedOutMethod* FindSpelledMethod(const QString& name) const noexcept;
+    const HandedOutMethod* FindSpelledMethod(QStringView name) const noexcept;
     void KeepMethod(const QString& lowerName, const QString& spelling, const Value& function);
+
+    // A property of a program class read before, under one spelling.
+    struct ReadProperty {
+        QString spelling;
+        const platform::MemberEntry* entry;
+        Value lastObject; // the wrapper of the program object it last answered, if any
+    };
+    std::optional<std::size_t> FindProperty(QStringView spelling) const noexcept;
+    Value ReadKnownProperty(Realm& realm, std::size_t index);
+    // The script value of what property `index` answered, reusing its last wrapper.
+    Value PropertyValue(Realm& realm, std::size_t index, const platform::Variant& result);
 
     platform::DispatchPtr m_dispatch;
     platform::DispatchEx* m_expando; // the same object when its members are added at run time, else null
+    platform::AutomationObject*
+        m_automation; // the same object when it is one of the program's classes, else null
     // Methods handed out, so that each read gives the same function; sorted
     // by lower-case name. A flat vector, since most objects hand out a few
     // methods and many (an update's command state, an event's argument) live
     // for one call: a hash table's first storage would cost more than its
     // searches save.
     std::vector<HandedOutMethod> m_methods;
+    // Properties of a program class read so far; only ever appended to, so
+    // an index stays valid while a read calls back into script.
+    std::vector<ReadProperty> m_properties;
 };
 
 // A program array (VT_ARRAY) carried through script unchanged: only

@@ -1,7 +1,9 @@
 #include "platform/automation/MemberTable.h"
 
 #include "platform/automation/AutomationObject.h"
+#include "platform/automation/MemberCall.h"
 
+#include <boost/container/small_vector.hpp>
 #include <new>
 
 namespace platform {
@@ -23,6 +25,8 @@ Variant ConvertArgument(const Variant& value, VarType to, HResult& failure)
 
 std::int32_t Argument<std::int32_t>::From(const Variant& v, HResult& failure)
 {
+    if (v.Type() == VT_I4)
+        return v.IntValue();
     const Variant converted = ConvertArgument(v, VT_I4, failure);
     return converted.Type() == VT_I4 ? converted.IntValue() : 0;
 }
@@ -47,6 +51,8 @@ double Argument<double>::From(const Variant& v, HResult& failure)
 
 QString Argument<QString>::From(const Variant& v, HResult& failure)
 {
+    if (v.Type() == VT_BSTR)
+        return v.StringValue();
     const Variant converted = ConvertArgument(v, VT_BSTR, failure);
     return converted.Type() == VT_BSTR ? converted.StringValue() : QString();
 }
@@ -122,26 +128,18 @@ const MemberEntry* MemberTable::Find(DispId id) const
     return found == m_byId.end() ? nullptr : &m_entries[found->second];
 }
 
-HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
-    const DispParams& params, Variant* result, ExcepInfo* exception) const
+namespace {
+
+// Most members take a few arguments: those stay off the heap.
+using ArgumentList = boost::container::small_vector<Variant, 4>;
+
+// Fills in the missing trailing arguments, converts, calls, and turns a
+// failure inside the member into its result code.
+HResult RunThunk(AutomationObject& self, member_detail::Thunk thunk, const std::vector<VarType>& declared,
+    ArgumentList& arguments, Variant* result, ExcepInfo* exception)
 {
-    const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
-    const member_detail::Thunk thunk = isPut ? entry.put : entry.get;
-    if (!thunk || (!isPut && !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))))
-        return DISP_E_MEMBERNOTFOUND;
-    if (isPut) {
-        if (params.namedArgs.size() != 1 || params.namedArgs.front() != DISPID_PROPERTYPUT)
-            return DISP_E_PARAMNOTFOUND;
-    } else if (!params.namedArgs.empty()) {
-        return DISP_E_NONAMEDARGS;
-    }
-    const std::vector<VarType>& declared = isPut ? entry.putParameters : entry.parameters;
-    if (params.Count() > declared.size())
+    if (arguments.size() > declared.size())
         return DISP_E_BADPARAMCOUNT;
-    std::vector<Variant> arguments;
-    arguments.reserve(declared.size());
-    for (auto argument = params.args.rbegin(); argument != params.args.rend(); ++argument)
-        arguments.push_back(PlainArgument(*argument));
     // Missing trailing arguments are allowed only where a VARIANT is declared.
     for (std::size_t position = arguments.size(); position < declared.size(); ++position) {
         if (declared[position] != VT_VARIANT)
@@ -150,7 +148,7 @@ HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, In
     }
     try {
         Variant value;
-        const HResult code = thunk(self, arguments, result ? &value : nullptr);
+        const HResult code = thunk(self, { arguments.data(), arguments.size() }, result ? &value : nullptr);
         if (Succeeded(code) && result)
             *result = std::move(value);
         return code;
@@ -166,6 +164,41 @@ HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, In
             *exception = DispatchException(QString::fromUtf8(error.what())).ToExcepInfo();
         return DISP_E_EXCEPTION;
     }
+}
+
+} // namespace
+
+HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
+    const DispParams& params, Variant* result, ExcepInfo* exception) const
+{
+    const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+    const member_detail::Thunk thunk = isPut ? entry.put : entry.get;
+    if (!thunk || (!isPut && !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))))
+        return DISP_E_MEMBERNOTFOUND;
+    if (isPut) {
+        if (params.namedArgs.size() != 1 || params.namedArgs.front() != DISPID_PROPERTYPUT)
+            return DISP_E_PARAMNOTFOUND;
+    } else if (!params.namedArgs.empty()) {
+        return DISP_E_NONAMEDARGS;
+    }
+    const std::vector<VarType>& declared = isPut ? entry.putParameters : entry.parameters;
+    ArgumentList arguments;
+    arguments.reserve(declared.size());
+    for (auto argument = params.args.rbegin(); argument != params.args.rend(); ++argument)
+        arguments.push_back(PlainArgument(*argument));
+    return RunThunk(self, thunk, declared, arguments, result, exception);
+}
+
+HResult CallMemberInOrder(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
+    std::span<const Variant> argumentsInOrder, Variant* result, ExcepInfo* exception)
+{
+    if (!entry.get || !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
+        return DISP_E_MEMBERNOTFOUND;
+    ArgumentList arguments;
+    arguments.reserve(entry.parameters.size());
+    for (const Variant& argument : argumentsInOrder)
+        arguments.push_back(PlainArgument(argument));
+    return RunThunk(self, entry.get, entry.parameters, arguments, result, exception);
 }
 
 } // namespace platform

@@ -22,8 +22,8 @@ DispatchRef<CCALDataObject> CCALDataObject::Create()
 CCALDataObject::Member* CCALDataObject::Find(QStringView name, NameFlags flags)
 {
     if (flags & NameCaseSensitive) {
-        const auto found = m_byName.constFind(name.toString());
-        return found == m_byName.constEnd() ? nullptr : &m_members[*found];
+        const auto found = m_byName.find(name);
+        return found == m_byName.end() ? nullptr : &m_members[found->second];
     }
     for (Member& member : m_members) {
         if (QStringView(member.name).compare(name, Qt::CaseInsensitive) == 0)
@@ -53,7 +53,7 @@ std::optional<DispId> CCALDataObject::GetDispId(QStringView name, NameFlags flag
         return std::nullopt;
     while (FindId(m_nextId))
         ++m_nextId;
-    m_byName.insert(name.toString(), m_members.size());
+    m_byName.emplace(name.toString(), m_members.size());
     m_members.push_back({ name.toString(), m_nextId, Variant(), false });
     return m_nextId++;
 }

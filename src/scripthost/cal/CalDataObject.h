@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // The expando object of CAL data: members are added by name as scripts put
@@ -48,8 +49,15 @@ private:
     platform::HResult CallMember(Member& member, platform::DispParams& params, platform::Variant* result,
         platform::ExcepInfo* exception);
 
+    // Looks names up by view, so that a lookup makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView name) const noexcept { return qHash(name); }
+    };
+
     std::vector<Member> m_members; // in creation order
-    QHash<QString, std::size_t> m_byName; // exact name to index in m_members
+    std::unordered_map<QString, std::size_t, NameHash, std::equal_to<>>
+        m_byName; // exact name to index in m_members
     platform::DispId m_nextId = 0;
 };
 

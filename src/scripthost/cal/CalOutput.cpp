@@ -14,6 +14,9 @@ namespace {
 constexpr int LineBreakCode = CalCode(CalToken::LineBreak);
 constexpr int FlushCode = CalCode(CalToken::Flush);
 constexpr int IndentationCode = CalCode(CalToken::Indent);
+// Earlier lines are settled in batches: one pass over many short lines costs
+// far less than one per line.
+constexpr std::size_t SettleAfterPieces = 256;
 
 bool IsBlankOrControl(QChar c) noexcept
 {
@@ -46,6 +49,7 @@ int LeadingNumber(QStringView text)
 CCALOutput::CCALOutput(QString name, int flags, std::unique_ptr<ICalEditorTarget> editor)
     : m_name(std::move(name))
     , m_flags(flags)
+    , m_lineEnd(LineEnd())
     , m_editor(std::move(editor))
 {
 }
@@ -125,7 +129,7 @@ void CCALOutput::AddPiece(const QString& text, int code)
             RemoveLastPiece();
     } else if (m_editor) {
         SendToEditor();
-    } else if (code == LineBreakCode) {
+    } else if (code == LineBreakCode && m_pieces.size() >= SettleAfterPieces) {
         SettleEarlierLines();
     }
     m_lineBlank = true;
@@ -198,6 +202,7 @@ void CCALOutput::RenderPieces(std::size_t count, Lines& lines) const
             AppendIndented(
                 lines.text, QStringView(m_text).mid(lineStart, length > 0 ? length - 1 : 0), amount);
             lines.ends.push_back(lines.text.size());
+            lines.text.append(m_lineEnd);
             lineStart = lineEndAt;
             amount = 0;
         }
@@ -207,13 +212,13 @@ void CCALOutput::RenderPieces(std::size_t count, Lines& lines) const
         AppendIndented(lines.text, QStringView(m_text).mid(lineStart, textEnd - lineStart), amount);
 }
 
-void CCALOutput::Lines::AppendTo(QString& out, const QString& lineEnd) const
+void CCALOutput::Lines::AppendTo(QString& out, qsizetype ownLineEndSize, const QString& lineEnd) const
 {
     qsizetype from = 0;
     for (const qsizetype end : ends) {
         out.append(QStringView(text).mid(from, end - from));
         out.append(lineEnd);
-        from = end;
+        from = end + ownLineEndSize;
     }
     out.append(QStringView(text).mid(from));
 }
@@ -222,17 +227,23 @@ QString CCALOutput::Render(const QString& lineEnd) const
 {
     Lines pending;
     RenderPieces(m_pieces.size(), pending);
+    if (lineEnd == m_lineEnd)
+        return m_settled.text + pending.text;
     QString out;
     out.reserve(m_settled.text.size() + pending.text.size()
-        + (qsizetype(m_settled.ends.size() + pending.ends.size())) * lineEnd.size());
-    m_settled.AppendTo(out, lineEnd);
-    pending.AppendTo(out, lineEnd);
+        + (qsizetype(m_settled.ends.size() + pending.ends.size())) * (lineEnd.size() - m_lineEnd.size()));
+    m_settled.AppendTo(out, m_lineEnd.size(), lineEnd);
+    pending.AppendTo(out, m_lineEnd.size(), lineEnd);
     return out;
 }
 
 std::optional<QString> CCALOutput::WriteFile() const
 {
-    const QByteArray bytes = Render(LineEnd()).toUtf8();
+    // The settled lines already end as the file's do: no copy of the whole text.
+    Lines pending;
+    RenderPieces(m_pieces.size(), pending);
+    QByteArray bytes = m_settled.text.toUtf8();
+    bytes += pending.text.toUtf8();
     const QFileInfo info(m_name);
     // A file its owner may not write is read-only to us too, even as root.
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))

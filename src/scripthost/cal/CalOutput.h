@@ -63,11 +63,13 @@ private:
         int amount;
         bool relative;
     };
-    // Lines rendered without their line ends, and where each line end goes.
+    // Lines rendered, each followed by the destination's own line end, and
+    // where each of those line ends begins: a file's text is ready to write.
     struct Lines {
         QString text;
         std::vector<qsizetype> ends;
-        void AppendTo(QString& out, const QString& lineEnd) const;
+        // The text with `lineEnd` after each line instead of the own one.
+        void AppendTo(QString& out, qsizetype ownLineEndSize, const QString& lineEnd) const;
     };
     void AddPiece(const QString& text, int code);
     void TrimLastPiece(const QString& text);
@@ -79,6 +81,7 @@ private:
 
     QString m_name;
     int m_flags;
+    QString m_lineEnd; // LineEnd(), which rendered lines end with
     std::unique_ptr<ICalEditorTarget> m_editor;
     std::vector<Indentation> m_indentation;
     // The lines no piece can change any more: a trim or a vanishing line

@@ -563,3 +563,87 @@ TEST(JScriptEngine, MethodsReadOnceKeepAnsweringAndCountTheirArguments)
     EXPECT_EQ(Text(s.Call(QStringLiteral("ReadAgain"))), QStringLiteral("error -2146827850"));
     EXPECT_EQ(Text(s.Call(QStringLiteral("CallHeld"))), QStringLiteral("error -2146827850"));
 }
+
+TEST(JScriptEngine, AProgramObjectReadThroughAPropertyIsOneObjectAndFollowsThePropertysChanges)
+{
+    // Each step reads the property afresh: the same program object is the
+    // same object to the script, and a changed property answers its new value.
+    Started s(QStringLiteral(
+        "function Same() { var a = Host.partner; return String(a === Host.partner && a == Host.partner); }\n"
+        "function Count() { return Host.partner === null ? 'null' : Host.partner.count; }\n"
+        "function Nested() { return Host.partner.partner.count; }\n"));
+    DispatchRef<CXTestHost> first(new CXTestHost);
+    DispatchRef<CXTestHost> second(new CXTestHost);
+    first->SetCount(7);
+    second->SetCount(9);
+    second->SetPartner(Variant(DispatchPtr(first.get())));
+    struct Step {
+        CXTestHost* partner;
+        const char* count;
+    };
+    const Step steps[] = { { first.get(), "7" }, { first.get(), "7" }, { second.get(), "9" },
+        { nullptr, "null" }, { first.get(), "7" } };
+    for (const Step& step : steps) {
+        s.site.host->SetPartner(step.partner ? Variant(DispatchPtr(step.partner)) : Variant::Null());
+        EXPECT_EQ(Text(s.Call(QStringLiteral("Count"))), QString::fromLatin1(step.count)) << step.count;
+        if (step.partner)
+            EXPECT_EQ(Text(s.Call(QStringLiteral("Same"))), QStringLiteral("true")) << step.count;
+    }
+    s.site.host->SetPartner(Variant(DispatchPtr(second.get())));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Nested"))), QStringLiteral("7"));
+    first->SetCount(8);
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Nested"))), QStringLiteral("8"));
+    for (const ScriptError& error : s.site.errors)
+        ADD_FAILURE() << error.description.toStdString();
+}
+
+TEST(JScriptEngine, AProgramObjectTheScriptLetGoOfIsReleased)
+{
+    // Reading a method ties the object's wrapper and the method's function
+    // to each other; a property keeps the wrapper of what it answered. Once
+    // the script holds none of them, a collection lets the program's
+    // objects go.
+    Started s(QStringLiteral("function Use(o) { var add = o.add; return add(1, 2) + o.partner.count; }\n"
+                             "function Collect() { CollectGarbage(); }\n"));
+    DispatchRef<CXTestHost> used(new CXTestHost);
+    DispatchRef<CXTestHost> partner(new CXTestHost);
+    partner->SetCount(4);
+    used->SetPartner(Variant(DispatchPtr(partner.get())));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Use"), { Variant(DispatchPtr(used.get())) })), QStringLiteral("7"));
+    s.Call(QStringLiteral("Collect"));
+    EXPECT_EQ(used->ReferenceCount(), 1u);
+    used->SetPartner(Variant());
+    EXPECT_EQ(partner->ReferenceCount(), 1u);
+}
+
+TEST(JScriptEngine, AScriptRunDuringAPropertyReadMayReadTheSameObject)
+{
+    // The getter calls back into script, which reads members of the same
+    // object not read before; the outer read still answers its own value.
+    Started s(QStringLiteral("var seen = '';\n"
+                             "function During() { seen = [Host.type, Host.count, Host.name].join(','); }\n"
+                             "function Run() { Host.onPartnerRead(During); var p = Host.partner;\n"
+                             "  return p.count + ':' + Host.partner.count + ':' + seen; }\n"));
+    DispatchRef<CXTestHost> partner(new CXTestHost);
+    partner->SetCount(3);
+    s.site.host->SetCount(2);
+    s.site.host->SetName(QStringLiteral("host"));
+    s.site.host->SetPartner(Variant(DispatchPtr(partner.get())));
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Run"))), QStringLiteral("3:3:TestHost,2,host"));
+    for (const ScriptError& error : s.site.errors)
+        ADD_FAILURE() << error.description.toStdString();
+}
+
+TEST(JScriptEngine, AMemberAnObjectWithoutATableGainsLaterIsFound)
+{
+    Started s(QStringLiteral(
+        "var held;\n"
+        "function Hold(o) { held = o; }\n"
+        "function Read() { try { return held.run(1); } catch (e) { return 'error ' + e.number; } }\n"));
+    DispatchRef<ShrinkingObject> object(new ShrinkingObject);
+    object->hasRun = false;
+    s.Call(QStringLiteral("Hold"), { Variant(DispatchPtr(object.get())) });
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Read"))), QStringLiteral("error -2146827850"));
+    object->hasRun = true;
+    EXPECT_EQ(Text(s.Call(QStringLiteral("Read"))), QStringLiteral("ran"));
+}

@@ -25,6 +25,8 @@ const MemberTable& CXTestHost::DispatchMembers() const
         ReadOnlyProperty<&CXTestHost::Item>(u"item"),
         Method<&CXTestHost::Stop>(u"stop"),
         Method<&CXTestHost::Output>(u"output"),
+        Property<&CXTestHost::GetPartner, &CXTestHost::SetPartner>(u"partner"),
+        Method<&CXTestHost::OnPartnerRead>(u"onPartnerRead"),
     };
     return table;
 }
@@ -56,6 +58,13 @@ std::int32_t CXTestHost::Sum(DispatchPtr array)
     while (std::optional<Variant> item = items->Next())
         total += item->ToInt32().ValueOr(0);
     return total;
+}
+
+Variant CXTestHost::GetPartner()
+{
+    if (m_onPartnerRead.Resolved().Type() == VT_DISPATCH)
+        CallDefaultMember(*m_onPartnerRead.Resolved().DispatchValue());
+    return m_partner;
 }
 
 void CXTestHost::Stop()

@@ -34,6 +34,11 @@ public:
     QString Item(std::int32_t index) { return QStringLiteral("item%1").arg(index); }
     void Stop();
     void Output(QString text) { outputs.append(std::move(text)); }
+    // A property answering a program object; reading it first runs the
+    // script function given to onPartnerRead, if any.
+    platform::Variant GetPartner();
+    void SetPartner(platform::Variant partner) { m_partner = std::move(partner); }
+    void OnPartnerRead(platform::Variant function) { m_onPartnerRead = std::move(function); }
 
     QStringList outputs;
     std::function<void()> onStop;
@@ -42,6 +47,8 @@ private:
     std::int32_t m_count = 0;
     QString m_name;
     platform::Variant m_kept;
+    platform::Variant m_partner;
+    platform::Variant m_onPartnerRead;
 };
 
 // The site role for engine tests: hands out named items and records errors

@@ -87,6 +87,23 @@ bool BecomesResident(const CReservedMemory& memory, std::size_t offset)
     return BecomesResident(memory.Base() + offset);
 }
 
+// Makes the range usable from its third large page on, quickly, until the
+// threads have backed two large pages past the owner's end, and answers that
+// end (0 when they did not within a few tries). The first two pages stand
+// for another owner's, taken but not yet made usable.
+std::size_t FillPastTwoPagesUntilBackedAhead(CPagesAhead& pages, std::byte* base)
+{
+    std::size_t end = 2 * LargePage;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        for (int step = 0; step < 2; ++step, end += LargePage)
+            pages.MakeUsable(end, end + LargePage);
+        // The thread backs the two large pages past the end, the last small page last.
+        if (BecomesResident(base + end + 2 * LargePage - 1))
+            return end;
+    }
+    return 0;
+}
+
 } // namespace
 
 TEST(CReservedMemory, ZeroGivesBackOnlyTheWholePagesOfItsKind)
@@ -327,15 +344,7 @@ TEST(CPagesAhead, APageMadeUsableAfterThePagesPastItWereBackedAheadIsUsable)
     auto* base = static_cast<std::byte*>(mapping);
     {
         CPagesAhead pages(base, size);
-        std::size_t end = 2 * LargePage; // the first two pages: another thread's, not yet made usable
-        bool backedAhead = false;
-        for (int attempt = 0; attempt < 4 && !backedAhead; ++attempt) {
-            for (int step = 0; step < 2; ++step, end += LargePage)
-                pages.MakeUsable(end, end + LargePage);
-            // The thread backs the two large pages past the end, the last small page last.
-            backedAhead = BecomesResident(base + end + 2 * LargePage - 1);
-        }
-        ASSERT_TRUE(backedAhead);
+        ASSERT_NE(FillPastTwoPagesUntilBackedAhead(pages, base), 0u);
         pages.MakeUsable(0, 2 * LargePage);
         ASSERT_TRUE(Resident(base));
         ASSERT_TRUE(Resident(base + 2 * LargePage - 1));
@@ -357,14 +366,8 @@ TEST(CPagesAhead, GivingBackUnusedPagesFreesOnlyWhatLiesPastTheOwnersEnd)
     auto* base = static_cast<std::byte*>(mapping);
     {
         CPagesAhead pages(base, size);
-        std::size_t end = 2 * LargePage; // the first two pages: another owner's, not yet made usable
-        bool backedAhead = false;
-        for (int attempt = 0; attempt < 4 && !backedAhead; ++attempt) {
-            for (int step = 0; step < 2; ++step, end += LargePage)
-                pages.MakeUsable(end, end + LargePage);
-            backedAhead = BecomesResident(base + end + 2 * LargePage - 1);
-        }
-        ASSERT_TRUE(backedAhead);
+        const std::size_t end = FillPastTwoPagesUntilBackedAhead(pages, base);
+        ASSERT_NE(end, 0u);
         base[end - 1] = std::byte { 0x5A };
 
         CPagesAhead::GiveBackUnused();

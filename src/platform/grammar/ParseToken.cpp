@@ -1,5 +1,6 @@
 #include "platform/grammar/ParseToken.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,15 +10,33 @@ bool Fits(int length, std::size_t more) noexcept
     return std::size_t(length) + more < std::size_t(CParseToken::MaxTextBytes);
 }
 
+bool IsContinuationByte(char byte) noexcept
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many of a text's first `room` bytes make whole UTF-8 characters: a
+// character the cut would split is left out whole. Bytes that are no UTF-8
+// are kept as they stand.
+int WholeCharacterBytes(const char* bytes, int length, int room) noexcept
+{
+    if (length <= room || !IsContinuationByte(bytes[room]))
+        return std::min(length, room);
+    for (int start = room - 1; start >= 0 && start >= room - 3; --start) {
+        if (!IsContinuationByte(bytes[start]))
+            return static_cast<unsigned char>(bytes[start]) >= 0xC0 ? start : room;
+    }
+    return room;
+}
+
 } // namespace
 
 void CParseToken::Assign(const CParseToken& from) noexcept
 {
-    if (from.rawLength < 0 || from.rawLength >= MaxTextBytes)
-        return;
-    if (from.rawLength > 0)
-        std::memcpy(text, from.rawText, std::size_t(from.rawLength));
-    textLength = from.rawLength;
+    textLength
+        = from.rawText ? WholeCharacterBytes(from.rawText, std::max(from.rawLength, 0), MaxTextBytes - 1) : 0;
+    if (textLength > 0)
+        std::memcpy(text, from.rawText, std::size_t(textLength));
     text[textLength] = '\0';
     line = from.line;
     column = from.column;

@@ -14,8 +14,8 @@
 struct CParseToken {
     static constexpr int MaxTextBytes = 260;
 
-    // Copies `from`'s source bytes into the text (when they are shorter than
-    // MaxTextBytes) and takes its line and column.
+    // Copies `from`'s source bytes into the text (a longer token keeps the
+    // whole characters that fit) and takes its line and column.
     void Assign(const CParseToken& from) noexcept;
     // Copies text, text length, line and column into `to`.
     void CopyTo(CParseToken& to) const noexcept;

@@ -21,12 +21,13 @@ std::optional<CSocketRow> FindSocketRow(
 
 std::optional<pid_t> ParentInStat(std::istream& stat)
 {
-    // The whole text (it holds no NUL), not its first line: the command
-    // name in parentheses is the process's own choice and may hold ')' and
-    // line ends, so only the last ')' ends it. Read through the stream, which
-    // turns a failed read (the process ended meanwhile) into its state.
-    std::string text;
-    std::getline(stat, text, '\0');
+    // The whole text, not its first line: the command name in parentheses
+    // is the process's own choice and may hold ')', line ends and any other
+    // byte, so only the last ')' ends it. A failed read (the process ended
+    // meanwhile) leaves the text without one.
+    std::ostringstream whole;
+    whole << stat.rdbuf();
+    const std::string text = whole.str();
     const std::size_t nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos)
         return std::nullopt;

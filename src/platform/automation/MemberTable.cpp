@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/MemberCall.h"
 
+#include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <new>
 
@@ -133,22 +134,14 @@ namespace {
 // Most members take a few arguments: those stay off the heap.
 using ArgumentList = boost::container::small_vector<Variant, 4>;
 
-// Fills in the missing trailing arguments, converts, calls, and turns a
-// failure inside the member into its result code.
-HResult RunThunk(AutomationObject& self, member_detail::Thunk thunk, const std::vector<VarType>& declared,
-    ArgumentList& arguments, Variant* result, ExcepInfo* exception)
+// Calls the member with every argument it declares, turning a failure
+// inside it into its result code.
+HResult RunThunk(AutomationObject& self, member_detail::Thunk thunk, std::span<const Variant> arguments,
+    Variant* result, ExcepInfo* exception)
 {
-    if (arguments.size() > declared.size())
-        return DISP_E_BADPARAMCOUNT;
-    // Missing trailing arguments are allowed only where a VARIANT is declared.
-    for (std::size_t position = arguments.size(); position < declared.size(); ++position) {
-        if (declared[position] != VT_VARIANT)
-            return DISP_E_BADPARAMCOUNT;
-        arguments.push_back(Variant::Missing());
-    }
     try {
         Variant value;
-        const HResult code = thunk(self, { arguments.data(), arguments.size() }, result ? &value : nullptr);
+        const HResult code = thunk(self, arguments, result ? &value : nullptr);
         if (Succeeded(code) && result)
             *result = std::move(value);
         return code;
@@ -164,6 +157,21 @@ HResult RunThunk(AutomationObject& self, member_detail::Thunk thunk, const std::
             *exception = DispatchException(QString::fromUtf8(error.what())).ToExcepInfo();
         return DISP_E_EXCEPTION;
     }
+}
+
+// Fills in the missing trailing arguments and runs the member.
+HResult RunWithArguments(AutomationObject& self, member_detail::Thunk thunk,
+    const std::vector<VarType>& declared, ArgumentList& arguments, Variant* result, ExcepInfo* exception)
+{
+    if (arguments.size() > declared.size())
+        return DISP_E_BADPARAMCOUNT;
+    // Missing trailing arguments are allowed only where a VARIANT is declared.
+    for (std::size_t position = arguments.size(); position < declared.size(); ++position) {
+        if (declared[position] != VT_VARIANT)
+            return DISP_E_BADPARAMCOUNT;
+        arguments.push_back(Variant::Missing());
+    }
+    return RunThunk(self, thunk, { arguments.data(), arguments.size() }, result, exception);
 }
 
 } // namespace
@@ -186,7 +194,7 @@ HResult MemberTable::Invoke(AutomationObject& self, const MemberEntry& entry, In
     arguments.reserve(declared.size());
     for (auto argument = params.args.rbegin(); argument != params.args.rend(); ++argument)
         arguments.push_back(PlainArgument(*argument));
-    return RunThunk(self, thunk, declared, arguments, result, exception);
+    return RunWithArguments(self, thunk, declared, arguments, result, exception);
 }
 
 HResult CallMemberInOrder(AutomationObject& self, const MemberEntry& entry, InvokeFlags flags,
@@ -194,11 +202,16 @@ HResult CallMemberInOrder(AutomationObject& self, const MemberEntry& entry, Invo
 {
     if (!entry.get || !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
         return DISP_E_MEMBERNOTFOUND;
+    // Every argument given, none by reference: the member takes them as they are.
+    const bool plain = std::none_of(argumentsInOrder.begin(), argumentsInOrder.end(),
+        [](const Variant& argument) { return (argument.Type() & VT_BYREF) != 0; });
+    if (plain && argumentsInOrder.size() == entry.parameters.size())
+        return RunThunk(self, entry.get, argumentsInOrder, result, exception);
     ArgumentList arguments;
     arguments.reserve(entry.parameters.size());
     for (const Variant& argument : argumentsInOrder)
         arguments.push_back(PlainArgument(argument));
-    return RunThunk(self, entry.get, entry.parameters, arguments, result, exception);
+    return RunWithArguments(self, entry.get, entry.parameters, arguments, result, exception);
 }
 
 } // namespace platform

@@ -35,3 +35,15 @@ function(tavelin_add_test module_path)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 900)
 endfunction()
+
+# The thread-sanitizer build's test programs start their child processes
+# through tests/support/ForkedChildren.cpp (the "tsan" test preset preloads it).
+# It is built without the sanitizer: the children (a Java VM, a compiler)
+# inherit the preload and must not get the sanitizer's runtime with it.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    add_library(tavelin_forked_children SHARED ${CMAKE_SOURCE_DIR}/tests/support/ForkedChildren.cpp)
+    set_target_properties(tavelin_forked_children PROPERTIES AUTOMOC OFF)
+    target_compile_options(tavelin_forked_children PRIVATE -fno-sanitize=thread)
+    target_link_options(tavelin_forked_children PRIVATE -fno-sanitize=thread)
+    target_link_libraries(tavelin_forked_children PRIVATE ${CMAKE_DL_LIBS})
+endif()

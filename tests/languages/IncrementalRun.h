@@ -244,6 +244,15 @@ private:
         }
         ASSERT_EQ(m_document.Chain(), fresh.Chain())
             << "step " << step << " after " << m_lastEdit.toStdString();
+        // Each markup tag's own step in the nesting depth, as colouring from
+        // scratch gives it.
+        for (CSyntaxTag *tag = m_document.Coloring().FirstTag(), *freshTag = fresh.Coloring().FirstTag();
+             tag && freshTag; tag = tag->m_next, freshTag = freshTag->m_next) {
+            ASSERT_EQ(tag->GetNestingStep(), freshTag->GetNestingStep())
+                << around(std::max(tag->GetLineNumber(), 0)) << "\n"
+                << "nesting step of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
+                << step << " after " << m_lastEdit.toStdString();
+        }
         // Markup nesting depths, which the edited document may answer from
         // depths it kept before the edit: the sum of the steps of the markup
         // tags before each.

@@ -197,12 +197,13 @@ CHtmlTag::~CHtmlTag()
     MarkupChanged();
 }
 
-void CHtmlTag::SetNests(bool nests)
+void CHtmlTag::SetNesting(bool excludedName, bool selfClosing)
 {
-    if (m_nests != nests) {
-        m_nests = nests;
+    const int step = GetNestingStep();
+    m_excludedName = excludedName;
+    m_selfClosing = selfClosing;
+    if (GetNestingStep() != step)
         MarkupChanged();
-    }
 }
 
 void CHtmlTag::Scan(CScanContext& context, bool atOwnStart)
@@ -251,7 +252,7 @@ void CHtmlTag::ScanName(CScanContext& context)
     }
     end = qMin(end, context.Length());
     const QStringView rest = context.Rest();
-    SetNests(!LanguageSiteOf(context.m_editor).IsExcludedOpenTag(rest));
+    SetNesting(LanguageSiteOf(context.m_editor).IsExcludedOpenTag(rest), m_selfClosing);
     const QStringView name = QStringView(context.m_text).sliced(start, end - start);
     const bool keepCase = m_tagFlags & KeepCase;
     CColorClass* colorClass = FindName(m_nameMap, name, keepCase);
@@ -300,7 +301,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         // The tag closes after its ">": a rescan that starts at the ">"
         // resumes inside the tag, which colours it.
         if (c == u'/' && context.At(pos + 1) == u'>') {
-            SetNests(false);
+            SetNesting(m_excludedName, true);
             context.SetColorRun(pos, 2, CloserClass());
             context.m_pos = pos + 2;
             CSyntaxTag* close = CSyntaxTag::CreateCloseTag(context, false);
@@ -308,6 +309,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
             return;
         }
         if (c == u'>') {
+            SetNesting(m_excludedName, false);
             context.SetColorRun(pos, 1, CloserClass());
             context.m_pos = pos + 1;
             if (CSyntaxTag* close = CreateCloseTag(context, false))

@@ -35,7 +35,7 @@ public:
     // line: a start tag hands it on to the page. Only names MayTakeAttribute
     // lets pass come here.
     virtual bool OnAttributeAt(CScanContext& context, int at, QStringView name, QStringView value);
-    int GetNestingStep() const override { return m_nests ? 1 : 0; }
+    int GetNestingStep() const override { return m_excludedName || m_selfClosing ? 0 : 1; }
     bool IsMarkupTag() const override { return true; }
     bool IsXml() const override { return m_tagFlags & 1; }
     QString GetDirectiveChars() const override { return m_directiveChars; }
@@ -58,7 +58,11 @@ public:
     ColorClassId m_nameClassId = 0; // the class that coloured the name; 0 for "error"
     qint8 m_serverLanguage;
     quint8 m_tagFlags;
-    bool m_nests = true; // cleared for excluded (empty) elements and "/>"
+    // A tag steps into the nesting unless its element is always empty or
+    // it closes with "/>". Kept apart: a rescan that starts after the name
+    // meets only the close, one of the name meets only the name.
+    bool m_excludedName = false;
+    bool m_selfClosing = false;
 
     // "<%" or "<?" at the scan position opens a server-side block inside
     // `parent` (a start tag or one of its attribute values) when the map
@@ -69,7 +73,7 @@ public:
 protected:
     // The attributes up to ">" or "/>", from the scan position.
     void ScanAttributes(CScanContext& context);
-    void SetNests(bool nests);
+    void SetNesting(bool excludedName, bool selfClosing);
 
 private:
     void ScanName(CScanContext& context);

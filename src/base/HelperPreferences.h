@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,10 @@ struct NamedPreferenceStore {
 void SetNamedPreferenceStore(NamedPreferenceStore store);
 bool GetNamedPreference(const QString& name, bool defaultValue);
 void SetNamedPreference(const QString& name, bool value);
+
+// "Auto update Find What": a word selected with the mouse becomes the text to
+// find. On by default.
+inline constexpr QStringView AutoUpdateFindWhatPreference = u"Auto update Find What";
 
 // "Show command info": tool command lines are written to the output. Off at start.
 void SetShowCommandInfo(bool on);

@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView AutoUpdateFindWhatPreference = u"Auto m_view.update Find What";
-
 bool IsActiveView(const CSourceEdit* view)
 {
     return ActiveDocumentView() == view;

@@ -50,7 +50,6 @@ namespace {
 constexpr QStringView ShowToolBarsScript = u"\\EventHandlers\\Preferences\\onShowToolBars.script";
 constexpr QStringView SmartKeysScript = u"\\EventHandlers\\Preferences\\onSmartKeys.script";
 constexpr QStringView AssociateFileTypesScript = u"\\EventHandlers\\Preferences\\onAssociateFileTypes.script";
-constexpr QStringView AutoUpdateFindWhat = u"Auto update Find What";
 constexpr QStringView FailedToLaunchHelp = u"Failed to launch help.";
 constexpr QStringView ScriptCommandHelp = u"Help is not yet implemented for script based commands";
 
@@ -279,11 +278,11 @@ void CMainFrame::RegisterSettingsCommands()
     m_frameCommands.On(
         cmd::FindUpdateFindWhat,
         [] {
-            SetNamedPreference(
-                AutoUpdateFindWhat.toString(), !GetNamedPreference(AutoUpdateFindWhat.toString(), true));
+            SetNamedPreference(AutoUpdateFindWhatPreference.toString(),
+                !GetNamedPreference(AutoUpdateFindWhatPreference.toString(), true));
         },
         [](platform::CmdUI& ui) {
-            ui.SetCheck(GetNamedPreference(AutoUpdateFindWhat.toString(), true) ? 1 : 0);
+            ui.SetCheck(GetNamedPreference(AutoUpdateFindWhatPreference.toString(), true) ? 1 : 0);
         });
     m_frameCommands.On(cmd::ViewToolbars, [] { RunPreferenceScript(ShowToolBarsScript); });
     m_frameCommands.On(

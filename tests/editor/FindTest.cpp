@@ -4,6 +4,7 @@
 // and Find Previous commands and the Find dialog as a user drives them.
 
 #include "EditorTestSupport.h"
+#include "base/HelperPreferences.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/SourceDoc.h"
@@ -584,4 +585,17 @@ TEST_F(FindTest, AReplaceAllTheEngineGivesUpOnChangesNothing)
         0);
     EXPECT_EQ(DocumentText(*m_view), before);
     EXPECT_EQ(m_view->Document()->TextModel().History().UndoCount(), 0);
+}
+
+TEST_F(FindTest, AWordSelectedWithTheMouseFillsFindWhatOnlyWhileThePreferenceIsOn)
+{
+    m_document = OpenText("alpha beta\n");
+    m_view = MakeView(m_document);
+    m_settings.SetFindWhat(u"gamma"_s);
+    SetNamedPreference(AutoUpdateFindWhatPreference.toString(), false);
+    CEditorFindCommands(*m_view).AutoUpdateFindWhat(u"beta"_s);
+    EXPECT_EQ(m_settings.FindWhat(), u"gamma"_s);
+    SetNamedPreference(AutoUpdateFindWhatPreference.toString(), true);
+    CEditorFindCommands(*m_view).AutoUpdateFindWhat(u"beta"_s);
+    EXPECT_EQ(m_settings.FindWhat(), u"beta"_s);
 }

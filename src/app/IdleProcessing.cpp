@@ -76,11 +76,17 @@ void CIdeApp::DestroySplashWindow()
 {
     if (!m_splash)
         return;
+    // Should the splash window have become the active window after all, the
+    // main window is the one again once it goes.
+    const bool splashWasActive = m_splash->isActiveWindow();
     m_splash->hide();
     m_splash->deleteLater();
     m_splash = nullptr;
-    if (m_mainFrame)
+    if (m_mainFrame) {
+        if (splashWasActive)
+            m_mainFrame->activateWindow();
         m_mainFrame->update();
+    }
 }
 
 void CIdeApp::ResetDataFolder(bool allData)

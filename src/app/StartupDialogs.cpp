@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +107,7 @@ QString CAboutDialog::CreditsText()
 }
 
 CSplashDialog::CSplashDialog(QWidget* parent)
-    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(u"SplashWindow"_s);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -119,6 +120,16 @@ CSplashDialog::CSplashDialog(QWidget* parent)
         frame.moveCenter(parent->geometry().center());
         move(frame.topLeft());
     }
+}
+
+bool CSplashDialog::event(QEvent* event)
+{
+    // A window system may make it the active window all the same; the main
+    // window takes the keyboard back at once, so that its shortcuts and menus
+    // answer the first keys as typing does.
+    if (event->type() == QEvent::WindowActivate && parentWidget())
+        parentWidget()->activateWindow();
+    return QDialog::event(event);
 }
 
 CLogonDialog::CLogonDialog(QWidget* parent)

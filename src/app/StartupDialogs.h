@@ -41,11 +41,16 @@ public:
 // The splash window shown while the program starts: the big icon and the
 // version text, without a caption, centred on the main window. Modeless; the
 // application destroys it at the first key or mouse press or after start-up.
+// It never holds the keyboard: the main window (its parent) stays the active
+// window, so that the main window's shortcuts work while it shows.
 class CSplashDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit CSplashDialog(QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 // The logon dialog that start-up shows before it runs the logon script: a

@@ -6,6 +6,7 @@
 // one that is greyed must be listed below with the reason it has nothing to
 // do here. The program runs in this process from a copy of its folder.
 
+#include "InProcessProgram.h"
 #include "MenuWalkExceptions.h"
 #include "app/IdeApp.h"
 #include "base/FolderLayout.h"
@@ -100,17 +101,6 @@ public slots:
 
 namespace {
 
-void CopyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (entry.isDir())
-            CopyTree(entry.filePath(), to + u'/' + entry.fileName());
-        else
-            QFile::copy(entry.filePath(), to + u'/' + entry.fileName());
-    }
-}
-
 // A stand-in for the desktop's opener on the search path: it only records
 // what it was asked to open.
 void InstallOpenerStandIn(const QString& folder, const QString& record)
@@ -126,25 +116,8 @@ class MenuWalk : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The help view's engine refuses to start for root (CI runs as root)
-        // with its sandbox; for anyone else it stays on.
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        s_root = std::make_unique<QTemporaryDir>();
-        const QString root = s_root->path();
-        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR" }) {
-            QDir().mkpath(root + u"/env/"_s + QLatin1String(name));
-            qputenv(name, QFile::encodeName(root + u"/env/"_s + QLatin1String(name)));
-        }
-        QFile::setPermissions(root + u"/env/XDG_RUNTIME_DIR"_s,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Ide comes from the shipped data, not from the build tree, where a
-        // manual run of the program leaves its data folder and backups.
-        // Tools and Documents hold files the build makes, so they come from there.
-        for (const char* folder : { "Tools", "Documents" })
-            CopyTree(testsupport::BinaryDir() + u'/' + QLatin1String(folder),
-                root + u"/prog/"_s + QLatin1String(folder));
-        CopyTree(testsupport::SourceDir() + u"/data/Ide"_s, root + u"/prog/Ide"_s);
+        s_root = std::make_unique<InProcessProgramFolder>();
+        const QString root = s_root->Root();
         QDir().mkpath(root + u"/files"_s);
         for (const SampleFile& sample : Samples)
             testsupport::WriteFile(root + u"/files/"_s + QString::fromUtf16(sample.name),
@@ -171,9 +144,7 @@ protected:
                 }
             });
         s_app = std::make_unique<CIdeApp>();
-        CFolderLayout layout = CFolderLayout::Current();
-        layout.programFolder = root + u"/prog"_s;
-        CFolderLayout::Publish(layout);
+        s_root->Publish();
         ASSERT_TRUE(s_app->InitInstance({}));
         // New waits for the splash window to go and for the first idle pass;
         // a user's first key brings both on.
@@ -255,7 +226,7 @@ protected:
             parts << u"check %1 %2"_s.arg(id).arg(action->isChecked());
         parts << u"clip "_s + QApplication::clipboard()->text();
         parts << u"status "_s + Frame().statusBar()->currentMessage();
-        parts << u"opened "_s + QString::fromUtf8(testsupport::ReadFile(s_root->path() + u"/opened.txt"_s));
+        parts << u"opened "_s + QString::fromUtf8(testsupport::ReadFile(s_root->Root() + u"/opened.txt"_s));
         parts << u"seen %1 %2 %3"_s.arg(s_observer->messageBoxes)
                      .arg(s_observer->dialogs)
                      .arg(s_observer->urls);
@@ -343,7 +314,7 @@ protected:
         }
         if (name.isEmpty())
             return;
-        const QString path = s_root->path() + u"/files/"_s + name;
+        const QString path = s_root->Root() + u"/files/"_s + name;
         ASSERT_NE(manager->OpenDocumentFileEx(path), nullptr) << name.toStdString();
         Settle();
         // The start of the second line's first word is selected, for the
@@ -438,7 +409,7 @@ protected:
         return faults;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_root;
+    static inline std::unique_ptr<InProcessProgramFolder> s_root;
     static inline std::unique_ptr<CIdeApp> s_app;
     static inline Observer* s_observer = nullptr;
     static inline std::unique_ptr<platform::ScopedMessageBoxAnswerer> s_answerer;

@@ -7,9 +7,11 @@
 #include "base/FileChoosers.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/ScriptArguments.h"
 #include "checker/HtmlDocSettings.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorLinks.h"
 #include "help/HelpIndexLoader.h"
 #include "languages/CalCompanionKinds.h"
@@ -23,6 +25,8 @@
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
+#include "platform/MessageHub.h"
+#include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripting/objects/ScriptObjects.h"
 #include "scripting/objects/application/Command.h"
@@ -63,6 +67,45 @@ QString ActiveDocumentPath()
     return document ? document->GetPathName() : QString();
 }
 
+// The tab size of the kind that holds files of the extension. The kinds live
+// on the user-interface thread; a script's error or a check on another
+// thread asks there.
+std::optional<int> KindTabSize(const QString& extension)
+{
+    std::optional<int> tabSize;
+    platform::MessageHub::Instance().RunOnUiThread([&] {
+        const CLanternDocManager* manager = CLanternDocManager::Instance();
+        if (const auto* kind = manager
+                ? dynamic_cast<const CEditorMultiDocTemplate*>(manager->FindDocTemplate(extension))
+                : nullptr)
+            tabSize = kind->TabSettings().tabWidth;
+    });
+    return tabSize;
+}
+
+// onEvent(key, path) of the default-directory script: the text it answered,
+// nothing when the call did not run.
+std::optional<QString> AskDefaultFolderScript(const QString& script, const QString& key, const QString& path)
+{
+    if (IsScriptingStopped())
+        return std::nullopt;
+    const platform::Variant keyArgument(key);
+    const platform::Variant pathArgument(path);
+    platform::Variant answer;
+    const std::shared_ptr<CScriptCacheEntry> entry = GetScriptCacheEntry(script);
+    if (!entry || !InvokeOnEventArgsFor(entry.get(), &answer, &keyArgument, &pathArgument))
+        return std::nullopt;
+    return VariantToString(answer);
+}
+
+void TellDefaultFolderScript(const QString& script, const QString& path)
+{
+    if (IsScriptingStopped())
+        return;
+    const platform::Variant argument(path);
+    InvokeOnNotify(script, &argument);
+}
+
 bool RunColorClassKeywordContext(QStringView word, int colorClass)
 {
     const CColorClass* found = ColorClassTable().ById(ColorClassId(colorClass));
@@ -77,8 +120,9 @@ void WireProgramLinks()
     base.chooseAliasFolder = &ChooseAliasFolder;
     base.activeDocumentPath = &ActiveDocumentPath;
     base.fileSaved = &UploadSavedFtpCopy;
-    // Not wired yet: the document kinds' tab sizes (templateTabSize) and the
-    // default-folder event script (defaultFolderEvent, defaultFolderNotify).
+    base.templateTabSize = &KindTabSize;
+    base.defaultFolderEvent = &AskDefaultFolderScript;
+    base.defaultFolderNotify = &TellDefaultFolderScript;
     SetBaseLinks(std::move(base));
 
     CScriptHostLinks scriptHost;

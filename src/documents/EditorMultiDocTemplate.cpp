@@ -300,3 +300,16 @@ QString CEditorMultiDocTemplate::EventScript(const QString& fileName) const
     return platform::PathHelpers::FindProgramFile(platform::PathHelpers::Join(m_eventFolder, fileName))
         .value_or(QString());
 }
+
+QString GetFileEventScriptPath(const CDocument* document, const QString& fileName)
+{
+    const auto* kind
+        = document ? dynamic_cast<const CEditorMultiDocTemplate*>(document->GetDocTemplate()) : nullptr;
+    if (!kind)
+        return {};
+    if (QString own = kind->EventScript(fileName); !own.isEmpty())
+        return own;
+    return platform::PathHelpers::FindProgramFile(
+        platform::PathHelpers::Join(GetToolsFolder(), u"EventHandlers/File/"_s + fileName))
+        .value_or(QString());
+}

@@ -247,3 +247,8 @@ private:
     std::unique_ptr<QMenu> m_contextMenu;
     std::unique_ptr<QMenu> m_mainMenu;
 };
+
+// The document's kind's event script of that name when the kind's folder
+// holds it, else the one every kind shares under the Tools folder's
+// "EventHandlers/File" when that exists; empty for a document without a kind.
+QString GetFileEventScriptPath(const CDocument* document, const QString& fileName);

@@ -15,6 +15,7 @@
 #include "documents/UndoHistory.h"
 #include "platform/CodePages.h"
 #include "platform/MessageBox.h"
+#include "platform/TextCodec.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
@@ -166,6 +167,25 @@ private:
 
 // The format the source's bytes are read in under a chosen code page; the
 // source is rewound.
+// The text the configure-editor script is given: the file's first characters,
+// at most 128 and none from the first NUL on.
+QString OpeningCharacters(CByteSource& bytes, const platform::TextFormat& format)
+{
+    constexpr qsizetype Characters = 128;
+    // A mark of at most three bytes and 128 UTF-16 units, which never take
+    // more than 512 bytes in any of the formats read.
+    constexpr qsizetype Bytes = 3 + 4 * Characters + 1;
+    bytes.Rewind();
+    const QByteArrayView piece = bytes.Next();
+    QString text = platform::TextCodec::Decode(piece.first(std::min(piece.size(), Bytes)), format);
+    bytes.Rewind();
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    if (text.size() > Characters)
+        text.truncate(text.at(Characters - 1).isHighSurrogate() ? Characters - 1 : Characters);
+    return text;
+}
+
 platform::TextFormat ReadFormatOf(CByteSource& bytes, const platform::TextFormat& chosen)
 {
     const platform::TextFormat format = platform::ReadFormatUnder(chosen, bytes.Next());
@@ -339,7 +359,19 @@ bool CSourceDoc::BuildFromBytes(const QString& path, CByteSource& bytes, bool re
     }
     for (CDocumentView* view : Views())
         view->DocumentNeedsLayout();
+    RunConfigureEditorScript(bytes, result.format);
     return true;
+}
+
+void CSourceDoc::RunConfigureEditorScript(CByteSource& bytes, const platform::TextFormat& format)
+{
+    const QString script = GetFileEventScriptPath(this, u"onConfigureEditor.script"_s);
+    CDocumentView* view = FirstView();
+    if (script.isEmpty() || !view || !view->IsSourceEditor())
+        return;
+    const platform::Variant editor(view->GetEditorDispatch(true));
+    const platform::Variant text(OpeningCharacters(bytes, format));
+    NotifyScriptFileArgs(script, &editor, &text);
 }
 
 void CSourceDoc::DropFoldingAfterMismatch(const QString& path, bool reread)

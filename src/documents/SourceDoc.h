@@ -106,6 +106,9 @@ private:
     // Turns decoded bytes into lines (one load, no side files); false with the
     // reason when the text cannot be held.
     bool BuildFromBytes(const QString& path, CByteSource& bytes, bool repair, bool reread);
+    // The kind's configure-editor script, told of the editor and of the
+    // file's first characters, which the bytes give in the format they were read in.
+    void RunConfigureEditorScript(CByteSource& bytes, const platform::TextFormat& format);
     // What writes the text to `path` as this document stores it.
     CTextWriter Writer(const QString& path) const;
     // ---- the steps of a save (SourceDocSave.cpp) ----

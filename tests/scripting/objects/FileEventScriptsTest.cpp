@@ -125,3 +125,46 @@ TEST_F(FileEventScripts, AFilesTabSizeIsItsKindsOnEveryThread)
     worker.join();
     EXPECT_EQ(fromWorker.load(), 2);
 }
+
+namespace {
+
+// A configure-editor script that logs its name, the editor's tab width and the
+// text it was given, with its line breaks written out.
+QByteArray ConfigureScript(const QString& name)
+{
+    return (u"!!script\n"_s + ScriptLogFunction() + u"function OnNotify(editor, text) { log(\""_s + name
+        + u" \" + editor.tabWidth + \" [\" + text.replace(/\\r/g, \"\\\\r\").replace(/\\n/g, \"\\\\n\") + \"]\"); }\n!!/script\n"_s)
+        .toUtf8();
+}
+
+} // namespace
+
+TEST_F(FileEventScripts, TheConfigureScriptGetsTheEditorAndTheFirstCharactersOfEveryLoad)
+{
+    testsupport::WriteFile(
+        PathOf(u"Tools/EventHandlers/File/onConfigureEditor.script"_s), ConfigureScript(u"any"_s));
+    testsupport::WriteFile(
+        PathOf(u"Tools/EventHandlers/Text file/onConfigureEditor.script"_s), ConfigureScript(u"text"_s));
+
+    // A kind without a script of its own runs the one of every file.
+    CSourceDoc* java = OpenFile(u"Short.java"_s, "class A {}\r\nint x;\r\n");
+    ASSERT_NE(java, nullptr);
+    EXPECT_EQ(TakeLog(), u"any 4 [class A {}\\r\\nint x;\\r\\n]\n"_s);
+
+    // The kind's own script comes first; only 128 characters are given.
+    const QByteArray line = QByteArray(100, 'a') + '\n';
+    CSourceDoc* text = OpenFile(u"long.txt"_s, line + line);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(TakeLog(), u"text 4 ["_s + QString(100, u'a') + u"\\n"_s + QString(27, u'a') + u"]\n"_s);
+
+    // Reading the file again builds its lines again: the script runs again.
+    testsupport::WriteFile(PathOf(u"long.txt"_s), "caf\xc3\xa9 \xe2\x82\xac\n");
+    ASSERT_TRUE(text->ReloadFromDisk());
+    EXPECT_EQ(TakeLog(), u"text 4 [caf\u00e9 \u20ac\\n]\n"_s);
+
+    // The text ends at the first NUL; an empty file gives an empty text.
+    ASSERT_NE(OpenFile(u"nul.txt"_s, QByteArray("ab\0cd\n", 6)), nullptr);
+    EXPECT_EQ(TakeLog(), u"text 4 [ab]\n"_s);
+    ASSERT_NE(OpenFile(u"empty.txt"_s, QByteArray()), nullptr);
+    EXPECT_EQ(TakeLog(), u"text 4 []\n"_s);
+}

@@ -193,8 +193,9 @@ void CEditorMouse::Move(const QMouseEvent& event)
         } else {
             TrackSelectionOutside(point);
         }
-    } else if (textRect.contains(point)) {
-        // The hovered position is what the mouse-move script receives.
+    } else if (!m_mouse.moveScript.isEmpty() && textRect.contains(point)) {
+        // The hovered position is what the mouse-move script receives; a
+        // view without the script spends no hit test on it.
         const CRowPos hover = m_view.PointToRowChar(point);
         if (hover != m_mouse.hoverPos) {
             m_mouse.hoverPos = hover;

@@ -246,6 +246,9 @@ std::unique_ptr<CBracketSearch> CSourceEdit::BracketSearch() const
 void CSourceEdit::OnInitialUpdate()
 {
     m_configured = true;
+    // Looked for once: the mouse moves far too often to ask the disk each time.
+    const CEditorMultiDocTemplate* kind = EditorTemplate();
+    m_mouse.moveScript = kind ? kind->EventScript(u"onMouseMove.script"_s) : QString();
     CopyLanguageSettings();
     ::ConfigureColoring(*this);
     RecalcLayout();

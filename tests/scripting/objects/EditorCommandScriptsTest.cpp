@@ -15,6 +15,19 @@
 
 namespace {
 
+// The middle of a character's cell in the view, where a click lands on it.
+QPoint PointAt(CSourceEdit& view, int row, int character)
+{
+    return view.RowCharToPoint(CRowPos(row, character)) + QPoint(1, view.Geometry().lineHeight / 2);
+}
+
+void Hover(CSourceEdit& view, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, view.viewport()->mapToGlobal(point), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+}
+
 bool Enabled(CSourceEdit& view, int id)
 {
     const std::optional<CCommandState> state = view.UpdateCommand(id);
@@ -258,4 +271,24 @@ function OnNotify(editor, range) { log("hover " + range.startLineIndex + ":" + r
     QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point(1, 6));
     EXPECT_EQ(TakeLog(), u"selection 1:0-6\n"_s);
+}
+
+TEST_F(EditorObjects, AViewRunsItsKindsMouseMoveScriptWhenTheScriptWasThereAsItOpened)
+{
+    CSourceDoc* before = OpenFile(u"before.txt"_s, "opened before the script\n");
+    ASSERT_NE(ViewOf(before), nullptr);
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/Text file/onMouseMove.script"_s),
+        (u"!!script\n"_s + ScriptLogFunction()
+            + u"function OnNotify(editor, range) { log(editor.name + \" \" + range.startLineIndex + \":\" + range.startCharIndex + \"-\" + range.endCharIndex); }\n!!/script\n"_s)
+            .toUtf8());
+    CSourceDoc* document = OpenFile(u"hover.txt"_s, "alpha beta\nsecond line\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    Hover(*view, PointAt(*view, 1, 3));
+    EXPECT_EQ(TakeLog(), u"hover.txt 1:3-3\n"_s);
+    Hover(*view, PointAt(*view, 1, 3) + QPoint(1, 0));
+    EXPECT_EQ(TakeLog(), QString()) << "the same position again runs nothing";
+    // The script is looked for once, when a view opens.
+    Hover(*ViewOf(before), PointAt(*ViewOf(before), 0, 2));
+    EXPECT_EQ(TakeLog(), QString());
 }

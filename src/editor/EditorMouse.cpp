@@ -1,13 +1,16 @@
 #include "editor/EditorMouse.h"
 
+#include "base/MainFrameRequests.h"
 #include "editor/EditorDragDrop.h"
 #include "editor/EditorFindCommands.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorMouseScripts.h"
 #include "editor/EditorSettings.h"
+#include "editor/MacroLines.h"
 #include "editor/SourceEdit.h"
 #include "editor/TextMetrics.h"
 #include "editor/WordRules.h"
+#include "platform/MessageBox.h"
 #include "text/TextLine.h"
 
 #include <QApplication>
@@ -18,9 +21,15 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int AutoScrollMarkSize = 30;
+
+const QString MouseRefusedWhileRecording
+    = u"You can not set the caret or select using the mouse when Macro Recording is on.\n"
+      u"You will need to use macro, menu, script, or find commands to position the caret or select text."_s;
 
 // The margin's cursor: an arrow that points to the text on its right.
 const QCursor& MarginCursor()
@@ -99,6 +108,26 @@ bool CEditorMouse::ClickMargin(QPoint point, int row)
     return true;
 }
 
+bool CEditorMouse::RefusedWhileRecording()
+{
+    if (!IsMacroRecording())
+        return false;
+    if (m_view.isVisible() && (!m_view.hasFocus() || m_mouse.focusCameWithPress))
+        MainFrameRequests().ActivateView(&m_view);
+    else
+        platform::DoMessageBox(MouseRefusedWhileRecording, platform::MB_OK);
+    return true;
+}
+
+void CEditorMouse::OpenSelectionUndo()
+{
+    // A selection step the keys or an earlier click left open starts again
+    // from here: its earlier part is no step of its own.
+    if (EditorSettings().includeSelectionsInUndo)
+        m_view.KeyState().pendingSelect
+            = std::make_unique<CSelectUndo>(m_view.GetSelStartLinePos(), m_view.GetSelEndLinePos());
+}
+
 bool CEditorMouse::Press(const QMouseEvent& event)
 {
     const QPoint point = event.position().toPoint();
@@ -115,6 +144,11 @@ bool CEditorMouse::Press(const QMouseEvent& event)
         return false;
     if (EndAutoScroll())
         return true; // the click only ends the auto-scroll
+    if (RefusedWhileRecording())
+        return true;
+    OpenSelectionUndo();
+    if (CEditorMouseScripts(m_view).RunMouseDownScript(point))
+        return true;
     CViewSelection& sel = m_view.m_sel;
     const bool inMargin = point.x() < m_view.m_geometry.textRect.left();
     const CRowPos hit = m_view.PointToRowChar(point);
@@ -310,6 +344,8 @@ bool CEditorMouse::Release(const QMouseEvent& event)
     }
     if (event.button() != Qt::LeftButton)
         return false;
+    if (IsMacroRecording())
+        return true;
     const CViewSelection& sel = m_view.m_sel;
     if (m_mouse.dragPressPos) {
         // A press inside the selection that did not become a drag is a plain click.
@@ -330,6 +366,8 @@ bool CEditorMouse::Release(const QMouseEvent& event)
             SelectionDidEnd();
             CEditorMouseScripts(m_view).RunSelectionChangeScript();
         }
+        if (EditorSettings().includeSelectionsInUndo)
+            m_view.CommitSelectionUndo();
     } else if (point.x() > m_view.m_geometry.marginWidth) {
         m_view.SetSelectionRows(sel.start, sel.end);
     }
@@ -341,6 +379,10 @@ bool CEditorMouse::DoubleClick(const QMouseEvent& event)
 {
     if (event.button() != Qt::LeftButton)
         return false;
+    if (IsMacroRecording()) {
+        platform::DoMessageBox(MouseRefusedWhileRecording, platform::MB_OK);
+        return true;
+    }
     CViewSelection& sel = m_view.m_sel;
     m_mouse.dragPressPos.reset();
     const QPoint point = event.position().toPoint();

@@ -32,6 +32,13 @@ public:
     void Forget();
 
 private:
+    // While a macro is being recorded the mouse may not place the caret or
+    // select: a click into a view without the focus only activates it, any
+    // other is refused with a message. True when the click ends here.
+    bool RefusedWhileRecording();
+    // With "Include selections in undo" on, what the mouse selects from here
+    // is one undo step, from the selection as it stands.
+    void OpenSelectionUndo();
     void StartAutoScroll(QPoint point);
     void AutoScrollStep();
     void UpdateCursor(QPoint point);

@@ -8,6 +8,7 @@
 #include "editor/SourceEdit.h"
 #include "editor/WordRules.h"
 #include "platform/MessageBox.h"
+#include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "text/ColorRun.h"
 #include "text/TextLine.h"
@@ -95,4 +96,21 @@ void CEditorMouseScripts::RunMouseMoveScript()
     const platform::Variant range(
         MakeRangeObject(CTextPos(line, mouse.hoverPos.m_char), CTextPos(line, mouse.hoverPos.m_char)));
     InvokeOnNotifyArgs(mouse.moveScript, &editor, &range);
+}
+
+bool CEditorMouseScripts::RunMouseDownScript(QPoint point)
+{
+    const QString script = GetFileEventScriptPath(m_view.GetDocument(), u"onMouseDown.script"_s);
+    if (script.isEmpty())
+        return false;
+    const CRowPos hit = m_view.PointToRowChar(point);
+    const int line = m_view.RowToLine(hit.m_row);
+    if (line < 0)
+        return false;
+    // A click left of the first column (in the margin, or with the view
+    // scrolled sideways) is at no character of the line.
+    const int character = point.x() < m_view.Geometry().textOriginX ? -1 : hit.m_char;
+    const platform::Variant range(MakeRangeObject(CTextPos(line, character), CTextPos(line, character)));
+    const platform::Variant editor(m_view.GetEditorDispatch(true));
+    return RunScriptOnEventBool(script, &range, &editor);
 }

@@ -24,6 +24,9 @@ public:
     void RunSelectionChangeScript();
     // The script the view was given for the hovered position, if any.
     void RunMouseMoveScript();
+    // The kind's (else every file's) mouse-down script with the position
+    // under the point; true when it took the click.
+    bool RunMouseDownScript(QPoint point);
 
 private:
     void ShowContextMenu(QMenu& menu, QPoint screen);

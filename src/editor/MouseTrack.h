@@ -34,5 +34,8 @@ struct CMouseTrack {
     CTextPos dragFrom; // where such a move puts the text
     std::optional<CRowPos> dropCaret; // where a drop would insert, while the drop caret is drawn
     QPoint dragPressPoint;
+    // The view took the focus from the press being handled (Qt gives it
+    // before the press arrives); cleared once that event is over.
+    bool focusCameWithPress = false;
     QString moveScript; // run with the hovered position as the mouse moves over the text
 };

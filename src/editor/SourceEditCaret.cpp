@@ -9,6 +9,7 @@
 #include "text/TextLine.h"
 
 #include <QFocusEvent>
+#include <QTimer>
 
 // Pixels and positions, the caret and the caret notice. The caret stands at
 // the selection start and shows only while nothing is selected; it never
@@ -141,6 +142,10 @@ void CSourceEdit::NotifyCaretMoved(bool force)
 void CSourceEdit::focusInEvent(QFocusEvent* event)
 {
     CEditorsView::focusInEvent(event);
+    // A click into a view that did not have the focus gives it first: the
+    // press handler can still tell, until the events queued now have run.
+    m_mouse.focusCameWithPress = true;
+    QTimer::singleShot(0, this, [this] { m_mouse.focusCameWithPress = false; });
     if (CSourceDoc* document = Document())
         ShowLineEndMode(*document, true);
     m_mouse.selecting = false;

@@ -9,8 +9,12 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SessionBackups.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/EditorSettings.h"
 #include "editor/EditorUndoCommands.h"
+#include "tools/MacroRecorder.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 namespace {
@@ -21,11 +25,44 @@ QPoint PointAt(CSourceEdit& view, int row, int character)
     return view.RowCharToPoint(CRowPos(row, character)) + QPoint(1, view.Geometry().lineHeight / 2);
 }
 
+// A click as the user makes one, after any double-click time has passed.
+void Click(CSourceEdit& view, QPoint point, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, point);
+    QApplication::processEvents();
+}
+
+void Drag(CSourceEdit& view, QPoint from, QPoint to)
+{
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+}
+
 void Hover(CSourceEdit& view, QPoint point)
 {
     QMouseEvent move(QEvent::MouseMove, point, view.viewport()->mapToGlobal(point), Qt::NoButton,
         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
+}
+
+void DoubleClick(CSourceEdit& view, QPoint point)
+{
+    QMouseEvent click(QEvent::MouseButtonDblClick, point, view.viewport()->mapToGlobal(point), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &click);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, point);
+}
+
+QString Selection(const CSourceEdit& view)
+{
+    return u"%1:%2-%3:%4"_s.arg(view.SelStart().m_row)
+        .arg(view.SelStart().m_char)
+        .arg(view.SelEnd().m_row)
+        .arg(view.SelEnd().m_char);
 }
 
 bool Enabled(CSourceEdit& view, int id)
@@ -291,4 +328,112 @@ TEST_F(EditorObjects, AViewRunsItsKindsMouseMoveScriptWhenTheScriptWasThereAsItO
     // The script is looked for once, when a view opens.
     Hover(*ViewOf(before), PointAt(*ViewOf(before), 0, 2));
     EXPECT_EQ(TakeLog(), QString());
+}
+
+TEST_F(EditorObjects, TheMouseDownScriptSeesTheClickAndMayEndIt)
+{
+    // The kind's own script, else the one of every file; true ends the click.
+    const auto script = [](const QString& name) {
+        return (u"!!script\n"_s + ScriptLogFunction() + u"function OnEvent(range, editor) { log(\""_s + name
+            + u" \" + editor.name + \" \" + range.startLineIndex + \":\" + range.startCharIndex + \"-\" + range.endLineIndex + \":\" + range.endCharIndex); return range.startLineIndex == 1; }\n!!/script\n"_s)
+            .toUtf8();
+    };
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/Text file/onMouseDown.script"_s), script(u"text"_s));
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/File/onMouseDown.script"_s), script(u"any"_s));
+    CSourceDoc* text = OpenFile(u"click.txt"_s, "alpha beta\nsecond line\n");
+    CSourceEdit* view = ViewOf(text);
+    ASSERT_NE(view, nullptr);
+
+    Click(*view, PointAt(*view, 0, 4));
+    EXPECT_EQ(TakeLog(), u"text click.txt 0:4-0:4\n"_s);
+    EXPECT_EQ(Selection(*view), u"0:4-0:4"_s) << "a false answer leaves the click to the view";
+    Click(*view, PointAt(*view, 1, 2));
+    EXPECT_EQ(TakeLog(), u"text click.txt 1:2-1:2\n"_s);
+    EXPECT_EQ(Selection(*view), u"0:4-0:4"_s) << "a true answer ends the click";
+    // Left of the first column the character is -1.
+    Click(*view, QPoint(view->Geometry().textRect.left() - 1, PointAt(*view, 0, 0).y()));
+    EXPECT_EQ(TakeLog(), u"text click.txt 0:-1-0:-1\n"_s);
+
+    CSourceDoc* java = OpenFile(u"Click.java"_s, "class Click {}\n");
+    ASSERT_NE(ViewOf(java), nullptr);
+    Click(*ViewOf(java), PointAt(*ViewOf(java), 0, 6));
+    EXPECT_EQ(TakeLog(), u"any Click.java 0:6-0:6\n"_s);
+    EXPECT_EQ(Selection(*ViewOf(java)), u"0:6-0:6"_s);
+}
+
+TEST_F(EditorObjects, SelectionsMadeWithTheMouseUndoWhenSelectionsAreInUndo)
+{
+    const CEditorSettings saved = EditorSettings();
+    EditorSettings().includeSelectionsInUndo = true;
+    CSourceDoc* document = OpenFile(u"select.txt"_s, "alpha beta\nsecond line\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    Click(*view, PointAt(*view, 0, 3));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    Drag(*view, PointAt(*view, 1, 0), PointAt(*view, 1, 6));
+    ASSERT_EQ(Selection(*view), u"1:0-1:6"_s);
+    ASSERT_TRUE(document->TextModel().History().CanUndo());
+    CEditorUndoCommands commands(*view);
+    commands.Undo();
+    EXPECT_EQ(Selection(*view), u"0:3-0:3"_s);
+    commands.Undo();
+    EXPECT_EQ(Selection(*view), u"0:0-0:0"_s);
+    EXPECT_FALSE(document->TextModel().History().CanUndo());
+    commands.Redo();
+    EXPECT_EQ(Selection(*view), u"0:3-0:3"_s);
+    EXPECT_FALSE(document->IsModified());
+
+    // Without the preference a click leaves nothing to undo.
+    EditorSettings().includeSelectionsInUndo = false;
+    CSourceDoc* other = OpenFile(u"other.txt"_s, "text\n");
+    Click(*ViewOf(other), PointAt(*ViewOf(other), 0, 2));
+    EXPECT_FALSE(other->TextModel().History().CanUndo());
+    EditorSettings() = saved;
+}
+
+TEST_F(EditorObjects, WhileAMacroIsRecordedTheMouseOnlyActivatesAView)
+{
+    QStringList boxes;
+    const ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return IDOK;
+    });
+    testsupport::WriteFile(PathOf(u"Tools/EventHandlers/File/onMouseDown.script"_s),
+        (u"!!script\n"_s + ScriptLogFunction()
+            + u"function OnEvent(range, editor) { log(\"mouse down\"); return false; }\n!!/script\n"_s)
+            .toUtf8());
+    CSourceDoc* first = OpenFile(u"first.txt"_s, "alpha beta\n");
+    CSourceDoc* second = OpenFile(u"second.txt"_s, "gamma delta\n");
+    CSourceEdit* firstView = ViewOf(first);
+    CSourceEdit* secondView = ViewOf(second);
+    ASSERT_NE(firstView, nullptr);
+    ASSERT_NE(secondView, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(secondView->hasFocus());
+    Run(u"JScript"_s, JScript(u"Application.startMacroRecord();"_s));
+    ASSERT_NE(CMacroRecorder::Active(), nullptr);
+
+    // A click in a view without the focus only activates it.
+    Click(*firstView, PointAt(*firstView, 0, 4));
+    EXPECT_TRUE(firstView->hasFocus());
+    EXPECT_EQ(m_frame->DocumentArea()->activeSubWindow(), dynamic_cast<QMdiSubWindow*>(first->FirstFrame()));
+    EXPECT_EQ(Selection(*firstView), u"0:0-0:0"_s);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // In the focused view a click, a drag and a double click only show why not.
+    const QString refusal
+        = u"You can not set the caret or select using the mouse when Macro Recording is on.\n"
+          u"You will need to use macro, menu, script, or find commands to position the caret or select text."_s;
+    Click(*firstView, PointAt(*firstView, 0, 4));
+    Drag(*firstView, PointAt(*firstView, 0, 1), PointAt(*firstView, 0, 5));
+    DoubleClick(*firstView, PointAt(*firstView, 0, 2));
+    EXPECT_EQ(boxes, QStringList({ refusal, refusal, refusal }));
+    EXPECT_EQ(Selection(*firstView), u"0:0-0:0"_s);
+    EXPECT_EQ(TakeLog(), QString()) << "the mouse-down script does not run either";
+
+    Run(u"JScript"_s, JScript(u"Application.endMacroRecord();"_s));
+    CMacroRecorder::DeleteAll();
+    Click(*firstView, PointAt(*firstView, 0, 4));
+    EXPECT_EQ(Selection(*firstView), u"0:4-0:4"_s);
+    EXPECT_EQ(TakeLog(), u"mouse down\n"_s);
 }

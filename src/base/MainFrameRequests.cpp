@@ -22,7 +22,7 @@ const Table& Requests()
 {
     static const Table table {
         // the output panel
-        Table::On<&R::WriteOutput, Arg::L>(WM_IDE_OUTPUT_TEXT),
+        Table::On<&R::WriteOutput, Arg::W, Arg::L>(WM_IDE_OUTPUT_TEXT),
         Table::On<&R::WriteOutputPiece, Arg::Posted>(WM_IDE_OUTPUT_TEXT_POSTED),
         Table::On<&R::ClearOutput, Arg::W, Arg::L>(WM_IDE_CLEAR_OUTPUT),
         Table::On<&R::OutputCount, Arg::L>(WM_IDE_GET_OUTPUT_COUNT),

@@ -46,8 +46,9 @@ public:
     virtual ~CMainFrameRequests() = default;
 
     // ---- the output panel ----
-    // WM_IDE_OUTPUT_TEXT
-    virtual void WriteOutput(const COutputTextRecord&) { }
+    // WM_IDE_OUTPUT_TEXT: `forward` (the message's wParam, set by the
+    // file-line reports) brings the text's tab forward while the panel shows.
+    virtual void WriteOutput(bool /*forward*/, const COutputTextRecord&) { }
     // WM_IDE_OUTPUT_TEXT_POSTED: one posted piece; the main window joins the
     // pieces still queued behind it.
     virtual void WriteOutputPiece(const COutputTextRecord&) { }

@@ -62,7 +62,7 @@ CMainFrameProtocol::~CMainFrameProtocol() = default;
 
 // ---- the output panel ----
 
-void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
+void CMainFrameProtocol::WriteOutput(bool forward, const COutputTextRecord& record)
 {
     if (m_frame.IsShuttingDown())
         return;
@@ -75,7 +75,7 @@ void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
             return;
         COutputEdit* target = record.target;
         target->AppendText(record.text, record.appendMode, false, record.commandFolder);
-        if ((record.show || target->m_autoActivate) && (target->m_autoShow || panelVisible))
+        if ((forward || record.show || target->m_autoActivate) && (target->m_autoShow || panelVisible))
             panel->ActivateOutputWindow(false, target);
         if (target->m_mirror)
             sink->Write(record.text, record.appendMode, record.commandFolder);
@@ -87,7 +87,8 @@ void CMainFrameProtocol::WriteOutput(const COutputTextRecord& record)
     const std::vector<COutputEdit*> copies = OutputCopyList();
     for (COutputEdit* copy : copies)
         copy->AppendText(record.text, record.appendMode, false, record.commandFolder);
-    if (copies.empty() && (record.show || sink->GetAutoActivate()) && (sink->GetAutoShow() || panelVisible))
+    if (copies.empty() && (forward || record.show || sink->GetAutoActivate())
+        && (sink->GetAutoShow() || panelVisible))
         panel->ActivateOutputWindow(false, sink->GetEdit());
     sink->Write(record.text, record.appendMode, record.commandFolder);
     if (sink->GetEdit() && !panel->IsActiveTabWindow(sink->GetEdit()))
@@ -123,7 +124,7 @@ void CMainFrameProtocol::WriteOutputPiece(const COutputTextRecord& first)
     bool beep = false;
     const auto flush = [&] {
         if (group)
-            WriteOutput(*group);
+            WriteOutput(false, *group);
         if (beep)
             QApplication::beep();
         group.reset();

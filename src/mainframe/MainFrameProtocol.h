@@ -24,7 +24,7 @@ public:
     platform::TargetHandle Handle() const { return m_registration.Handle(); }
 
     // ---- the output panel ----
-    void WriteOutput(const COutputTextRecord& record) override;
+    void WriteOutput(bool forward, const COutputTextRecord& record) override;
     void WriteOutputPiece(const COutputTextRecord& piece) override;
     void ClearOutput(bool activate, const COutputTextRecord* record) override;
     int OutputCount(COutputEdit* edit) override;

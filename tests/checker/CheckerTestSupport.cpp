@@ -17,7 +17,7 @@ CheckerOutputCapture::CheckerOutputCapture()
 {
 }
 
-void CheckerOutputCapture::WriteOutput(const COutputTextRecord& record)
+void CheckerOutputCapture::WriteOutput(bool, const COutputTextRecord& record)
 {
     QString text = record.text;
     if (record.appendMode == OUTPUT_APPEND_LINE)

@@ -21,7 +21,7 @@ public:
     QString Text() const { return m_text; }
     void Clear() { m_text.clear(); }
 
-    void WriteOutput(const COutputTextRecord& record) override;
+    void WriteOutput(bool forward, const COutputTextRecord& record) override;
 
 private:
     QWidget m_window;

@@ -62,7 +62,7 @@ public:
         : m_registration(&m_anchor, *this)
     {
     }
-    void WriteOutput(const COutputTextRecord& record) override { outputs << record.text; }
+    void WriteOutput(bool, const COutputTextRecord& record) override { outputs << record.text; }
     void InvokeScriptCallback(const CScriptCallbackRecord& record) override { RunScriptCallback(record); }
     QStringList outputs;
 

@@ -194,6 +194,40 @@ TEST_F(FrameFixture, TargetedOutputAndClearingReachTheNamedTab)
     EXPECT_EQ(Results()->Text(), u"built\n"_s);
 }
 
+// A report of a file and line brings its tab forward while the panel shows,
+// so an error never lands in a tab behind another; plain text, or a report
+// inserted through the editor, leaves the tab in front where it is, and a
+// hidden panel stays hidden.
+TEST_F(FrameFixture, AFileLineReportBringsItsTabForwardWhileThePanelShows)
+{
+    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    COutputEdit* build = panel->FindOrCreateTab(u"Build"_s);
+    const struct {
+        std::function<void()> write;
+        bool forward;
+    } cases[] = {
+        { [] { WriteOutputText(u"plain"_s); }, false },
+        { [] { ReportFileLineMessage(u"inserted"_s, 3, u"/a/b.js"_s, OUTPUT_APPEND_INSERT); }, false },
+        { [] { ReportFileLineMessage(u"missing ;"_s, 3, u"/a/b.js"_s); }, true },
+        { [] { ReportFileLineMessageText(u"range"_s, u"7-9"_s, u"/a/b.js"_s, OUTPUT_APPEND_TEXT); }, true },
+    };
+    for (const auto& [write, forward] : cases) {
+        panel->ActivateOutputWindow(false, build);
+        ASSERT_TRUE(panel->IsActiveTabWindow(build));
+        write();
+        EXPECT_EQ(panel->IsActiveTabWindow(Results()), forward) << Results()->Text().toStdString();
+    }
+    // Into a tab of its own, the same.
+    panel->ActivateOutputWindow(false, Results());
+    ReportFileLineMessage(u"in the build"_s, 2, u"/a/b.js"_s, OUTPUT_APPEND_LINE, build);
+    EXPECT_TRUE(panel->IsActiveTabWindow(build));
+
+    m_frame->ShowOutputPanel(false);
+    ReportFileLineMessage(u"hidden"_s, 4, u"/a/b.js"_s);
+    EXPECT_FALSE(panel->isVisible());
+}
+
 // Only an editor has a caret: a window without one coming forward (a browser
 // view) leaves the caret pane empty instead of showing an editor's old place.
 TEST_F(FrameFixture, AWindowWithoutACaretInFrontEmptiesTheCaretPane)

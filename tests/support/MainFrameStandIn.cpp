@@ -2,7 +2,7 @@
 
 #include "base/OutputWriter.h"
 
-void CMainFrameStandIn::WriteOutput(const COutputTextRecord& record)
+void CMainFrameStandIn::WriteOutput(bool, const COutputTextRecord& record)
 {
     std::lock_guard guard(m_lock);
     m_output << record.text;

@@ -22,8 +22,8 @@ public:
     CMainFrameStandIn(const CMainFrameStandIn&) = delete;
     CMainFrameStandIn& operator=(const CMainFrameStandIn&) = delete;
 
-    void WriteOutput(const COutputTextRecord& record) override;
-    void WriteOutputPiece(const COutputTextRecord& piece) override { WriteOutput(piece); }
+    void WriteOutput(bool forward, const COutputTextRecord& record) override;
+    void WriteOutputPiece(const COutputTextRecord& piece) override { WriteOutput(false, piece); }
 
     // The output so far, each text as written.
     QStringList OutputTexts() const;

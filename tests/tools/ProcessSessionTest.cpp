@@ -106,11 +106,11 @@ public:
         : m_edit(edit)
     {
     }
-    void WriteOutput(const COutputTextRecord& record) override
+    void WriteOutput(bool forward, const COutputTextRecord& record) override
     {
         if (record.target == &m_edit)
             m_edit.AppendText(record.text, record.appendMode);
-        CMainFrameStandIn::WriteOutput(record);
+        CMainFrameStandIn::WriteOutput(forward, record);
     }
 
 private:

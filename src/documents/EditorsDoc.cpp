@@ -8,6 +8,7 @@
 #include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FolderTrust.h"
+#include "documents/FrameTitles.h"
 #include "documents/TextLoader.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
@@ -97,10 +98,10 @@ QString CEditorsDoc::BuildTitle() const
         return DisplayName(GetPathName()) + (IsModified() ? u"*"_s : QString());
     if (CEditorsDoc* linked = GetLinkedDocument(); linked && !linked->GetPathName().isEmpty())
         return DisplayName(linked->GetPathName()) + (linked->IsModified() ? u"*"_s : QString());
-    const QString& title = GetTitle();
-    if (IsModified() && !title.endsWith(u'*'))
-        return title + u'*';
-    return title;
+    // A document without a file keeps its mark in its title: it goes again
+    // once the document is back at its save point.
+    const QString title = WithoutModifiedMark(GetTitle());
+    return IsModified() ? title + u'*' : title;
 }
 
 void CEditorsDoc::SetTitle(const QString& title)

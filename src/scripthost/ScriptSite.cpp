@@ -399,12 +399,9 @@ void CScriptSite::OnScriptError(const ScriptError& error)
         file = m_parsedScripts[static_cast<std::size_t>(partIndex - 1)]->Path();
     if (file.isEmpty())
         file = m_filePath;
-    const QString message = FormatScriptError(error, GetTabSizeForFile(file));
-    if (!file.isEmpty())
-        ReportFileLineMessage(message, ScriptLineInPart(error.line), file);
-    else if (!message.isEmpty())
-        WriteOutputText(message, OUTPUT_APPEND_LINE);
-    // A generated CAL program names the template line its code came from.
+    // A generated CAL program names the template line its code came from:
+    // that line is reported first, so the next error and a double click lead
+    // into the template the user writes, not into the program made from it.
     if (partIndex >= 1 && partIndex <= static_cast<int>(m_parsedScripts.size())) {
         const CXParseScript& part = *m_parsedScripts[static_cast<std::size_t>(partIndex - 1)];
         const int index = ScriptLineInPart(error.line) - part.FirstScriptLine();
@@ -412,6 +409,11 @@ void CScriptSite::OnScriptError(const ScriptError& error)
             ReportFileLineMessage(
                 u"Error in the template: "_s + error.description, origin->line, origin->path);
     }
+    const QString message = FormatScriptError(error, GetTabSizeForFile(file));
+    if (!file.isEmpty())
+        ReportFileLineMessage(message, ScriptLineInPart(error.line), file);
+    else if (!message.isEmpty())
+        WriteOutputText(message, OUTPUT_APPEND_LINE);
 }
 
 QString CScriptSite::FormatScriptError(const ScriptError& error, int tabSize)

@@ -67,6 +67,22 @@ TEST_F(DocumentStateTest, TheSaveQuestionNamesAnUntitledDocumentWithoutItsModifi
     EXPECT_EQ(m_boxes.asked.last(), u"Save changes to %1?"_s.arg(WithoutModifiedMark(document->GetTitle())));
 }
 
+// A document never saved loses its modified mark when it is back at its
+// save point, as a file's does: undone, or marked unchanged by a script.
+TEST_F(DocumentStateTest, AnUntitledDocumentBackAtItsSavePointLosesItsModifiedMark)
+{
+    auto* document = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    ASSERT_NE(document, nullptr);
+    const QString title = document->GetTitle();
+    ASSERT_FALSE(title.endsWith(u'*'));
+    document->TextModel().InsertInLine({ 0, 0 }, u"typed"_s);
+    ASSERT_EQ(document->GetTitle(), title + u'*');
+    document->SetModifiedFlag(false);
+    EXPECT_EQ(document->GetTitle(), title);
+    document->SetModifiedFlag(true);
+    EXPECT_EQ(document->GetTitle(), title + u'*');
+}
+
 TEST_F(DocumentStateTest, EditFileAutoReloadAndTheCodePageAreToggles)
 {
     CSourceDoc* document = Open(Write(u"toggles.txt"_s, "x\n"));

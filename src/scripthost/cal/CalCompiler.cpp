@@ -1,7 +1,5 @@
 #include "scripthost/cal/CalCompiler.h"
 
-#include "base/OutputWriter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -185,7 +183,7 @@ void CCALCompiler::FinishReading()
 
 void CCALCompiler::ReportStop(const CCALStop& stop, const QString& path)
 {
-    m_log.Report(FormatFileLineMessage(stop.message, m_reader.Line(), path));
+    m_log.ReportAt(stop.message, m_reader.Line(), path);
 }
 
 QString CCALCompiler::WriteProgram(const QString& trailer)

@@ -63,6 +63,9 @@ struct CCALStop {
 class CCALMessageLog {
 public:
     void Report(const QString& message);
+    // A message about a line of a file: it brings the output forward, as
+    // every file-line report does, and leads back to that line.
+    void ReportAt(const QString& message, int line, const QString& path);
     void Clear() noexcept { m_messages.clear(); }
     const QStringList& Messages() const noexcept { return m_messages; }
 

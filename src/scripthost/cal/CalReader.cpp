@@ -1,6 +1,5 @@
 #include "scripthost/cal/CalReader.h"
 
-#include "base/OutputWriter.h"
 #include "scripthost/cal/CalCompiler.h"
 #include "scripthost/cal/CalEmitter.h"
 #include "scripthost/cal/CalMessages.h"
@@ -37,8 +36,7 @@ CCALReader::CCALReader(CCALEmitter& emitter, CCALMessageLog& log)
 void CCALReader::Warn(const QString& message)
 {
     const QString path = m_sources.empty() ? m_compiledPath : Source().path;
-    m_log.Report(
-        FormatFileLineMessage(message, Line(), path.isEmpty() ? CalCodeSegmentName.toString() : path));
+    m_log.ReportAt(message, Line(), path.isEmpty() ? CalCodeSegmentName.toString() : path);
 }
 
 void CCALReader::NotePosition()

@@ -6,6 +6,7 @@
 // and generates as a user asks.
 
 #include "EditorObjectsFixture.h"
+#include "base/OutputWriter.h"
 #include "editor/EditorRequests.h"
 #include "languages/KeywordMap.h"
 #include "languages/TemplateLanguage.h"
@@ -148,25 +149,33 @@ TEST_F(CalEditors, PreviewGeneratorWritesThePageIntoTheOutputEditor)
     EXPECT_TRUE(QFile::exists(PathOf(u"site/Scripts/page.html-template.script"_s)));
 }
 
-// A generator that throws a plain value names the program's line and the
-// template's line, each report on a line of its own in the output panel.
-TEST_F(CalEditors, AThrowingGeneratorNamesTheTemplateLineInTheOutputPanel)
+// A generator that throws a plain value names the template's line and the
+// program's line, each report on a line of its own in the output panel; the
+// template's comes first, so the next error leads into the template, not
+// into the program made from it.
+TEST_F(CalEditors, AThrowingGeneratorNamesTheTemplateLineFirstInTheOutputPanel)
 {
     CopyShippedScripts(u"Library/CAL"_s);
     ASSERT_NE(Preview(u"throws"_s, "first\n#{ ${ throw \"stop\"; } }\n"), nullptr);
-    const auto panelLines = [&] { return OutputPanelText().split(u'\n'); };
     const QString templateReport
         = u"throws.html-template\" Line 2: Error in the template: Exception thrown and not caught"_s;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OutputPanelText().contains(templateReport); }, 20000))
+    const QString programReport = u": Script Error: Exception thrown and not caught"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return OutputPanelText().contains(templateReport) && OutputPanelText().contains(programReport);
+        },
+        20000))
         << OutputPanelText().toStdString();
-    const QStringList lines = panelLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-        return line.startsWith(u"File \""_s) && line.endsWith(templateReport);
-    })) << OutputPanelText().toStdString();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+    const QStringList lines = OutputPanelText().split(u'\n');
+    const auto templateLine = std::find_if(lines.begin(), lines.end(),
+        [&](const QString& line) { return line.startsWith(u"File \""_s) && line.endsWith(templateReport); });
+    const auto programLine = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
         return line.startsWith(u"File \""_s) && line.contains(u"throws.html-template.script\" Line "_s)
-            && line.endsWith(u": Script Error: Exception thrown and not caught"_s);
-    })) << OutputPanelText().toStdString();
+            && line.endsWith(programReport);
+    });
+    ASSERT_NE(templateLine, lines.end()) << OutputPanelText().toStdString();
+    ASSERT_NE(programLine, lines.end()) << OutputPanelText().toStdString();
+    EXPECT_LT(templateLine - lines.begin(), programLine - lines.begin()) << OutputPanelText().toStdString();
 }
 
 // A program whose file is open in an editor is written into that editor,
@@ -356,6 +365,87 @@ TEST_F(CalTemplateWindows, AnErrorLeadsFromTheOutputPanelToTheTemplateLine)
     QApplication::processEvents();
     EXPECT_EQ(ActiveSourceDocument(), source);
     EXPECT_EQ(ViewOf(source)->SelStart().m_row, 2);
+}
+
+// The report of a mistake comes forward in the output panel, also when
+// another output tab was in front; the next error from the top of the
+// output leads to the template's line, also for a mistake that shows only
+// when the program made from the template runs.
+TEST_F(CalTemplateWindows, AnErrorComesForwardAndTheNextErrorLeadsIntoTheTemplate)
+{
+    const struct {
+        const char* text;
+        int row;
+    } templates[] = {
+        { "first\nsecond\n#foreach ($i $.rows)\n#end\n", 2 },
+        { "first\n#{ ${ throw \"stop\"; } }\n", 1 },
+    };
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    COutputEdit* results = panel->Sink()->GetEdit();
+    COutputEdit* build = panel->FindOrCreateTab(u"Build"_s);
+    int n = 0;
+    for (const auto& [text, row] : templates) {
+        const QString name = u"site/wrong%1.html-template"_s.arg(++n);
+        SCOPED_TRACE(name.toStdString());
+        CSourceDoc* source = OpenTemplate(name, text);
+        ASSERT_NE(source, nullptr);
+        ClearOutputText();
+        panel->ActivateOutputWindow(false, build);
+        QAction* generate = GeneratorItem(u"&Generate"_s);
+        ASSERT_NE(generate, nullptr);
+        generate->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(panel->IsActiveTabWindow(results)) << OutputPanelText().toStdString();
+
+        m_frame->DocumentArea()->setActiveSubWindow(nullptr);
+        results->SetCaretLine(0, 0, CaretScroll::Keep);
+        EXPECT_TRUE(results->GoToError(true)) << OutputPanelText().toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(ActiveSourceDocument(), source) << OutputPanelText().toStdString();
+        EXPECT_EQ(ViewOf(source)->SelStart().m_row, row);
+    }
+}
+
+// A preview whose template fails before it makes any text leaves no empty
+// window behind; a preview that made text is not a change of the user's, so
+// closing it asks nothing.
+TEST_F(CalTemplateWindows, PreviewLeavesNoEmptyWindowAndClosesWithoutAsking)
+{
+    CSourceDoc* wrong = OpenTemplate(u"site/early.html-template"_s, "#foreach ($i $.rows)\n#end\n");
+    ASSERT_NE(wrong, nullptr);
+    const int windows = int(m_frame->DocumentArea()->subWindowList().size());
+    GeneratorItem(u"&Preview"_s)->trigger();
+    QApplication::processEvents();
+    EXPECT_GE(OutputLineWith(u"early.html-template\" Line 1: "_s), 0) << OutputPanelText().toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_frame->DocumentArea()->subWindowList().size() == windows; }, 5000))
+        << "no empty preview stays";
+    EXPECT_EQ(ActiveSourceDocument(), wrong);
+
+    CSourceDoc* source = OpenTemplate(u"site/table.html-template"_s, TableTemplate);
+    ASSERT_NE(source, nullptr);
+    GeneratorItem(u"&Preview"_s)->trigger();
+    CSourceDoc* preview = ActiveSourceDocument();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview, source);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return DocumentText(*preview) == QString::fromUtf8(TablePage); }, 20000))
+        << DocumentText(*preview).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->IsModified(); }, 5000));
+
+    // A template that fails after some text shows that text, not modified either.
+    CSourceDoc* late = OpenTemplate(u"site/late.html-template"_s, "first\n#foreach ($i $.rows)\n#end\n");
+    ASSERT_NE(late, nullptr);
+    GeneratorItem(u"&Preview"_s)->trigger();
+    CSourceDoc* partial = ActiveSourceDocument();
+    ASSERT_NE(partial, nullptr);
+    ASSERT_NE(partial, late);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DocumentText(*partial).startsWith(u"first"_s); }, 20000))
+        << DocumentText(*partial).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !partial->IsModified(); }, 5000));
+    auto* window = dynamic_cast<QWidget*>(partial->FirstFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->windowTitle().endsWith(u'*')) << window->windowTitle().toStdString();
 }
 
 // The windows of the CAL template kinds carry a template icon of their own.

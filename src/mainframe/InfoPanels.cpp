@@ -5,6 +5,8 @@
 #include "mainframe/MainFrame.h"
 
 #include <QDockWidget>
+#include <QTimer>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +28,22 @@ CInfoPanelBar* CMainFrame::NewInfoPanel(const QString& name)
     panel->setProperty(ControlBarIdProperty, GetControlBarId(panel->Section()));
     panel->setAllowedAreas(Qt::AllDockWidgetAreas);
     // The window's saved state knows a panel of this name from an earlier run.
+    // Without one it takes the bottom quarter across the window's width:
+    // stacked under what the bottom area holds (the output panel), not
+    // squeezed in beside it. A hidden dock cannot be sized, so it takes its
+    // height when it first shows, whoever shows it.
     if (!restoreDockWidget(panel)) {
-        addDockWidget(Qt::BottomDockWidgetArea, panel);
-        resizeDocks({ panel }, { height() / 4 }, Qt::Vertical);
+        addDockWidget(Qt::BottomDockWidgetArea, panel, Qt::Vertical);
+        auto firstShow = std::make_shared<QMetaObject::Connection>();
+        *firstShow
+            = connect(panel, &QDockWidget::visibilityChanged, this, [this, panel, firstShow](bool shown) {
+                  if (!shown)
+                      return;
+                  disconnect(*firstShow);
+                  // Once the layout has placed the panel.
+                  QTimer::singleShot(
+                      0, panel, [this, panel] { resizeDocks({ panel }, { height() / 4 }, Qt::Vertical); });
+              });
     }
     m_infoPanels.emplace_back(panel);
     return panel;

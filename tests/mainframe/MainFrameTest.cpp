@@ -8,6 +8,7 @@
 #include "base/NamedFolders.h"
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
+#include "controls/InfoPanelBar.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
@@ -28,9 +29,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -419,6 +422,29 @@ TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)
     EXPECT_FALSE(m_frame->WorkspacePanel()->isVisible());
     // The main toolbar without the browser's Back and Next holds 32 items.
     EXPECT_EQ(m_frame->MainToolBar()->actions().size(), 32);
+}
+
+// A new info panel (the Java Debugger's, made at the first stop) takes the
+// bottom quarter of the window across its whole width, below the output
+// panel, not a narrow strip beside it.
+TEST_F(FrameFixture, ANewInfoPanelTakesTheWindowsWidthInItsBottomQuarter)
+{
+    m_frame->ActivateFrame(CWindowPlacement::SW_SHOWNORMAL);
+    m_frame->resize(1200, 800);
+    ASSERT_TRUE(m_frame->OutputPanel()->isVisible());
+    CInfoPanelBar* panel = m_frame->NewInfoPanel(u"Java Debugger"_s);
+    ASSERT_NE(panel, nullptr);
+    // The debugger's script does not show it: the window's layout does, and
+    // the panel takes its height once it shows.
+    QTest::qWaitFor(
+        [&] { return std::abs(panel->height() - m_frame->height() / 4) < m_frame->height() / 20; }, 2000);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GE(panel->width(), m_frame->width() * 9 / 10) << panel->width() << " of " << m_frame->width();
+    EXPECT_NEAR(panel->height(), m_frame->height() / 4, m_frame->height() / 20);
+    EXPECT_GE(panel->geometry().top(), m_frame->OutputPanel()->geometry().bottom())
+        << "below the output panel";
+    EXPECT_GE(m_frame->OutputPanel()->width(), m_frame->width() * 9 / 10)
+        << "the output panel keeps its width";
 }
 
 namespace {

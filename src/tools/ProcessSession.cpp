@@ -71,7 +71,7 @@ void CProcessSession::TakeTypedLines(COutputEdit* edit, const std::shared_ptr<CP
             const std::shared_ptr<CProcessSession> live = weak.lock();
             if (!live || !live->IsRunning())
                 return false;
-            live->QueueCommand({ line, false, {} });
+            live->QueueCommand({ line, false, {}, true });
             return true;
         });
     });
@@ -308,7 +308,7 @@ bool CProcessSession::WriteCommand(const CQueuedCommand& command)
 
 void CProcessSession::EchoCommand(const CQueuedCommand& command) const
 {
-    if (command.echo || EchoesEveryCommand())
+    if (!command.typed && (command.echo || EchoesEveryCommand()))
         Write(command.text, OUTPUT_APPEND_FRESH_LINE);
     else
         Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);

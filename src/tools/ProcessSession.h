@@ -31,6 +31,9 @@ struct CQueuedCommand {
     QString text;
     bool echo = false;
     CommandCallback callback;
+    // Typed by the user in the session's tab, where its text stands already:
+    // the echo only ends the line.
+    bool typed = false;
 };
 
 // What decides about a line of a queued-command session's child: the prompt

@@ -83,8 +83,12 @@ void CQueuedCommandSession::WriteCommands()
         // otherwise the one after a given-up command would go at once.
         m_lineStart = std::chrono::steady_clock::now();
         const QString text = m_current->text;
+        const bool typed = m_current->typed;
         lock.unlock();
-        if (m_echoAll && !text.isEmpty())
+        // A line the user typed stands in the tab already: it is only ended.
+        if (typed)
+            Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);
+        else if (m_echoAll && !text.isEmpty())
             Write(text, OUTPUT_APPEND_STREAM);
         const bool written = text.isEmpty() || WriteToChild(text);
         lock.lock();

@@ -142,6 +142,47 @@ TEST(CProcessSession, ALineTypedInTheTabGoesToTheSession)
     EXPECT_TRUE(edit.Text().startsWith(u"\n>>> print"_s)) << "no session: Enter breaks the line";
 }
 
+// A debugger's session that shows every command (as "Debug with jdb" does)
+// shows a line the user typed once: it stands in the tab already, and the
+// session only ends it.
+TEST(CProcessSession, ALineTypedInADebuggersTabShowsOnce)
+{
+    const QString child = u"sh -c \"while printf 'ready> '; read line; do echo got $line; done\""_s;
+    const std::pair<const char*, std::function<std::shared_ptr<CProcessSession>(COutputEdit*)>> kinds[] = {
+        { "queued commands",
+            [&](COutputEdit* edit) {
+                CQueuedSessionHandlers handlers;
+                handlers.promptTest = [](const QString& line) { return line.endsWith(u"ready> "_s); };
+                return CProcessSession::StartQueuedCommandSession(
+                    edit, {}, child, CProcessSession::EchoAll, std::move(handlers));
+            } },
+        { "debug",
+            [&](COutputEdit* edit) {
+                return CProcessSession::StartDebugSession(edit, {}, child, CProcessSession::EchoAll);
+            } },
+    };
+    for (const auto& [kind, start] : kinds) {
+        SCOPED_TRACE(kind);
+        COutputEditPanel edit;
+        edit.resize(600, 300);
+        edit.show();
+        CTabFrame frame(edit);
+        const std::shared_ptr<CProcessSession> session = start(&edit);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(PumpUntil([&] { return edit.Text().endsWith(u"ready> "_s); }))
+            << edit.Text().toStdString();
+        edit.SetCaretLine(edit.LineCount() - 1, 7, CaretScroll::IntoView);
+        QTest::keyClicks(&edit, u"Carol"_s);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return edit.Text().contains(u"got Carol\n"_s); }))
+            << edit.Text().toStdString();
+        EXPECT_EQ(edit.Text().count(u"Carol"_s), 2) << edit.Text().toStdString();
+        EXPECT_TRUE(edit.Text().startsWith(u"ready> Carol\ngot Carol\n"_s)) << edit.Text().toStdString();
+        session->Stop();
+        ASSERT_TRUE(PumpUntilEnded(session));
+    }
+}
+
 TEST(CProcessSession, LineBreaksBackspacesAndTheLastLineWithoutABreak)
 {
     CMainFrameStandIn frame;

@@ -16,15 +16,7 @@ QString CUndoRecord::GetRedoText() const
 
 QString CUndoRecord::GetRepeatText() const
 {
-    switch (RepeatLabelKind()) {
-    case RepeatLabel::Word:
-        return u"&Repeat "_s + MenuWord();
-    case RepeatLabel::Plain:
-        return u"&Repeat"_s;
-    case RepeatLabel::Empty:
-        break;
-    }
-    return QString();
+    return RepeatLabelKind() == RepeatLabel::Word ? u"&Repeat "_s + MenuWord() : u"&Repeat"_s;
 }
 
 bool CUndoGroup::ChangesText() const

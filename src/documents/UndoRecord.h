@@ -47,10 +47,10 @@ public:
     // folds): they leave the text, and so the save point, as it was.
     virtual bool ChangesText() const { return true; }
 
-    // How the Repeat item reads: with the menu word, as plain "&Repeat" (a
-    // record whose repeat may do something other than its name says), or
-    // empty (a group, which never repeats).
-    enum class RepeatLabel { Word, Plain, Empty };
+    // How the Repeat item reads: with the menu word, or as plain "&Repeat"
+    // (a record whose repeat may do something other than its name says, and
+    // a group, which never repeats: its item is off but keeps its label).
+    enum class RepeatLabel { Word, Plain };
     virtual RepeatLabel RepeatLabelKind() const { return RepeatLabel::Word; }
 
     // The length of the keystroke macro being recorded when the record was
@@ -90,7 +90,7 @@ public:
     const std::vector<std::unique_ptr<CUndoRecord>>& Records() const noexcept { return m_records; }
 
     QString MenuWord() const override { return m_name; }
-    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Empty; }
+    RepeatLabel RepeatLabelKind() const override { return RepeatLabel::Plain; }
     bool Do(CTextModel& model) override;
     void Undo(CTextModel& model) override;
     void Redo(CTextModel& model) override;

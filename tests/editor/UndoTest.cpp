@@ -143,6 +143,22 @@ TEST_F(UndoTest, AScriptCallGroupsItsEditsAndClearsTheRedoStack)
     ExpectIndexConsistent(m_document);
 }
 
+// A group never repeats: with one on top the Repeat item is off and still
+// reads "Repeat", not an empty label beside its key.
+TEST_F(UndoTest, RepeatAfterAGroupIsOffAndKeepsItsLabel)
+{
+    CSourceEdit* view = Edit("abc\n");
+    view->SetCaret(0, 3, CaretScroll::Keep);
+    EnterScriptCall();
+    Type(*view, u"d"_s);
+    LeaveScriptCall();
+    constexpr int EditRepeat = 57640;
+    const std::optional<CCommandState> state = CEditorUndoCommands(*view).Update(EditRepeat);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_FALSE(state->enabled);
+    EXPECT_EQ(state->text, u"&Repeat"_s);
+}
+
 TEST_F(UndoTest, EnterWithSimpleAutoIndentIsTwoSteps)
 {
     m_document = OpenText("\tif (x) {y}\n");
@@ -245,7 +261,7 @@ TEST(UndoRecordTexts, EachRecordNamesItsUndoRedoAndRepeatItems)
         { std::make_unique<CXPromoteAllUndo>(), u"&Undo XPromoteAll"_s, u"&Redo XPromoteAll"_s,
             u"&Repeat"_s },
         { std::make_unique<CUndoGroup>(u"Paste Indent"_s), u"&Undo Paste Indent"_s, u"&Redo Paste Indent"_s,
-            QString() },
+            u"&Repeat"_s },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.record->GetUndoText(), c.undo);

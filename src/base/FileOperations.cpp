@@ -404,6 +404,22 @@ std::int64_t FolderTreeSize(const QString& folder, bool skipHiddenFolders)
     return total;
 }
 
+bool IsNetworkFileSystemType(std::int64_t type) noexcept
+{
+    switch (type) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE (sshfs and other remote mounts)
+    case CODA_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString DriveKind(const QString& path)
 {
     struct statfs status { };
@@ -415,15 +431,9 @@ QString DriveKind(const QString& path)
             return u"unknown"_s;
         native = parent;
     }
-    switch (status.f_type) {
-    case NFS_SUPER_MAGIC:
-    case SMB_SUPER_MAGIC:
-    case 0xFF534D42: // CIFS
-    case 0xFE534D42: // SMB2
-    case 0x65735546: // FUSE (sshfs and other remote mounts)
-    case CODA_SUPER_MAGIC:
-    case AFS_SUPER_MAGIC:
+    if (IsNetworkFileSystemType(std::int64_t(status.f_type)))
         return u"network"_s;
+    switch (status.f_type) {
     case ISOFS_SUPER_MAGIC:
     case 0x15013346: // UDF
         return u"cdrom"_s;

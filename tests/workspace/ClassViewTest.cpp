@@ -539,6 +539,45 @@ TEST_F(ClassView, FlattenedPackagesAreNamedByTheirDottedPathsAndASourceIsSelecte
     builder->Join();
 }
 
+TEST_F(ClassView, FoldersShowOnlyWithAShownFileBelowThemUnlessThePreferenceAsks)
+{
+    WriteFile(Root() + u"/com/acme/deep/Main.java"_s, "class Main { }\n");
+    WriteFile(Root() + u"/data/blob.unknownkind"_s, "not shown");
+    ASSERT_TRUE(QDir().mkpath(Root() + u"/empty/inner"_s));
+    for (const bool include : { false, true }) {
+        SCOPED_TRACE(include);
+        ScopedPreference preference(u"Include empty folders in project views"_s, include);
+        for (const bool flatten : { false, true }) {
+            CModelTree tree;
+            const TreeItemHandle root = tree.AddRoot(Root());
+            std::optional<CClassTreeBuilder> builder;
+            {
+                ScopedPreference flattened(u"Flatten the package structure in the class view"_s, flatten);
+                builder.emplace(tree, nullptr, true);
+            }
+            builder->Start(root, Root());
+            builder->SignalVisible();
+            const QStringList expected = flatten
+                ? (include ? QStringList { QString(), u"com"_s, u"com.acme"_s, u"com.acme.deep"_s, u"data"_s,
+                       u"empty"_s, u"empty.inner"_s }
+                           : QStringList { QString(), u"com.acme.deep"_s })
+                : (include ? QStringList { u"com"_s, u"data"_s, u"empty"_s } : QStringList { u"com"_s });
+            EXPECT_TRUE(WaitFor([&] { return tree.Labels(root) == expected; }))
+                << flatten << ": " << tree.Labels(root).join(u", ").toStdString();
+            if (!flatten && !include) {
+                // The way down to the source shows level by level.
+                for (const QString& name : { u"com"_s, u"acme"_s, u"deep"_s, u"Main"_s }) {
+                    tree.ExpandLazyFolders(*builder);
+                    EXPECT_TRUE(WaitFor([&] { return tree.Paths(root).join(u'\n').contains(u'/' + name); }))
+                        << name.toStdString();
+                }
+            }
+            builder->Stop();
+            builder->Join();
+        }
+    }
+}
+
 TEST_F(ClassView, SelectingASourceListsTheFoldersOnTheWayAndFindsItsClass)
 {
     WriteFile(Root() + u"/com/acme/Main.java"_s, "public class Main { }\n");

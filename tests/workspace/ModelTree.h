@@ -10,7 +10,7 @@
 
 // A tree in memory with the control's rules: items in sibling order, each
 // with its record and children button. User-interface thread only.
-class CModelTree final : public ITreeTarget {
+class CModelTree : public ITreeTarget {
 public:
     CModelTree() { m_nodes[NoTreeItem]; }
 

@@ -2,17 +2,26 @@
 // folders created and removed while they run, and stop without hanging.
 
 #include "ModelTree.h"
+#include "ScopedPreference.h"
+#include "base/FileOperations.h"
 #include "platform/MessageHub.h"
+#include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/tree/FolderTreeBuilder.h"
+#include "workspace/tree/NetworkFolders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <map>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::WriteFile;
@@ -52,6 +61,67 @@ protected:
     }
 
     QTemporaryDir m_folder;
+};
+
+// Serves the builders' tree calls until the condition holds (or the time passed).
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
+{
+    return platform::MessageHub::WaitPumping(done, platform::WaitTime(milliseconds)) || done();
+}
+
+std::uint64_t InodeOf(const QString& path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::uint64_t(status.st_ino) : 0;
+}
+
+// The inodes that this process watches for changes, as the kernel lists
+// the watches of each inotify descriptor.
+std::set<std::uint64_t> WatchedInodes()
+{
+    std::set<std::uint64_t> inodes;
+    const QStringList descriptors = QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System);
+    for (const QString& descriptor : descriptors) {
+        char target[64] = {};
+        const QByteArray link = "/proc/self/fd/" + descriptor.toLatin1();
+        if (::readlink(link.constData(), target, sizeof target - 1) <= 0
+            || QByteArray(target) != "anon_inode:inotify")
+            continue;
+        QFile info(u"/proc/self/fdinfo/"_s + descriptor);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            const qsizetype at = line.indexOf(" ino:");
+            if (!line.startsWith("inotify ") || at < 0)
+                continue;
+            const QByteArray number = line.mid(at + 5, line.indexOf(' ', at + 5) - at - 5);
+            inodes.insert(number.toULongLong(nullptr, 16));
+        }
+    }
+    return inodes;
+}
+
+// Removes a folder as soon as an item of the label goes into the tree, as
+// if the folder went at that moment.
+class CRemovingTree final : public CModelTree {
+public:
+    CRemovingTree(QString label, QString folder)
+        : m_label(std::move(label))
+        , m_folder(std::move(folder))
+    {
+    }
+    TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
+        std::shared_ptr<CTreeItemRecord> record) override
+    {
+        const TreeItemHandle item = CModelTree::InsertItem(parent, after, label, std::move(record));
+        if (label == m_label)
+            QDir(m_folder).removeRecursively();
+        return item;
+    }
+
+private:
+    QString m_label;
+    QString m_folder;
 };
 
 TEST_F(TreeBuilder, FollowsATreeChangedByAnotherThreadWhileItRuns)
@@ -144,6 +214,134 @@ TEST_F(TreeBuilder, SelectListsTheFoldersOnTheWay)
     ASSERT_TRUE(platform::MessageHub::WaitPumping(
         [&] { return tree.Selected() != NoTreeItem; }, platform::WaitTime(30000)));
     EXPECT_EQ(tree.Record(tree.Selected())->path, Root() + u"/x/y/z.txt"_s);
+}
+
+TEST_F(TreeBuilder, AFolderReachedThroughALinkIsWatchedOnlyWhileThePreferenceAsks)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + u"/target"_s;
+    WriteFile(target + u"/inside/t.txt"_s, "x");
+    ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
+    // Listed after the link: once it shows, the link was met.
+    WriteFile(Root() + u"/zz.txt"_s, "x");
+    for (const bool watch : { false, true }) {
+        SCOPED_TRACE(watch);
+        ScopedPreference preference(u"Watch shortcut folders for changes"_s, watch);
+        CModelTree tree;
+        const TreeItemHandle root = tree.AddRoot(Root());
+        CFolderTreeBuilder builder(tree);
+        builder.Start(root, Root(), u".*."_s);
+        builder.SignalVisible();
+        ASSERT_TRUE(WaitFor([&] { return tree.Child(root, u"zz.txt"_s) != NoTreeItem; }));
+        const std::set<std::uint64_t> watched = WatchedInodes();
+        EXPECT_EQ(watched.count(InodeOf(Root())), 1u);
+        EXPECT_EQ(watched.count(InodeOf(target)), watch ? 1u : 0u);
+        EXPECT_EQ(watched.count(InodeOf(target + u"/inside"_s)), watch ? 1u : 0u);
+        if (watch) {
+            // Listed through the link and followed there.
+            tree.ExpandLazyFolders(builder);
+            ASSERT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/inside"_s); }));
+            tree.ExpandLazyFolders(builder);
+            WriteFile(target + u"/inside/new.txt"_s, "x");
+            EXPECT_TRUE(WaitFor([&] {
+                return tree.Paths(root).contains(Root() + u"/link/inside/new.txt"_s);
+            })) << tree.Paths(root).join(u'\n').toStdString();
+        }
+        builder.Stop();
+        builder.Join();
+    }
+}
+
+TEST_F(TreeBuilder, ALinkedFolderThatCannotBeWatchedIsReported)
+{
+    CMainFrameStandIn frame;
+    QTemporaryDir elsewhere;
+    const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + u"/target"_s;
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
+    ScopedPreference preference(u"Watch shortcut folders for changes"_s, true);
+    CRemovingTree tree(u"link"_s, target);
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CFolderTreeBuilder builder(tree);
+    builder.Start(root, Root(), u".*."_s);
+    builder.SignalVisible();
+    const QString expected = u"Warning - watched directory, "_s + target
+        + u", failed (error: No such file or directory)\n"_s
+        + u"You may want to turn off \"Watch shortcut folders for changes\" in View/Preferences...\n"_s;
+    EXPECT_TRUE(WaitFor([&] { return frame.Output() == expected; })) << frame.Output().toStdString();
+    builder.Stop();
+    builder.Join();
+}
+
+// Only a stand-in tells of NFS here; the program asks statfs (see NetworkFolders).
+TEST_F(TreeBuilder, ARootOnANetworkFileSystemIsListedAgainOnATimerAndTheUserIsToldOnce)
+{
+    CMainFrameStandIn frame;
+    QTemporaryDir second;
+    QTemporaryDir local;
+    const QString nfs[] = { Root(), second.path() };
+    struct Restore {
+        ~Restore()
+        {
+            SetFileSystemTypeQuery(nullptr);
+            ForgetNetworkFolderWarning();
+        }
+    } restore;
+    ForgetNetworkFolderWarning();
+    SetFileSystemTypeQuery([&](const QString& folder) -> std::optional<std::int64_t> {
+        return folder == local.path() ? EXT4_SUPER_MAGIC : NFS_SUPER_MAGIC;
+    });
+    struct Case {
+        QString folder;
+        int chosenInterval;
+        int interval;
+    };
+    const Case roots[] = {
+        { nfs[0], 0, NetworkFolderRefreshMs },
+        { nfs[1], 0, NetworkFolderRefreshMs },
+        { nfs[1], 5000, 5000 },
+        { local.path(), 0, 0 },
+    };
+    for (const Case& r : roots) {
+        SCOPED_TRACE(r.folder.toStdString());
+        WriteFile(r.folder + u"/a.txt"_s, "x");
+        CModelTree tree;
+        const TreeItemHandle item = tree.AddRoot(r.folder);
+        CFolderTreeBuilder builder(tree);
+        builder.SetInterval(r.chosenInterval);
+        builder.Start(item, r.folder, u".*."_s);
+        builder.SignalVisible();
+        ASSERT_TRUE(WaitFor([&] { return tree.Child(item, u"a.txt"_s) != NoTreeItem; }));
+        EXPECT_EQ(builder.Interval(), r.interval);
+        builder.Stop();
+        builder.Join();
+    }
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(frame.OutputTexts(),
+        (QStringList { u"Warning: Wait for directory change is not working on your remote directory"_s,
+            u"You should define an update interval - see Documents/Ide/How to/Add a new tools tab"_s,
+            u"A default temporary value of 30000 milliseconds has been set."_s }));
+}
+
+TEST(NetworkFolders, TheTypeIsTheOneStatfsTells)
+{
+    QTemporaryDir folder;
+    const std::optional<QByteArray> out
+        = testsupport::RunTool(u"stat"_s, { u"-f"_s, u"-c"_s, u"%t"_s, folder.path() });
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(
+        FileSystemType(folder.path()), std::optional<std::int64_t>(out->trimmed().toLongLong(nullptr, 16)));
+    EXPECT_FALSE(IsOnNetworkFileSystem(folder.path()));
+    EXPECT_EQ(FileSystemType(folder.path() + u"/missing"_s), std::nullopt);
+    struct Type {
+        std::int64_t type;
+        bool network;
+    };
+    for (const Type& t :
+        { Type { NFS_SUPER_MAGIC, true }, Type { SMB_SUPER_MAGIC, true }, Type { 0xFF534D42, true },
+            Type { 0xFE534D42, true }, Type { 0x65735546, true }, Type { EXT4_SUPER_MAGIC, false },
+            Type { TMPFS_MAGIC, false }, Type { BTRFS_SUPER_MAGIC, false } })
+        EXPECT_EQ(IsNetworkFileSystemType(t.type), t.network) << std::hex << t.type;
 }
 
 TEST(TreeBuilderRules, FileFilterAndSortedPosition)

@@ -3,6 +3,8 @@
 // package trees over real folders changed while their builders run, items by
 // path, and what a double-click opens.
 
+#include "ScopedPreference.h"
+#include "base/FolderLayout.h"
 #include "base/PanelRequestRecords.h"
 #include "base/SettingsProfile.h"
 #include "documents/DocumentLinks.h"
@@ -10,6 +12,10 @@
 #include "platform/Profile.h"
 #include "scripting/objects/application/Command.h"
 #include "scripting/objects/files/ScriptHotKeys.h"
+#include "scripting/objects/settings/Preferences.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
+#include "stores/PreferenceMaps.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "support/TreeItems.h"
@@ -861,6 +867,136 @@ TEST_F(FilesTab, HiddenFoldersShowWhenTheSettingAsksForThemHiddenFilesNever)
     const QPersistentModelIndex root = TopItem(package);
     ASSERT_TRUE(PumpUntil([&] { return ChildCount(root) == 4; }));
     EXPECT_EQ(ItemTexts(package, root), QStringList({ u"a.htm"_s, u"Main.htm"_s, u".hidden"_s, u"sub"_s }));
+}
+
+TEST_F(FilesTab, PackageTabShowsAFolderOnlyWithAShownFileBelowItUnlessThePreferenceAsks)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(u"src/empty/inner"_s)));
+    WriteFile(Path(u"src/binaries/y.bin"_s), "x");
+    WriteFile(Path(u"src/far/away/down/f.htm"_s), "x");
+    CPackageTreeView view(u"Package"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    const QPersistentModelIndex root = TopItem(view);
+    const QStringList withContent { u"a.htm"_s, u"Main.htm"_s, u"far"_s, u"sub"_s };
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == withContent; }))
+        << ItemTexts(view, root).join(u", ").toStdString();
+    // Each level on the way down to the shown file shows.
+    QPersistentModelIndex level = ChildItem(root, u"far"_s);
+    for (const QString& name : { u"away"_s, u"down"_s }) {
+        view.expand(level);
+        ASSERT_TRUE(PumpUntil([&] { return ChildItem(level, name).isValid(); })) << name.toStdString();
+        level = ChildItem(level, name);
+    }
+    {
+        ScopedPreference include(u"Include empty folders in project views"_s, true);
+        view.RecheckFolders();
+        EXPECT_TRUE(PumpUntil([&] {
+            return ItemTexts(view, root)
+                == QStringList { u"a.htm"_s, u"Main.htm"_s, u"binaries"_s, u"empty"_s, u"far"_s, u"sub"_s };
+        })) << ItemTexts(view, root).join(u", ").toStdString();
+    }
+    // Turned off again, the folders it let in go.
+    view.RecheckFolders();
+    EXPECT_TRUE(PumpUntil([&] { return ItemTexts(view, root) == withContent; }))
+        << ItemTexts(view, root).join(u", ").toStdString();
+    // A shown file arriving deep in an empty folder brings the folder in.
+    WriteFile(Path(u"src/empty/inner/g.htm"_s), "x");
+    EXPECT_TRUE(PumpUntil([&] {
+        return ItemTexts(view, root)
+            == QStringList { u"a.htm"_s, u"Main.htm"_s, u"empty"_s, u"far"_s, u"sub"_s };
+    })) << ItemTexts(view, root).join(u", ").toStdString();
+
+    // The folder tabs list every folder.
+    CFolderTreeView folders(u"Sources"_s);
+    folders.show();
+    ASSERT_TRUE(folders.Load(u"Sources"_s, QString(), Path(u"src"_s), 0));
+    const QPersistentModelIndex folderRoot = TopItem(folders);
+    EXPECT_TRUE(PumpUntil([&] { return ChildItem(folderRoot, u"binaries"_s).isValid(); }))
+        << ItemTexts(folders, folderRoot).join(u", ").toStdString();
+}
+
+// Changes behind a link are seen under the paths of the folder it leads to.
+TEST_F(FilesTab, AFolderBehindALinkShowsOnceAShownFileArrivesInIt)
+{
+    QTemporaryDir elsewhere;
+    WriteFile(elsewhere.filePath(u"x.htm"_s), "x");
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(u"sub"_s)));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), Path(u"src/link"_s)));
+    ScopedPreference watch(u"Watch shortcut folders for changes"_s, true);
+    CPackageTreeView view(u"Package"_s);
+    view.show();
+    view.OnProjectOpened(*m_project);
+    const QPersistentModelIndex root = TopItem(view);
+    ASSERT_TRUE(PumpUntil([&] { return ChildItem(root, u"link"_s).isValid(); }));
+    const QPersistentModelIndex link = ChildItem(root, u"link"_s);
+    view.expand(link);
+    ASSERT_TRUE(PumpUntil([&] { return ItemTexts(view, link) == QStringList { u"x.htm"_s }; }))
+        << ItemTexts(view, link).join(u", ").toStdString();
+    WriteFile(elsewhere.filePath(u"sub/y.htm"_s), "x");
+    EXPECT_TRUE(PumpUntil([&] {
+        return ItemTexts(view, link) == QStringList { u"x.htm"_s, u"sub"_s };
+    })) << ItemTexts(view, link).join(u", ").toStdString();
+}
+
+namespace {
+
+// A main window that opens the map files of the data folder, as the program's does.
+class CMapFilesFrame final : public CMainFrameStandIn {
+public:
+    bool OpenMapFile(COpenMapFileRequest& request) override { return OpenMapFileObject(request); }
+};
+
+} // namespace
+
+// The Preferences command writes the map and loads it again; the open tabs follow.
+TEST_F(FilesTab, ThePreferenceChangedInTheSettingsReachesTheOpenTabs)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(u"src/empty"_s)));
+    ASSERT_TRUE(QDir().mkpath(Path(u"data"_s)));
+    const CFolderLayout previous = CFolderLayout::Current();
+    CFolderLayout layout = previous;
+    layout.data = Path(u"data"_s);
+    CFolderLayout::Publish(layout);
+    CMapFilesFrame frame;
+    struct Restore {
+        CFolderLayout layout;
+        ~Restore()
+        {
+            CPreferenceMaps::Free();
+            CFolderLayout::Publish(layout);
+        }
+    } restore { previous };
+    LoadPreferences();
+    const std::shared_ptr<CMapFile> map = CPreferenceMaps::Preferences();
+    ASSERT_TRUE(map);
+
+    auto bar = MakeBar();
+    bar->CreateStandardTabs(Options());
+    bar->show();
+    bar->OnProjectOpened(*m_project);
+    std::vector<QTreeView*> trees;
+    for (const QString& name : { u"Package"_s, u"Class"_s }) {
+        const int index = bar->FindTabIndexByName(name);
+        ASSERT_GE(index, 0);
+        bar->SelectTab(index);
+        trees.push_back(qobject_cast<QTreeView*>(bar->Tab(index)->Widget()));
+        ASSERT_NE(trees.back(), nullptr);
+    }
+    const auto shows = [&](QTreeView* tree) { return ChildItem(TopItem(*tree), u"sub"_s).isValid(); };
+    const auto showsEmpty = [&](QTreeView* tree) { return ChildItem(TopItem(*tree), u"empty"_s).isValid(); };
+    for (QTreeView* tree : trees) {
+        ASSERT_TRUE(PumpUntil([&] { return shows(tree); }));
+        EXPECT_FALSE(showsEmpty(tree));
+    }
+    for (const bool include : { true, false }) {
+        map->SetBool(u"Include empty folders in project views"_s, include);
+        LoadPreferences();
+        for (QTreeView* tree : trees)
+            EXPECT_TRUE(PumpUntil([&] { return showsEmpty(tree) == include && shows(tree); }))
+                << tree->objectName().toStdString() << " " << include;
+    }
+    bar.reset();
 }
 
 // The panel going (as at the program's end), and the project closing before

@@ -267,9 +267,30 @@ void CClassTreeBuilder::CollectPackageFolders(const QString& folder, QStringList
 
 bool CClassTreeBuilder::FolderHasFiles(const QString& folder)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name);
-    return std::any_of(files.begin(), files.end(),
-        [this](const QFileInfo& file) { return AcceptFile(file.filePath()) && ShowsFile(file.fileName()); });
+    if (GetNamedPreference(u"Include empty folders in project views"_s, false))
+        return true;
+    QStringList files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::System, QDir::Name))
+        files.append(file.filePath());
+    return ShowsAnyFile(files);
+}
+
+// The types are sorted out here first, each type once, so the package is
+// asked only about files this tree would show.
+bool CClassTreeBuilder::ShowsAnyFile(const QStringList& files)
+{
+    QHash<QString, bool> shownTypes;
+    QStringList shown;
+    for (const QString& path : files) {
+        const QString name = PathHelpers::FileName(path);
+        const QString type = FileType(name);
+        auto known = shownTypes.find(type);
+        if (known == shownTypes.end())
+            known = shownTypes.insert(type, ShowsFile(name));
+        if (*known)
+            shown.append(path);
+    }
+    return !shown.isEmpty() && CFolderTreeBuilder::ShowsAnyFile(shown);
 }
 
 // In the flattened build a file's folder is a package node of its own.

@@ -88,6 +88,8 @@ protected:
         return !Package() || CFolderTreeBuilder::AcceptFile(path);
     }
     int SortGroup(bool isFolder) const override;
+    bool HidesFoldersWithoutContent() const override { return true; }
+    bool ShowsAnyFile(const QStringList& files) override;
 
 private:
     struct ParseScript {

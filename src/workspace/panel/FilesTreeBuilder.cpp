@@ -154,6 +154,7 @@ std::shared_ptr<CTreeItemRecord> CFilesTreeBuilder::FileRecord(const QString& pa
 
 void CFilesTreeBuilder::Run()
 {
+    PollWhenOnNetworkFileSystem();
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : u"files view"_s);
     watch.Start(CFolderWatch::Scope::FoldersAsListed);
     ListAll(watch);

@@ -9,10 +9,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A root of the Package tab: folders show when a file it shows lies below them.
+class CPackageTreeBuilder final : public CFolderTreeBuilder {
+public:
+    using CFolderTreeBuilder::CFolderTreeBuilder;
+
+protected:
+    bool HidesFoldersWithoutContent() const override { return true; }
+};
+
+} // namespace
+
 // A package's root lists its files first; a plain folder's, its folders.
 void CPackageTreeView::AddSourceRoot(const CRootRequest& request)
 {
-    AddRoot(std::make_unique<CFolderTreeBuilder>(*this, request.package, request.package != nullptr),
+    AddRoot(std::make_unique<CPackageTreeBuilder>(*this, request.package, request.package != nullptr),
         FolderRecord(request.label, request.folder), request.package, request.expanded, request.filter);
 }
 

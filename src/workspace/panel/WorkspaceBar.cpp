@@ -430,6 +430,15 @@ void CWorkspaceBar::OnPackageRemoved(CXPackage& package)
     ForEachTab([&](IWorkspaceTab& tab) { tab.OnPackageRemoved(package); });
 }
 
+void OnFolderPreferencesChanged()
+{
+    if (!g_workspaceBar)
+        return;
+    for (int index = 0; index < g_workspaceBar->TabCount(); ++index)
+        if (auto* view = dynamic_cast<CProjectView*>(g_workspaceBar->Tab(index)))
+            view->RecheckFolders();
+}
+
 void CWorkspaceBar::ShowBrowserPackage(CXPackage& package, bool shown)
 {
     ForEachTab([&](IWorkspaceTab& tab) {

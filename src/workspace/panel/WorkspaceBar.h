@@ -122,3 +122,8 @@ private:
 };
 
 extern CWorkspaceBar* g_workspaceBar;
+
+// "Include empty folders in project views" or "Watch shortcut folders for
+// changes" may have changed: every tree of the panel lists its folders again
+// and follows them. User-interface thread.
+void OnFolderPreferencesChanged();

@@ -2,6 +2,7 @@
 
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,8 +53,36 @@ void CBuilderSignals::RequestRefresh()
     {
         std::lock_guard lock(m_mutex);
         m_refresh = true;
+        m_changedAnywhere = true;
+        m_changedPaths.clear();
     }
     m_changed.notify_all();
+}
+
+void CBuilderSignals::RequestRefreshOf(const QStringList& changedPaths)
+{
+    // Past this many the paths cost more to sort out than a change anywhere.
+    constexpr qsizetype MostPaths = 10000;
+    {
+        std::lock_guard lock(m_mutex);
+        m_refresh = true;
+        if (!m_changedAnywhere)
+            m_changedPaths += changedPaths;
+        if (m_changedPaths.size() > MostPaths) {
+            m_changedAnywhere = true;
+            m_changedPaths.clear();
+        }
+    }
+    m_changed.notify_all();
+}
+
+std::optional<QStringList> CBuilderSignals::TakeChanges()
+{
+    std::lock_guard lock(m_mutex);
+    QStringList paths = std::exchange(m_changedPaths, QStringList());
+    if (std::exchange(m_changedAnywhere, false))
+        return std::nullopt;
+    return paths;
 }
 
 void CBuilderSignals::SignalWork()

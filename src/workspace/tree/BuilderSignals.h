@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +10,8 @@
 // The wake-up signals of one builder, shared (by shared pointer) with the
 // threads that wake it (its watchers) so that none of them can outlive them:
 // a stop request (also readable as a file descriptor, so a thread that polls
-// files wakes for it), a refresh request and the "work queued" state. Any
+// files wakes for it), a refresh request with the paths where the changes
+// were seen when the waker knows them, and the "work queued" state. Any
 // thread.
 class CBuilderSignals {
 public:
@@ -23,7 +25,14 @@ public:
     // Clears the keep-running flag first, then wakes every waiter.
     void RequestStop();
     bool KeepRunning() const noexcept { return m_keepRunning.load(); }
+    // A refresh for a change that may have been anywhere.
     void RequestRefresh();
+    // A refresh for changes seen at these paths (folders, or entries of
+    // folders); with none, a refresh for nothing changed on disk.
+    void RequestRefreshOf(const QStringList& changedPaths);
+    // The paths changed since the last call; none when a change may have
+    // been anywhere since.
+    std::optional<QStringList> TakeChanges();
     // Work stays signalled until ClearWorkWhenIdle finds the queue empty.
     void SignalWork();
     void ClearWork();
@@ -44,6 +53,8 @@ private:
     bool m_refresh = false; // guarded by m_mutex; taken by a wait
     bool m_work = false; // guarded by m_mutex
     bool m_visible = false; // guarded by m_mutex
+    QStringList m_changedPaths; // guarded by m_mutex
+    bool m_changedAnywhere = false; // guarded by m_mutex
     int m_stopDescriptor = -1; // an eventfd written once at the stop
 };
 

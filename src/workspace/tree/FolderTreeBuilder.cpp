@@ -1,10 +1,12 @@
 #include "workspace/tree/FolderTreeBuilder.h"
 
+#include "base/HelperPreferences.h"
 #include "platform/PathHelpers.h"
 #include "workspace/project/Package.h"
 #include "workspace/tree/FolderWatch.h"
 
 #include <QDir>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -31,25 +33,113 @@ bool CFolderTreeBuilder::AcceptFolder(const QString& path) const
     });
 }
 
+std::vector<bool> CFolderTreeBuilder::AcceptedFolders(const QStringList& folders) const
+{
+    if (!m_package)
+        return std::vector<bool>(std::size_t(folders.size()), true);
+    std::vector<bool> accepted = OnTree<std::vector<bool>>([&](ITreeTarget&) {
+        std::vector<bool> answers;
+        answers.reserve(std::size_t(folders.size()));
+        for (const QString& folder : folders)
+            answers.push_back(m_package->GetIncludeSubdirectories() && !m_package->IsExcludedFolder(folder));
+        return answers;
+    });
+    accepted.resize(std::size_t(folders.size())); // none after a stop
+    return accepted;
+}
+
+bool CFolderTreeBuilder::ShowsAnyFile(const QStringList& files)
+{
+    if (!m_package)
+        return std::any_of(
+            files.begin(), files.end(), [this](const QString& path) { return AcceptFile(path); });
+    return OnTree<bool>([&](ITreeTarget&) {
+        return std::any_of(
+            files.begin(), files.end(), [this](const QString& path) { return m_package->IsShownFile(path); });
+    });
+}
+
+CFolderContent& CFolderTreeBuilder::Content()
+{
+    if (!m_content) {
+        m_content.emplace(
+            CFolderContent::Tests { [this](const QStringList& files) { return ShowsAnyFile(files); },
+                [this](const QStringList& folders) { return AcceptedFolders(folders); },
+                [this] { return KeepRunning(); }, !IgnoresHiddenFolders() });
+    }
+    return *m_content;
+}
+
+namespace {
+
+bool IncludesEmptyFolders()
+{
+    return GetNamedPreference(u"Include empty folders in project views"_s, false);
+}
+
+} // namespace
+
+bool CFolderTreeBuilder::IsBehindLink(const QString& folder) const
+{
+    return QFileInfo(folder).canonicalFilePath() != m_canonicalRoot + folder.mid(WatchedRoot().size());
+}
+
+void CFolderTreeBuilder::BeginContentPass(bool timedOut)
+{
+    const std::optional<QStringList> changed = Signals()->TakeChanges();
+    if (m_content) {
+        if (!changed || timedOut) {
+            m_content->ForgetAll();
+        } else {
+            for (const QString& path : *changed)
+                m_content->Forget(path);
+            m_content->ForgetLinked();
+        }
+    }
+    const bool include = IncludesEmptyFolders();
+    m_recheckListedFolders = m_includedEmptyFolders && !include;
+    m_includedEmptyFolders = include;
+}
+
+void CFolderTreeBuilder::StartFolderWatch(const QString& folder, const QString& linkPath)
+{
+    if (!m_watch || folder.isEmpty() || m_watchedFolders.contains(folder))
+        return;
+    // While the preference is off nothing is kept, so a listing after it is
+    // turned on watches the folder.
+    if (!GetNamedPreference(u"Watch shortcut folders for changes"_s, true))
+        return;
+    m_watchedFolders.insert(folder, linkPath);
+    m_watch->WatchLinkedFolder(folder);
+}
+
 void CFolderTreeBuilder::Run()
 {
+    PollWhenOnNetworkFileSystem();
     // Watching first: a change during the first listing then asks for another.
     // A tree refreshed by its interval does without the watch's warning.
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : ViewKind());
     watch.Start();
+    m_watch = &watch;
+    m_canonicalRoot = QFileInfo(WatchedRoot()).canonicalFilePath();
+    m_includedEmptyFolders = IncludesEmptyFolders();
     m_listed[WatchedRoot()] = RootItem();
     ListFolder(RootItem(), WatchedRoot());
     while (KeepRunning()) {
         const CBuilderSignals::Wake wake = WaitForWork();
         if (wake == CBuilderSignals::Wake::Stop)
             break;
-        if (wake == CBuilderSignals::Wake::Refresh || wake == CBuilderSignals::Wake::TimeOut)
+        if (wake == CBuilderSignals::Wake::Refresh || wake == CBuilderSignals::Wake::TimeOut) {
+            BeginContentPass(wake == CBuilderSignals::Wake::TimeOut);
             ListAgain();
+            m_recheckListedFolders = false;
+        }
         ListQueuedFolders();
         if (const std::optional<QString> select = TakeSelectRequest())
             ServeSelect(*select);
         ClearWorkWhenIdle();
     }
+    m_watch = nullptr;
     watch.Join();
 }
 
@@ -96,6 +186,8 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | hidden, QDir::Name);
     m_listedInPass.insert(folder);
+    const bool hidesEmpty = HidesFoldersWithoutContent() && !IncludesEmptyFolders();
+    std::optional<bool> behindLink; // asked once, when a folder's content is
     std::vector<std::pair<TreeItemHandle, QString>> below; // the whole tree's next levels
     for (const QFileInfo& entry : entries) {
         if (!KeepRunning())
@@ -108,17 +200,28 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         }
         if (!AcceptFolder(path))
             continue;
+        // A link shows whatever lies behind it: the user made it to be seen.
+        const bool link = entry.isSymLink();
+        if (!link && hidesEmpty && TestsContent(LookupRecord(path) != nullptr)) {
+            if (!behindLink)
+                behindLink = IsBehindLink(folder);
+            if (!Content().HasContent(path, *behindLink))
+                continue;
+        }
+        const QString linked = link ? entry.canonicalFilePath() : QString();
         auto record = std::make_shared<CTreeItemRecord>();
         record->label = entry.fileName();
         record->path = path;
         record->isFolder = true;
-        const bool descend = m_wholeTree && !entry.isSymLink();
+        const bool descend = m_wholeTree && !link;
         record->lazy = !descend;
         record->sortGroup = SortGroup(true);
         bool inserted = false;
         const TreeItemHandle folderItem = StampOrInsert(item, std::move(record), &inserted);
         if (inserted && folderItem != NoTreeItem)
             RunOnTree([folderItem](ITreeTarget& tree) { tree.SetHasChildren(folderItem, true); });
+        if (link && folderItem != NoTreeItem)
+            StartFolderWatch(linked, path);
         if (descend && folderItem != NoTreeItem)
             below.emplace_back(folderItem, path);
     }

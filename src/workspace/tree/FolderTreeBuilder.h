@@ -1,11 +1,15 @@
 #pragma once
 
+#include "workspace/tree/FolderContent.h"
 #include "workspace/tree/TreeBuilder.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <map>
+#include <optional>
 
+class CFolderWatch;
 class CXPackage;
 class QFileInfo;
 
@@ -14,7 +18,12 @@ class QFileInfo;
 // again when the watched tree changes (or on Refresh), pruning what went.
 // Folders sort before files unless files come first. Hidden entries (names
 // that begin with '.') are left out; files pass the builder's file filter,
-// or, for a package's root, the package's own tests. Builder thread.
+// or, for a package's root, the package's own tests. In the trees that show
+// only folders with something to show (HidesFoldersWithoutContent), a folder
+// is listed only when a file the tree shows lies somewhere below it, unless
+// "Include empty folders in project views" is on. A link to a folder is
+// always listed, and the folder it leads to is watched while "Watch shortcut
+// folders for changes" is on. Builder thread.
 class CFolderTreeBuilder : public CTreeBuilder {
 public:
     // `package` outlives the builder: its root is removed (and the builder
@@ -44,6 +53,20 @@ protected:
     virtual int SortGroup(bool isFolder) const { return isFolder == m_filesFirst ? 1 : 0; }
     // The tree's name in the warning when its folder cannot be watched.
     virtual QString ViewKind() const;
+    // Whether folders show only when a file the tree shows lies below them
+    // (the Package and class-style tabs); the folder tabs list every folder.
+    virtual bool HidesFoldersWithoutContent() const { return false; }
+    // Whether the tree shows any of one folder's files (full paths): the
+    // package is asked once for all of them.
+    virtual bool ShowsAnyFile(const QStringList& files);
+    // Whether a new folder (or, in the pass after the preference was turned
+    // off, any folder) is listed only when it has content.
+    bool TestsContent(bool listed) const { return !listed || m_recheckListedFolders; }
+    // Whether a folder's path goes through a link (its changes are then
+    // reported under other paths).
+    bool IsBehindLink(const QString& folder) const;
+    // Watches the folder a link leads to, once, while the preference asks for it.
+    void StartFolderWatch(const QString& folder, const QString& linkPath);
     // Stamps the item of a path this builder made already, or inserts a new
     // one (telling so through `inserted`); answers the item.
     TreeItemHandle StampOrInsert(
@@ -51,6 +74,13 @@ protected:
     CXPackage* Package() const noexcept { return m_package; }
 
 private:
+    // Which of the folders a package includes (all, without a package); one trip to the package.
+    std::vector<bool> AcceptedFolders(const QStringList& folders) const;
+    CFolderContent& Content();
+    // Before a pass: the answers of the places that changed go (all of
+    // them after a time-out, or when the change may have been anywhere),
+    // and a preference turned off takes out the folders it let in.
+    void BeginContentPass(bool timedOut);
     void ListQueuedFolders();
     void ServeSelect(const QString& path);
     // The first child of the folder's item that stands for the path (a class of a source).
@@ -61,4 +91,10 @@ private:
     bool m_wholeTree = false;
     std::map<QString, TreeItemHandle> m_listed; // folders listed so far -> their items
     QSet<QString> m_listedInPass; // folders listed since the current pass began
+    std::optional<CFolderContent> m_content; // made at first use, when the settings are known
+    bool m_includedEmptyFolders = false; // the preference as the last pass found it
+    bool m_recheckListedFolders = false; // this pass also tests the folders listed already
+    CFolderWatch* m_watch = nullptr; // while Run runs
+    QString m_canonicalRoot; // the root's real path
+    QHash<QString, QString> m_watchedFolders; // folders reached through links -> a link's path
 };

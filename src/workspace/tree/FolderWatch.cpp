@@ -56,8 +56,9 @@ public:
                 continue;
             }
             m_folders[watch] = current;
+            // A link to a folder is its builder's to watch, or not (WatchLinkedFolder).
             for (const QString& name :
-                QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
                 pending.append(current + u'/' + name);
         }
         return error;
@@ -104,6 +105,14 @@ void CFolderWatch::ReportFailure(int error)
         OUTPUT_APPEND_TEXT, nullptr, 1);
 }
 
+void CFolderWatch::ReportLinkedFailure(const QString& folder, int error)
+{
+    PostOutputText(u"Warning - watched directory, %1, failed (error: %2)\n"_s.arg(
+                       folder, QString::fromLocal8Bit(std::strerror(error)).trimmed())
+            + u"You may want to turn off \"Watch shortcut folders for changes\" in View/Preferences...\n"_s,
+        OUTPUT_APPEND_TEXT, nullptr, 1);
+}
+
 CFolderWatch::~CFolderWatch()
 {
     Join();
@@ -131,6 +140,18 @@ void CFolderWatch::AddFolder(const QString& folder)
         ReportFailure(error);
 }
 
+void CFolderWatch::WatchLinkedFolder(const QString& folder)
+{
+    int error = 0;
+    {
+        std::lock_guard lock(m_watchesMutex);
+        // Without a watch set the thread ended: at a stop, nothing to say.
+        error = m_watches ? m_watches->AddTree(folder) : m_startError;
+    }
+    if (error)
+        ReportLinkedFailure(folder, error);
+}
+
 void CFolderWatch::Join()
 {
     if (m_thread.joinable())
@@ -141,7 +162,12 @@ void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
 {
     const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) {
-        ReportFailure(errno);
+        const int error = errno;
+        {
+            std::lock_guard lock(m_watchesMutex);
+            m_startError = error;
+        }
+        ReportFailure(error);
         ready.set_value();
         return;
     }
@@ -163,18 +189,34 @@ void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
         WaitWhileBuildersPaused(m_signals.get());
         if (!m_signals->KeepRunning() || !(waits[0].revents & POLLIN))
             continue;
+        // Where things changed, so that the builder asks again only about
+        // those places; a lost event (the queue overflowed) leaves it anywhere.
         bool changed = false;
+        bool anywhere = false;
+        QStringList paths;
         for (ssize_t size; (size = ::read(descriptor, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < size;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 changed = true;
-                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len > 0)
-                    WatchNewFolder(event->wd, QFile::decodeName(event->name));
+                const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+                QString folder;
+                if (!(event->mask & IN_Q_OVERFLOW)) {
+                    std::lock_guard lock(m_watchesMutex);
+                    folder = m_watches->FolderOf(event->wd);
+                }
+                if (folder.isEmpty())
+                    anywhere = true;
+                else
+                    paths.append(name.isEmpty() ? folder : folder + u'/' + name);
+                if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && !name.isEmpty())
+                    WatchNewFolder(event->wd, name);
             }
         }
-        if (changed)
+        if (changed && anywhere)
             m_signals->RequestRefresh();
+        else if (changed)
+            m_signals->RequestRefreshOf(paths);
     }
     {
         std::lock_guard lock(m_watchesMutex);

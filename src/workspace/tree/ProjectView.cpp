@@ -102,6 +102,12 @@ void CProjectView::Refresh()
         root.builder->Refresh();
 }
 
+void CProjectView::RecheckFolders()
+{
+    for (Root& root : m_roots)
+        root.builder->Signals()->RequestRefreshOf({});
+}
+
 void CProjectView::RemoveFolderRoot(const QString& path)
 {
     const QString folder = PathHelpers::NormalizeSeparators(path);

@@ -42,6 +42,9 @@ public:
     void OnPackageRemoved(CXPackage& package) override;
     void SetActivePackage(CXPackage* package) override;
     void Refresh() override;
+    // A preference about which folders trees show or watch changed: every
+    // root lists its folders again, without reading unchanged files again.
+    void RecheckFolders();
     void StopWork() override;
     int SelectItemByPath(const QString& path) override;
     int OpenItemByPath(const QString& path) override;

@@ -4,6 +4,7 @@
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "workspace/project/WorkspaceLinks.h"
+#include "workspace/tree/NetworkFolders.h"
 
 #include <algorithm>
 
@@ -84,6 +85,14 @@ CBuilderSignals::Wake CTreeBuilder::WaitForWork()
     const int interval = m_interval;
     return m_signals->WaitForWork(
         interval > 0 ? std::optional(std::chrono::milliseconds(interval)) : std::nullopt);
+}
+
+void CTreeBuilder::PollWhenOnNetworkFileSystem()
+{
+    if (m_interval != 0 || !IsOnNetworkFileSystem(m_watchedRoot))
+        return;
+    WarnOfNetworkFolderOnce();
+    m_interval = NetworkFolderRefreshMs;
 }
 
 TreeItemHandle CTreeBuilder::TakeQueuedFolder()

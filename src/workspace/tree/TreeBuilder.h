@@ -55,7 +55,8 @@ public:
     // Asks for the item of a path to be found (or built) and selected;
     // false while another request is pending.
     bool RequestSelect(const QString& path);
-    // The wait between wake-ups in milliseconds; 0 or less: none.
+    // The wait between wake-ups in milliseconds; 0 or less: none (but a
+    // root on a network file system gets one for 0, never below 0).
     void SetInterval(int milliseconds) noexcept { m_interval = milliseconds; }
     int Interval() const noexcept { return m_interval; }
 
@@ -113,6 +114,13 @@ protected:
     // Forgets the path unless it names another record than `record` (a
     // file's declarations carry the file's path without being its item).
     void ForgetPath(const QString& path, const CTreeItemRecord* record = nullptr);
+
+    // A root on a network file system hears nothing of changes made on
+    // other machines: unless the tab chose an interval, the tree is listed
+    // again every NetworkFolderRefreshMs, and the user is told once a run.
+    // Builder thread, before the watch starts (statfs may wait long for a
+    // server).
+    void PollWhenOnNetworkFileSystem();
 
     TreeItemHandle RootItem() const noexcept { return m_rootItem; }
     const QString& FileFilter() const noexcept { return m_fileFilter; }

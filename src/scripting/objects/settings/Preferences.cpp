@@ -19,6 +19,7 @@
 #include "stores/PreferenceMaps.h"
 #include "text/LineFoldStream.h"
 #include "tools/OutputEdit.h"
+#include "workspace/panel/WorkspaceBar.h"
 
 #include <QHash>
 #include <array>
@@ -287,6 +288,8 @@ void LoadOnUiThread()
     for (std::size_t i = 0; i < LayoutLabels.size(); ++i)
         before[i] = PreferenceSetting(LayoutLabels[i].toString());
     const bool highlightBefore = PreferenceSetting(u"Highlight current line"_s);
+    const bool emptyFoldersBefore = PreferenceSetting(u"Include empty folders in project views"_s);
+    const bool linkWatchBefore = PreferenceSetting(u"Watch shortcut folders for changes"_s);
 
     if (const std::shared_ptr<CMapFile> map = CPreferenceMaps::Preferences())
         ReadMap(*map);
@@ -309,6 +312,9 @@ void LoadOnUiThread()
         layoutChanged = layoutChanged || PreferenceSetting(LayoutLabels[i].toString()) != before[i];
     if (layoutChanged)
         RefreshEditors();
+    if (PreferenceSetting(u"Include empty folders in project views"_s) != emptyFoldersBefore
+        || PreferenceSetting(u"Watch shortcut folders for changes"_s) != linkWatchBefore)
+        OnFolderPreferencesChanged();
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // a project of that size sees it: the time until the root shows its first
 // files, the time until every file is listed, each set against `find` listing
 // the same tree in the same run, and the memory each listed item takes. The
-// tree is made once per run in its scratch folder.
+// Package tab over the same tree when none of its files is one the tab
+// shows: the time until the root has decided that its folder has nothing to
+// show, against `find` reading the tree once. The tree is made once per run
+// in its scratch folder.
 //
 //   workspace_bench [benchmark options]
 
@@ -10,6 +13,7 @@
 #include "platform/MessageHub.h"
 #include "workspace/panel/FilesTreeBuilder.h"
 #include "workspace/panel/FilesTreeView.h"
+#include "workspace/panel/PackageTreeView.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,8 +51,11 @@ bool MakeTree()
                 return false;
         }
     }
+    // A shown file beside the folder, listed after it: once it shows, the
+    // folder's content was decided.
+    QFile shown(TreeRoot + u"/zzz.htm"_s);
     QFile marker(done);
-    return marker.open(QIODevice::WriteOnly);
+    return shown.open(QIODevice::WriteOnly) && marker.open(QIODevice::WriteOnly);
 }
 
 void BM_FilesTab100kFiles(benchmark::State& state)
@@ -100,6 +107,45 @@ void BM_FilesTab100kFiles(benchmark::State& state)
     state.counters["bytes_per_item"] = bytesPerItem;
 }
 BENCHMARK(BM_FilesTab100kFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The worst case of leaving out folders with nothing to show: the whole
+// tree is read to find that no file below "src" is shown, once.
+void BM_PackageTabFolderWithoutShownFiles(benchmark::State& state)
+{
+    if (!MakeTree() || !QFileInfo::exists(TreeRoot + u"/zzz.htm"_s)) {
+        state.SkipWithError("the tree could not be made (remove it to have it made again)");
+        return;
+    }
+    const double find = ToolSeconds(u"find"_s, { TreeRoot, u"-name"_s, u"*.htm"_s }, 5);
+    double decided = 1e9;
+    QStringList shown;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto view = std::make_unique<CPackageTreeView>(u"Package"_s);
+        view->show();
+        view->Load(u"bench"_s, u".htm."_s, TreeRoot, 0);
+        const QAbstractItemModel& model = *view->model();
+        const QPersistentModelIndex root = model.index(0, 0);
+        view->expand(root);
+        platform::MessageHub::WaitPumping(
+            [&] { return model.rowCount(root) > 0; }, platform::WaitTime(600000));
+        decided = std::min(decided, double(clock.nsecsElapsed()) / 1e9);
+        shown.clear();
+        for (int row = 0; row < model.rowCount(root); ++row)
+            shown << model.index(row, 0, root).data().toString();
+        state.PauseTiming();
+        view->StopWork();
+        view.reset();
+        state.ResumeTiming();
+    }
+    if (shown != QStringList { u"zzz.htm"_s })
+        state.SkipWithError("the folder without shown files was listed");
+    state.counters["decided_s"] = decided;
+    state.counters["find_s"] = find;
+    state.counters["decided_x_find"] = find > 0 ? decided / find : 0;
+}
+BENCHMARK(BM_PackageTabFolderWithoutShownFiles)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The user-interface thread's share of filling the same list, without the
 // folders' reading: the batches as a quiet run's builder hands them over

@@ -26,7 +26,8 @@ public:
         std::shared_ptr<CTreeItemRecord> record) override
     {
         const TreeItemHandle item { 0, m_next++ };
-        m_nodes[item] = { parent, {}, label, std::move(record), false };
+        const bool lazy = record && record->lazy;
+        m_nodes[item] = { parent, {}, label, std::move(record), lazy };
         auto& siblings = m_nodes[parent].children;
         if (after == InsertFirst)
             siblings.insert(siblings.begin(), item);

@@ -233,15 +233,17 @@ TEST_F(TreeBuilder, AFolderReachedThroughALinkIsWatchedOnlyWhileThePreferenceAsk
         builder.Start(root, Root(), u".*."_s);
         builder.SignalVisible();
         ASSERT_TRUE(WaitFor([&] { return tree.Child(root, u"zz.txt"_s) != NoTreeItem; }));
-        const std::set<std::uint64_t> watched = WatchedInodes();
-        EXPECT_EQ(watched.count(InodeOf(Root())), 1u);
-        EXPECT_EQ(watched.count(InodeOf(target)), watch ? 1u : 0u);
-        EXPECT_EQ(watched.count(InodeOf(target + u"/inside"_s)), watch ? 1u : 0u);
+        EXPECT_EQ(WatchedInodes().count(InodeOf(Root())), 1u);
+        EXPECT_EQ(WatchedInodes().count(InodeOf(target)), watch ? 1u : 0u);
+        // Listed through the link, and followed there while the preference asks.
+        tree.ExpandLazyFolders(builder);
+        ASSERT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/inside"_s); }));
+        tree.ExpandLazyFolders(builder);
+        ASSERT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/inside/t.txt"_s); }))
+            << tree.Paths(root).join(u'\n').toStdString();
+        EXPECT_EQ(WatchedInodes().count(InodeOf(target)), watch ? 1u : 0u);
+        EXPECT_EQ(WatchedInodes().count(InodeOf(target + u"/inside"_s)), watch ? 1u : 0u);
         if (watch) {
-            // Listed through the link and followed there.
-            tree.ExpandLazyFolders(builder);
-            ASSERT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/inside"_s); }));
-            tree.ExpandLazyFolders(builder);
             WriteFile(target + u"/inside/new.txt"_s, "x");
             EXPECT_TRUE(WaitFor([&] {
                 return tree.Paths(root).contains(Root() + u"/link/inside/new.txt"_s);

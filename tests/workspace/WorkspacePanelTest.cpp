@@ -26,6 +26,7 @@
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceLinks.h"
+#include "workspace/tree/WorkspaceTreeModel.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -357,6 +358,39 @@ TEST_F(WorkspacePanel, EnterRunsAScriptThatCameAfterTheTabWasLoaded)
     emit view.activated(late);
     EXPECT_EQ(ran.size(), 2) << "the double-click runs it the same way";
     SetDocumentLinks(previous);
+}
+
+// A folder never listed shows its button from its insertion on, also when
+// the view lays its rows out before anything else reaches it.
+TEST_F(WorkspacePanel, AFolderNeverListedShowsItsButtonFromItsInsertion)
+{
+    CFolderTreeView view(u"Folders"_s);
+    view.resize(200, 300);
+    view.show();
+    const auto folder = [](const QString& label, bool lazy) {
+        auto record = std::make_shared<CTreeItemRecord>();
+        record->label = label;
+        record->path = u"/nowhere/"_s + label;
+        record->isFolder = true;
+        record->lazy = lazy;
+        return record;
+    };
+    const TreeItemHandle root = view.InsertItem(NoTreeItem, InsertLast, u"root"_s, folder(u"root"_s, false));
+    const TreeItemHandle listed = view.InsertItem(root, InsertLast, u"listed"_s, folder(u"listed"_s, false));
+    view.InsertItem(listed, InsertLast, u"child"_s, folder(u"child"_s, false));
+    const QPersistentModelIndex top = view.TreeModel().IndexOf(root);
+    view.expand(top);
+    QApplication::processEvents();
+    view.InsertItem(root, InsertLast, u"lazy"_s, folder(u"lazy"_s, true));
+    QApplication::processEvents();
+    // The branch area of each row: the lazy folder's shows what the folder with a child shows.
+    const auto branch = [&](const QString& label) {
+        const QRect item = view.visualRect(ChildItem(top, label));
+        return view.viewport()->grab(QRect(0, item.top(), item.left(), item.height())).toImage();
+    };
+    ASSERT_EQ(ItemTexts(view, top), (QStringList { u"listed"_s, u"lazy"_s }));
+    EXPECT_FALSE(branch(u"lazy"_s).isNull());
+    EXPECT_EQ(branch(u"lazy"_s), branch(u"listed"_s));
 }
 
 TEST_F(WorkspacePanel, MissingFolderShowsThePlaceholder)

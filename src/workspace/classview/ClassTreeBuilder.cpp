@@ -202,6 +202,8 @@ TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString&
 
 void CClassTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
+    // Before its sources are read ahead: a change after the reading wakes the builder.
+    WatchFolder(folder, IsBehindLink(folder));
     ++m_openListings;
     if (m_flatten && item == RootItem()) {
         ListPackages(folder);
@@ -250,6 +252,7 @@ void CClassTreeBuilder::ListPackages(const QString& root)
 // are not followed, so no loop is walked.
 void CClassTreeBuilder::CollectPackageFolders(const QString& folder, QStringList& folders)
 {
+    WatchFolder(folder, false);
     QStringList accepted;
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString path = folder + u'/' + entry.fileName();

@@ -156,7 +156,7 @@ void CFilesTreeBuilder::Run()
 {
     PollWhenOnNetworkFileSystem();
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : u"files view"_s);
-    watch.Start(CFolderWatch::Scope::FoldersAsListed);
+    watch.Start();
     ListAll(watch);
     while (KeepRunning()) {
         const CBuilderSignals::Wake wake = WaitForWork();

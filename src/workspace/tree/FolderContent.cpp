@@ -27,6 +27,8 @@ CFolderContent::Answer CFolderContent::Search(const QString& folder, bool behind
 {
     if (const auto known = m_known.find(folder); known != m_known.end())
         return known->second;
+    if (m_tests.beforeReading)
+        m_tests.beforeReading(folder, behindLink);
     DIR* listing = opendir(QFile::encodeName(folder).constData());
     if (!listing)
         return { false, behindLink, false }; // gone or unreadable: nothing to keep

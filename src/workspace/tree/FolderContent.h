@@ -30,6 +30,9 @@ public:
         std::function<bool()> keepRunning;
         // Dot-named folders are searched too.
         bool hiddenFolders = false;
+        // Runs with each folder just before it is read (`behindLink`: its
+        // path goes through a link); may be empty.
+        std::function<void(const QString& folder, bool behindLink)> beforeReading;
     };
 
     explicit CFolderContent(Tests tests);

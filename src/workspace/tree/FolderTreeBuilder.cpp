@@ -65,7 +65,8 @@ CFolderContent& CFolderTreeBuilder::Content()
         m_content.emplace(
             CFolderContent::Tests { [this](const QStringList& files) { return ShowsAnyFile(files); },
                 [this](const QStringList& folders) { return AcceptedFolders(folders); },
-                [this] { return KeepRunning(); }, !IgnoresHiddenFolders() });
+                [this] { return KeepRunning(); }, !IgnoresHiddenFolders(),
+                [this](const QString& folder, bool behindLink) { WatchFolder(folder, behindLink); } });
     }
     return *m_content;
 }
@@ -77,11 +78,28 @@ bool IncludesEmptyFolders()
     return GetNamedPreference(u"Include empty folders in project views"_s, false);
 }
 
+bool WatchesLinkedFolders()
+{
+    return GetNamedPreference(u"Watch shortcut folders for changes"_s, true);
+}
+
 } // namespace
 
 bool CFolderTreeBuilder::IsBehindLink(const QString& folder) const
 {
-    return QFileInfo(folder).canonicalFilePath() != m_canonicalRoot + folder.mid(WatchedRoot().size());
+    if (m_links.isEmpty())
+        return false;
+    for (QString at = folder; at.size() > WatchedRoot().size(); at.truncate(at.lastIndexOf(u'/'))) {
+        if (m_links.contains(at))
+            return true;
+    }
+    return false;
+}
+
+void CFolderTreeBuilder::WatchFolder(const QString& folder, bool behindLink)
+{
+    if (m_watch && (!behindLink || WatchesLinkedFolders()))
+        m_watch->AddFolder(folder);
 }
 
 void CFolderTreeBuilder::BeginContentPass(bool timedOut)
@@ -107,7 +125,7 @@ void CFolderTreeBuilder::StartFolderWatch(const QString& folder, const QString& 
         return;
     // While the preference is off nothing is kept, so a listing after it is
     // turned on watches the folder.
-    if (!GetNamedPreference(u"Watch shortcut folders for changes"_s, true))
+    if (!WatchesLinkedFolders())
         return;
     m_watchedFolders.insert(folder, linkPath);
     m_watch->WatchLinkedFolder(folder);
@@ -121,7 +139,6 @@ void CFolderTreeBuilder::Run()
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : ViewKind());
     watch.Start();
     m_watch = &watch;
-    m_canonicalRoot = QFileInfo(WatchedRoot()).canonicalFilePath();
     m_includedEmptyFolders = IncludesEmptyFolders();
     m_listed[WatchedRoot()] = RootItem();
     ListFolder(RootItem(), WatchedRoot());
@@ -187,7 +204,8 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | hidden, QDir::Name);
     m_listedInPass.insert(folder);
     const bool hidesEmpty = HidesFoldersWithoutContent() && !IncludesEmptyFolders();
-    std::optional<bool> behindLink; // asked once, when a folder's content is
+    const bool behindLink = IsBehindLink(folder);
+    WatchFolder(folder, behindLink);
     std::vector<std::pair<TreeItemHandle, QString>> below; // the whole tree's next levels
     for (const QFileInfo& entry : entries) {
         if (!KeepRunning())
@@ -202,12 +220,13 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
             continue;
         // A link shows whatever lies behind it: the user made it to be seen.
         const bool link = entry.isSymLink();
-        if (!link && hidesEmpty && TestsContent(LookupRecord(path) != nullptr)) {
-            if (!behindLink)
-                behindLink = IsBehindLink(folder);
-            if (!Content().HasContent(path, *behindLink))
-                continue;
-        }
+        if (link)
+            m_links.insert(path);
+        else if (!m_links.isEmpty())
+            m_links.remove(path);
+        if (!link && hidesEmpty && TestsContent(LookupRecord(path) != nullptr)
+            && !Content().HasContent(path, behindLink))
+            continue;
         const QString linked = link ? entry.canonicalFilePath() : QString();
         auto record = std::make_shared<CTreeItemRecord>();
         record->label = entry.fileName();
@@ -216,10 +235,7 @@ void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
         const bool descend = m_wholeTree && !link;
         record->lazy = !descend;
         record->sortGroup = SortGroup(true);
-        bool inserted = false;
-        const TreeItemHandle folderItem = StampOrInsert(item, std::move(record), &inserted);
-        if (inserted && folderItem != NoTreeItem)
-            RunOnTree([folderItem](ITreeTarget& tree) { tree.SetHasChildren(folderItem, true); });
+        const TreeItemHandle folderItem = StampOrInsert(item, std::move(record));
         if (link && folderItem != NoTreeItem)
             StartFolderWatch(linked, path);
         if (descend && folderItem != NoTreeItem)
@@ -241,15 +257,13 @@ void CFolderTreeBuilder::ListFile(TreeItemHandle item, const QFileInfo& file)
 }
 
 TreeItemHandle CFolderTreeBuilder::StampOrInsert(
-    TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record, bool* inserted)
+    TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record)
 {
     if (const auto known = LookupRecord(record->path)) {
         known->pass = Pass();
         return LookupItemByPath(record->path);
     }
     record->pass = Pass();
-    if (inserted)
-        *inserted = true;
     return InsertSorted(parent, std::move(record));
 }
 

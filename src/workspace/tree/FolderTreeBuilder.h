@@ -62,15 +62,17 @@ protected:
     // Whether a new folder (or, in the pass after the preference was turned
     // off, any folder) is listed only when it has content.
     bool TestsContent(bool listed) const { return !listed || m_recheckListedFolders; }
-    // Whether a folder's path goes through a link (its changes are then
-    // reported under other paths).
+    // Whether a folder's path below the root goes through a link that a
+    // listing met.
     bool IsBehindLink(const QString& folder) const;
+    // Watches a folder about to be read; one behind a link only while the
+    // preference asks for it.
+    void WatchFolder(const QString& folder, bool behindLink);
     // Watches the folder a link leads to, once, while the preference asks for it.
     void StartFolderWatch(const QString& folder, const QString& linkPath);
     // Stamps the item of a path this builder made already, or inserts a new
-    // one (telling so through `inserted`); answers the item.
-    TreeItemHandle StampOrInsert(
-        TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record, bool* inserted = nullptr);
+    // one; answers the item.
+    TreeItemHandle StampOrInsert(TreeItemHandle parent, std::shared_ptr<CTreeItemRecord> record);
     CXPackage* Package() const noexcept { return m_package; }
 
 private:
@@ -95,6 +97,6 @@ private:
     bool m_includedEmptyFolders = false; // the preference as the last pass found it
     bool m_recheckListedFolders = false; // this pass also tests the folders listed already
     CFolderWatch* m_watch = nullptr; // while Run runs
-    QString m_canonicalRoot; // the root's real path
+    QSet<QString> m_links; // the paths below the root that listings met as links to folders
     QHash<QString, QString> m_watchedFolders; // folders reached through links -> a link's path
 };

@@ -24,7 +24,8 @@ constexpr std::uint32_t WatchedChanges
 
 } // namespace
 
-// The inotify watches of one tree: descriptor -> folder, and the folders
+// The inotify watches of one tree: descriptor -> the paths it was asked for
+// (one folder reached through a link and directly has two), and the folders
 // (by their real path) already watched whole. Used under its watch's lock.
 class CWatchSet {
 public:
@@ -55,7 +56,7 @@ public:
                 error = error ? error : errno;
                 continue;
             }
-            m_folders[watch] = current;
+            Remember(watch, current);
             // A link to a folder is its builder's to watch, or not (WatchLinkedFolder).
             for (const QString& name :
                 QDir(current).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
@@ -72,19 +73,27 @@ public:
             = ::inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(), WatchedChanges);
         if (watch < 0)
             return errno;
-        m_folders[watch] = folder;
+        Remember(watch, folder);
         return 0;
     }
 
-    QString FolderOf(int watch) const
+    // The paths of a watch; none for one this set did not make.
+    QStringList FoldersOf(int watch) const
     {
         const auto it = m_folders.find(watch);
-        return it == m_folders.end() ? QString() : it->second;
+        return it == m_folders.end() ? QStringList() : it->second;
     }
 
 private:
+    void Remember(int watch, const QString& folder)
+    {
+        QStringList& paths = m_folders[watch];
+        if (!paths.contains(folder))
+            paths.append(folder);
+    }
+
     int m_descriptor;
-    std::unordered_map<int, QString> m_folders;
+    std::unordered_map<int, QStringList> m_folders;
     std::unordered_set<QString> m_watched;
 };
 
@@ -118,11 +127,11 @@ CFolderWatch::~CFolderWatch()
     Join();
 }
 
-void CFolderWatch::Start(Scope scope)
+void CFolderWatch::Start()
 {
     std::promise<void> ready;
     std::future<void> watching = ready.get_future();
-    m_thread = std::thread([this, scope, ready = std::move(ready)]() mutable { Watch(ready, scope); });
+    m_thread = std::thread([this, ready = std::move(ready)]() mutable { Watch(ready); });
     watching.wait();
 }
 
@@ -146,7 +155,7 @@ void CFolderWatch::WatchLinkedFolder(const QString& folder)
     {
         std::lock_guard lock(m_watchesMutex);
         // Without a watch set the thread ended: at a stop, nothing to say.
-        error = m_watches ? m_watches->AddTree(folder) : m_startError;
+        error = m_watches ? m_watches->AddFolder(folder) : m_startError;
     }
     if (error)
         ReportLinkedFailure(folder, error);
@@ -158,7 +167,7 @@ void CFolderWatch::Join()
         m_thread.join();
 }
 
-void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
+void CFolderWatch::Watch(std::promise<void>& ready)
 {
     const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) {
@@ -171,16 +180,11 @@ void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
         ready.set_value();
         return;
     }
-    int error = 0;
     {
         std::lock_guard lock(m_watchesMutex);
         m_watches = std::make_unique<CWatchSet>(descriptor);
-        if (scope == Scope::WholeTree)
-            error = m_watches->AddTree(m_folder);
     }
     ready.set_value();
-    if (error)
-        ReportFailure(error);
     alignas(inotify_event) char buffer[16384];
     while (m_signals->KeepRunning()) {
         pollfd waits[2] = { { descriptor, POLLIN, 0 }, { m_signals->StopDescriptor(), POLLIN, 0 } };
@@ -200,14 +204,13 @@ void CFolderWatch::Watch(std::promise<void>& ready, Scope scope)
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 changed = true;
                 const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
-                QString folder;
+                QStringList folders;
                 if (!(event->mask & IN_Q_OVERFLOW)) {
                     std::lock_guard lock(m_watchesMutex);
-                    folder = m_watches->FolderOf(event->wd);
+                    folders = m_watches->FoldersOf(event->wd);
                 }
-                if (folder.isEmpty())
-                    anywhere = true;
-                else
+                anywhere = anywhere || folders.isEmpty();
+                for (const QString& folder : folders)
                     paths.append(name.isEmpty() ? folder : folder + u'/' + name);
                 if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && !name.isEmpty())
                     WatchNewFolder(event->wd, name);
@@ -230,7 +233,9 @@ void CFolderWatch::WatchNewFolder(int parentWatch, const QString& name)
     int error = 0;
     {
         std::lock_guard lock(m_watchesMutex);
-        error = m_watches->AddTree(m_watches->FolderOf(parentWatch) + u'/' + name);
+        const QStringList folders = m_watches->FoldersOf(parentWatch);
+        if (!folders.isEmpty())
+            error = m_watches->AddTree(folders.constFirst() + u'/' + name);
     }
     if (error)
         ReportFailure(error);

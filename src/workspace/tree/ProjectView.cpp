@@ -430,7 +430,13 @@ TreeItemHandle CProjectView::InsertItem(TreeItemHandle parent, TreeItemHandle af
     std::shared_ptr<CTreeItemRecord> record)
 {
     QIcon icon = record ? ItemIcon(*record) : QIcon();
-    return m_model->Insert(parent, after, label, icon, std::move(record));
+    const bool lazy = record && record->lazy;
+    const TreeItemHandle item = m_model->Insert(parent, after, label, icon, std::move(record));
+    // In the same call: the view lays the new row out at its next turn and
+    // does not look at the button again when it is given later.
+    if (lazy)
+        m_model->SetHasChildrenButton(item, true);
+    return item;
 }
 
 // The model takes a batch in one insertion and one reordering; the view

@@ -51,6 +51,7 @@ inline constexpr TreeItemHandle InsertLast { 0, ~std::uint64_t(0) };
 class ITreeTarget {
 public:
     virtual ~ITreeTarget() = default;
+    // The item of a lazy record gets its children button at once.
     virtual TreeItemHandle InsertItem(TreeItemHandle parent, TreeItemHandle after, const QString& label,
         std::shared_ptr<CTreeItemRecord> record)
         = 0;

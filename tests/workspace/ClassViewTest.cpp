@@ -480,7 +480,7 @@ TEST_F(ClassView, WithoutIncrementalParsingEveryLevelIsBuiltAtOnceAndALinkLoopIs
     const TreeItemHandle root = tree.AddRoot(Root());
     std::optional<CClassTreeBuilder> builder;
     {
-        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false, true);
         builder.emplace(tree, nullptr, true);
     }
     builder->Start(root, Root());
@@ -517,7 +517,7 @@ TEST_F(ClassView, FlattenedPackagesAreNamedByTheirDottedPathsAndASourceIsSelecte
     const TreeItemHandle root = tree.AddRoot(Root());
     std::optional<CClassTreeBuilder> builder;
     {
-        ScopedPreference flatten(u"Flatten the package structure in the class view"_s, true);
+        ScopedPreference flatten(u"Flatten the package structure in the class view"_s, true, false);
         builder.emplace(tree, nullptr, true);
     }
     builder->Start(root, Root());
@@ -546,13 +546,14 @@ TEST_F(ClassView, FoldersShowOnlyWithAShownFileBelowThemUnlessThePreferenceAsks)
     ASSERT_TRUE(QDir().mkpath(Root() + u"/empty/inner"_s));
     for (const bool include : { false, true }) {
         SCOPED_TRACE(include);
-        ScopedPreference preference(u"Include empty folders in project views"_s, include);
+        ScopedPreference preference(u"Include empty folders in project views"_s, include, false);
         for (const bool flatten : { false, true }) {
             CModelTree tree;
             const TreeItemHandle root = tree.AddRoot(Root());
             std::optional<CClassTreeBuilder> builder;
             {
-                ScopedPreference flattened(u"Flatten the package structure in the class view"_s, flatten);
+                ScopedPreference flattened(
+                    u"Flatten the package structure in the class view"_s, flatten, false);
                 builder.emplace(tree, nullptr, true);
             }
             builder->Start(root, Root());
@@ -857,7 +858,7 @@ TEST_F(ClassView, AJavaFixtureTreeShowsEveryClassWithItsMembersAndPictures)
     const TreeItemHandle root = tree.AddRoot(Root());
     std::optional<CClassTreeBuilder> builder;
     {
-        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false, true);
         builder.emplace(tree, nullptr, true);
     }
     builder->Start(root, Root());
@@ -966,7 +967,7 @@ TEST_F(ClassView, AMixedTreeShowsEveryDeclarationOnceInOrderAndFollowsItsFiles)
     const TreeItemHandle root = tree.AddRoot(Root());
     std::optional<CClassTreeBuilder> builder;
     {
-        ScopedPreference incremental(u"Parse class views incrementally"_s, false);
+        ScopedPreference incremental(u"Parse class views incrementally"_s, false, true);
         builder.emplace(tree, nullptr, true);
     }
     builder->Start(root, Root());

@@ -401,7 +401,7 @@ TEST_F(ProjectFile, ANewProjectIsWrittenWholeAndSaveProjectKeepsItWhole)
 // template as the Project menu does, so the preference holds for them too.
 TEST_F(ProjectFile, WithoutProjectSupportAProjectFileDoesNotOpen)
 {
-    const ScopedPreference off(u"Install project support"_s, false);
+    const ScopedPreference off(u"Install project support"_s, false, true);
     QStringList boxes;
     platform::ScopedMessageBoxAnswerer answers([&](const QString& text, unsigned, const QString&) {
         boxes << text;

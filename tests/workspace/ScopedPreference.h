@@ -5,12 +5,14 @@
 #include <QString>
 #include <utility>
 
-// A named preference set for one test; the builders read theirs as they are made.
+// A named preference set for one test; the builders read theirs as they are
+// made. `builtIn` is the program's value of a preference never set, which
+// the test leaves behind in that case.
 class ScopedPreference {
 public:
-    ScopedPreference(QString name, bool value)
+    ScopedPreference(QString name, bool value, bool builtIn)
         : m_name(std::move(name))
-        , m_previous(GetNamedPreference(m_name, !value))
+        , m_previous(GetNamedPreference(m_name, builtIn))
     {
         SetNamedPreference(m_name, value);
     }

@@ -226,7 +226,7 @@ TEST_F(TreeBuilder, AFolderReachedThroughALinkIsWatchedOnlyWhileThePreferenceAsk
     WriteFile(Root() + u"/zz.txt"_s, "x");
     for (const bool watch : { false, true }) {
         SCOPED_TRACE(watch);
-        ScopedPreference preference(u"Watch shortcut folders for changes"_s, watch);
+        ScopedPreference preference(u"Watch shortcut folders for changes"_s, watch, true);
         CModelTree tree;
         const TreeItemHandle root = tree.AddRoot(Root());
         CFolderTreeBuilder builder(tree);
@@ -261,7 +261,7 @@ TEST_F(TreeBuilder, ALinkedFolderThatCannotBeWatchedIsReported)
     const QString target = QFileInfo(elsewhere.path()).canonicalFilePath() + u"/target"_s;
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
-    ScopedPreference preference(u"Watch shortcut folders for changes"_s, true);
+    ScopedPreference preference(u"Watch shortcut folders for changes"_s, true, true);
     CRemovingTree tree(u"link"_s, target);
     const TreeItemHandle root = tree.AddRoot(Root());
     CFolderTreeBuilder builder(tree);

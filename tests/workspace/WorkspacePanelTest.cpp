@@ -923,7 +923,7 @@ TEST_F(FilesTab, PackageTabShowsAFolderOnlyWithAShownFileBelowItUnlessThePrefere
         level = ChildItem(level, name);
     }
     {
-        ScopedPreference include(u"Include empty folders in project views"_s, true);
+        ScopedPreference include(u"Include empty folders in project views"_s, true, false);
         view.RecheckFolders();
         EXPECT_TRUE(PumpUntil([&] {
             return ItemTexts(view, root)
@@ -957,7 +957,7 @@ TEST_F(FilesTab, AFolderBehindALinkShowsOnceAShownFileArrivesInIt)
     WriteFile(elsewhere.filePath(u"x.htm"_s), "x");
     ASSERT_TRUE(QDir().mkpath(elsewhere.filePath(u"sub"_s)));
     ASSERT_TRUE(QFile::link(elsewhere.path(), Path(u"src/link"_s)));
-    ScopedPreference watch(u"Watch shortcut folders for changes"_s, true);
+    ScopedPreference watch(u"Watch shortcut folders for changes"_s, true, true);
     CPackageTreeView view(u"Package"_s);
     view.show();
     view.OnProjectOpened(*m_project);

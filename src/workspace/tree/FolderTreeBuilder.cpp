@@ -134,8 +134,9 @@ void CFolderTreeBuilder::StartFolderWatch(const QString& folder, const QString& 
 void CFolderTreeBuilder::Run()
 {
     PollWhenOnNetworkFileSystem();
-    // Watching first: a change during the first listing then asks for another.
-    // A tree refreshed by its interval does without the watch's warning.
+    // Each folder is watched just before it is read: a change during a
+    // listing then asks for another. A tree refreshed by its interval does
+    // without the watch's warning.
     CFolderWatch watch(Signals(), WatchedRoot(), Interval() > 0 ? QString() : ViewKind());
     watch.Start();
     m_watch = &watch;
@@ -198,14 +199,15 @@ void CFolderTreeBuilder::ListAgain()
 
 void CFolderTreeBuilder::ListFolder(TreeItemHandle item, const QString& folder)
 {
+    // Watched before it is read: a change after the reading wakes the builder.
+    const bool behindLink = IsBehindLink(folder);
+    WatchFolder(folder, behindLink);
     // Hidden files are left out; hidden folders unless the setting asks for them.
     const QDir::Filters hidden = IgnoresHiddenFolders() ? QDir::Filters() : QDir::Hidden;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | hidden, QDir::Name);
     m_listedInPass.insert(folder);
     const bool hidesEmpty = HidesFoldersWithoutContent() && !IncludesEmptyFolders();
-    const bool behindLink = IsBehindLink(folder);
-    WatchFolder(folder, behindLink);
     std::vector<std::pair<TreeItemHandle, QString>> below; // the whole tree's next levels
     for (const QFileInfo& entry : entries) {
         if (!KeepRunning())

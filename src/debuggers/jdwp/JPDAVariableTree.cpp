@@ -4,6 +4,7 @@
 #include "controls/TreeItem.h"
 #include "controls/TreeNode.h"
 #include "controls/TreeTable.h"
+#include "controls/TreeTableModel.h"
 #include "debuggers/jdwp/JPDAClassReference.h"
 #include "debuggers/jdwp/JPDAQuery.h"
 #include "debuggers/jdwp/JPDASession.h"
@@ -46,6 +47,19 @@ DispatchRef<CXTreeNode> AppendNode(CXTreeNode& parent, const QString& name)
     return node;
 }
 
+// Deletes the node's item with everything below it (user-interface thread);
+// the node becomes a deleted node.
+void DeleteItemOf(CXTreeNode& node)
+{
+    CTreeItem* item = node.Item();
+    if (node.IsDeleted() || !item || !item->Parent())
+        return;
+    if (CTreeTableModel* model = item->Model())
+        model->DeleteItem(item);
+    else
+        item->Parent()->Take(item).reset();
+}
+
 void RunOnUi(const std::function<void()>& work)
 {
     MessageHub::Instance().RunOnUiThread(work);
@@ -80,14 +94,16 @@ CJPDAVariableTree::Shown CJPDAVariableTree::Describe(
     return shown;
 }
 
-DispatchRef<CXTreeNode> CJPDAVariableTree::Present(CXTreeNode& node, const Shown& shown) const
+void CJPDAVariableTree::Present(CXTreeNode& node, const Shown& shown)
 {
     node.SetColumnText(shown.name, 0);
     node.SetColumnText(shown.text, 1);
     node.SetColumnText(shown.typeName, 2);
     node.SetEnabled(shown.enabled, true);
-    if (!shown.expandable)
-        return {};
+}
+
+DispatchRef<CXTreeNode> CJPDAVariableTree::MakePlaceholder(CXTreeNode& node) const
+{
     DispatchRef<CXTreeNode> placeholder = AppendNode(node, Placeholder);
     placeholder->SetNeedsDefining(true);
     const DispatchRef<CXTreeNode> parent(&node);
@@ -106,13 +122,10 @@ DispatchRef<CXTreeNode> CJPDAVariableTree::Present(CXTreeNode& node, const Shown
     return placeholder;
 }
 
-CXRootTreeNode* CJPDAVariableTree::BuildFrameVariables(
+std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::FrameRows(
     CJPDASession& session, const CJPDAObjectID& thread, CJPDAFrame& frame)
 {
-    if (FrameText(session, frame).isEmpty())
-        return nullptr;
-    CJPDAMethod& method = *frame.method;
-    LoadVariableTable(session, method);
+    const CJPDAMethod& method = *frame.method;
     const qint64 index = qint64(frame.location.index);
     std::vector<const CJPDAVariable*> inScope;
     for (const CJPDAVariable& variable : method.variables) {
@@ -121,7 +134,7 @@ CXRootTreeNode* CJPDAVariableTree::BuildFrameVariables(
     }
     const std::vector<CJPDAValue> values
         = FrameValues(session, thread, frame.frameID, inScope).value_or(std::vector<CJPDAValue> {});
-    std::vector<Shown> children;
+    std::vector<Shown> rows;
     size_t next = 0;
     for (const CJPDAVariable& variable : method.variables) {
         const bool shownInScope = next < inScope.size() && inScope[next] == &variable;
@@ -132,20 +145,38 @@ CXRootTreeNode* CJPDAVariableTree::BuildFrameVariables(
         Shown shown = Describe(session, variable.name, variable.signature, value);
         shown.enabled = shownInScope;
         shown.expandable = shown.expandable && shownInScope;
-        children.push_back(std::move(shown));
+        rows.push_back(std::move(shown));
     }
-    if (children.empty())
-        children.push_back({ NoVariables });
+    if (rows.empty())
+        rows.push_back({ NoVariables });
+    return rows;
+}
 
-    m_nodes.clear();
-    m_values.clear();
-    RunOnUi([&] { m_root = CXTreeTable::NewDetachedRootNode(); });
-    ShowChildren(*m_root, nullptr, {}, children);
-    return m_root.get();
+CXRootTreeNode* CJPDAVariableTree::BuildFrameVariables(
+    CJPDASession& session, const CJPDAObjectID& thread, CJPDAFrame& frame)
+{
+    if (FrameText(session, frame).isEmpty())
+        return nullptr;
+    LoadVariableTable(session, *frame.method);
+    MethodTree& tree = m_trees[frame.method];
+    // The values of one frame at one stop are read once, however often the
+    // frame is shown; a recursive call's frames share the method's tree.
+    if (tree.root && tree.suspendCount == session.SuspendCount() && tree.frame.Equals(frame.frameID))
+        return tree.root.get();
+    const std::vector<Shown> rows = FrameRows(session, thread, frame);
+    if (!tree.root) {
+        RunOnUi([&] { tree.root = CXTreeTable::NewDetachedRootNode(); });
+        tree.rows = MakeRows(*tree.root, nullptr, {}, rows);
+    } else {
+        RefreshRows(session, *tree.root, tree.rows, rows, {});
+    }
+    tree.suspendCount = session.SuspendCount();
+    tree.frame = frame.frameID;
+    return tree.root.get();
 }
 
 std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ObjectChildren(
-    CJPDASession& session, const ValueNode& object)
+    CJPDASession& session, const Shown& object)
 {
     std::vector<Shown> children;
     CJPDAClassReference* classReference
@@ -178,7 +209,7 @@ std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ObjectChildren(
 }
 
 std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ArrayChildren(
-    CJPDASession& session, const ValueNode& array, QString& arrayText)
+    CJPDASession& session, const Shown& array, QString& arrayText)
 {
     std::vector<Shown> children;
     const std::optional<int> length = ArrayLength(session, array.value.objectID);
@@ -199,66 +230,155 @@ std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ArrayChildren(
     return children;
 }
 
-void CJPDAVariableTree::DefineChildren(
-    CJPDASession& session, const DispatchRef<CXTreeNode>& parent, const DispatchRef<CXTreeNode>& placeholder)
+std::vector<CJPDAVariableTree::Shown> CJPDAVariableTree::ChildrenOf(
+    CJPDASession& session, const Shown& parent, QString& parentText)
 {
-    const auto found = m_values.find(parent.get());
-    if (found == m_values.end())
-        return;
-    const ValueNode& value = found->second;
-    QString parentText;
     std::vector<Shown> children;
-    if (value.value.IsArray()) {
-        children = ArrayChildren(session, value, parentText);
+    if (parent.value.IsArray()) {
+        children = ArrayChildren(session, parent, parentText);
         if (children.empty())
             children.push_back({ u"This array has no elements"_s });
     } else {
-        children = ObjectChildren(session, value);
+        children = ObjectChildren(session, parent);
         if (children.empty()) {
             parentText = u"{...} - no fields"_s;
             children.push_back({ u"This object has no fields"_s });
         }
     }
-    ShowChildren(*parent, placeholder.get(), parentText, children);
+    return children;
 }
 
-void CJPDAVariableTree::ShowChildren(CXTreeNode& parent, CXTreeNode* placeholder, const QString& parentText,
-    const std::vector<Shown>& children)
+void CJPDAVariableTree::DefineChildren(
+    CJPDASession& session, const DispatchRef<CXTreeNode>& parent, const DispatchRef<CXTreeNode>& placeholder)
 {
-    std::vector<DispatchRef<CXTreeNode>> made;
-    std::vector<DispatchRef<CXTreeNode>> placeholders;
+    const auto found = m_rows.find(parent.get());
+    if (found == m_rows.end())
+        return;
+    Row& row = *found->second;
+    // A stop since may have taken the placeholder away (the value became
+    // null) or the row may have been filled already.
+    if (row.defined || row.placeholder.get() != placeholder.get())
+        return;
+    QString parentText;
+    const std::vector<Shown> children = ChildrenOf(session, row.shown, parentText);
+    if (!parentText.isEmpty())
+        row.shown.text = parentText;
+    row.children = MakeRows(*parent, placeholder.get(), parentText, children);
+    row.placeholder = {};
+    row.defined = true;
+}
+
+CJPDAVariableTree::Rows CJPDAVariableTree::MakeRows(
+    CXTreeNode& parent, CXTreeNode* placeholder, const QString& parentText, const std::vector<Shown>& shown)
+{
+    Rows rows;
     RunOnUi([&] {
         if (!parentText.isEmpty())
             parent.SetColumnText(parentText, 1);
-        for (const Shown& shown : children) {
-            DispatchRef<CXTreeNode> node = placeholder
-                ? DispatchRef<CXTreeNode>(std::exchange(placeholder, nullptr))
-                : AppendNode(parent, shown.name);
-            placeholders.push_back(Present(*node, shown));
-            node->UpdateRow();
-            made.push_back(std::move(node));
+        for (const Shown& each : shown) {
+            auto row = std::make_unique<Row>();
+            row->shown = each;
+            row->node = placeholder ? DispatchRef<CXTreeNode>(std::exchange(placeholder, nullptr))
+                                    : AppendNode(parent, each.name);
+            Present(*row->node, each);
+            if (each.expandable)
+                row->placeholder = MakePlaceholder(*row->node);
+            row->node->UpdateRow();
+            rows.push_back(std::move(row));
         }
     });
-    for (size_t i = 0; i < made.size(); ++i) {
-        const Shown& shown = children[i];
-        if (IsJdwpReferenceTag(shown.value.tag))
-            m_values[made[i].get()]
-                = { shown.value, shown.name, shown.typeName, shown.signature, shown.declaringClass };
-        m_nodes.push_back(std::move(made[i]));
-        if (placeholders[i])
-            m_nodes.push_back(std::move(placeholders[i]));
+    for (const auto& row : rows)
+        m_rows[row->node.get()] = row.get();
+    return rows;
+}
+
+void CJPDAVariableTree::RefreshRows(CJPDASession& session, CXTreeNode& parent, Rows& rows,
+    const std::vector<Shown>& shown, const QString& parentText)
+{
+    const bool sameRows = rows.size() == shown.size()
+        && std::equal(rows.begin(), rows.end(), shown.begin(),
+            [](const std::unique_ptr<Row>& row, const Shown& each) { return row->shown.name == each.name; });
+    if (!sameRows) {
+        RemoveRows(parent, rows);
+        rows = MakeRows(parent, nullptr, parentText, shown);
+        return;
+    }
+    if (!parentText.isEmpty())
+        RunOnUi([&] { parent.SetColumnText(parentText, 1); });
+    for (size_t i = 0; i < rows.size(); ++i)
+        RefreshRow(session, *rows[i], shown[i]);
+}
+
+void CJPDAVariableTree::RefreshRow(CJPDASession& session, Row& row, const Shown& shown)
+{
+    // Out of scope there is no value: the row and what is below it grey
+    // out as they were, to come back when the scope does.
+    if (!shown.enabled) {
+        row.shown.enabled = false;
+        std::function<void(Row&)> grey = [&grey](Row& each) {
+            each.node->SetEnabled(false, true);
+            for (const auto& child : each.children)
+                grey(*child);
+        };
+        RunOnUi([&] { grey(row); });
+        return;
+    }
+    row.shown = shown;
+    if (!shown.expandable) {
+        RunOnUi([&] { Present(*row.node, shown); });
+        RemoveRows(*row.node, row.children);
+        if (row.placeholder)
+            RunOnUi([&] { DeleteItemOf(*std::exchange(row.placeholder, {})); });
+        row.defined = false;
+        return;
+    }
+    if (!row.defined) {
+        RunOnUi([&] {
+            Present(*row.node, shown);
+            if (!row.placeholder)
+                row.placeholder = MakePlaceholder(*row.node);
+        });
+        return;
+    }
+    QString parentText;
+    const std::vector<Shown> children = ChildrenOf(session, row.shown, parentText);
+    if (!parentText.isEmpty())
+        row.shown.text = parentText;
+    RunOnUi([&] { Present(*row.node, row.shown); });
+    RefreshRows(session, *row.node, row.children, children, {});
+}
+
+void CJPDAVariableTree::RemoveRows(CXTreeNode& parent, Rows& rows)
+{
+    if (rows.empty())
+        return;
+    Forget(rows);
+    RunOnUi([&] {
+        for (const auto& row : rows)
+            DeleteItemOf(*row->node);
+        parent.UpdateRow();
+    });
+    rows.clear();
+}
+
+void CJPDAVariableTree::Forget(const Rows& rows)
+{
+    for (const auto& row : rows) {
+        m_rows.erase(row->node.get());
+        Forget(row->children);
     }
 }
 
 void CJPDAVariableTree::DumpValue(CJPDASession& session, const CXTreeNode& node, COutputEdit* output)
 {
     const auto write = [output](const QString& text) { PostOutputText(text, OUTPUT_APPEND_TEXT, output); };
-    const auto found = m_values.find(&node);
-    if (found == m_values.end()) {
+    const auto found = m_rows.find(&node);
+    if (found == m_rows.end() || !found->second->shown.enabled
+        || !IsJdwpReferenceTag(found->second->shown.value.tag)) {
         write(u"Operation toString() not supported\r\n"_s);
         return;
     }
-    const ValueNode& value = found->second;
+    const Shown& value = found->second->shown;
     if (value.value.IsNullReference()) {
         write(u"Object is null\r\n"_s);
         return;

@@ -32,8 +32,8 @@ void NewUntitledJavaFile(CLanternDocManager& documents, const QString& templateN
         java->OpenDocumentFileEx(QString(), {});
 }
 
-// "Create File": the class's file, made new (an existing file is never
-// touched) and opened.
+// "Create File": the class's file, made from the chosen template (a file
+// that exists is replaced only when the user agreed) and opened.
 void NewJavaFile(QWidget* owner, CLanternDocManager* documents)
 {
     const std::optional<CNewJavaFileAnswer> answer = AskForNewJavaFile(owner);
@@ -43,9 +43,7 @@ void NewJavaFile(QWidget* owner, CLanternDocManager* documents)
         NewUntitledJavaFile(*documents, answer->templateName);
         return;
     }
-    if (const platform::FileResult made
-        = WriteNewJavaFile(answer->fullPath, answer->packageName, answer->className);
-        !made) {
+    if (const platform::FileResult made = CreateNewJavaFile(*answer); !made) {
         platform::DoMessageBox(made.message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }

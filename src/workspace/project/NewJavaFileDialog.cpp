@@ -1,10 +1,16 @@
 #include "workspace/project/NewJavaFileDialog.h"
 
 #include "base/BaseLinks.h"
+#include "base/DocumentRequestRecords.h"
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "base/FolderSearch.h"
+#include "base/IdeMessages.h"
+#include "base/MainFrameLink.h"
+#include "documents/SafeSaveFile.h"
+#include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
+#include "scripthost/EventScripts.h"
 #include "workspace/project/JavaPackageName.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -26,6 +32,10 @@ namespace {
 
 constexpr QStringView NoPackage = u"<no package>";
 constexpr QStringView DefaultPackage = u"<default package>";
+
+constexpr QStringView TemplatesInTools = u"EventHandlers/Java file/Templates";
+constexpr QStringView TemplatesInData = u"File Templates/Java file/Templates";
+constexpr QStringView TemplatesReadMe = u"_ReadMe.info";
 
 int g_rememberedTemplate = 0;
 
@@ -110,9 +120,8 @@ std::vector<CJavaPackageChoice> ProjectJavaPackages(const CWorkspaceDoc* project
 QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dataFolder)
 {
     QStringList names;
-    for (const QString& folder :
-        { platform::PathHelpers::Join(toolsFolder, u"EventHandlers/Java file/Templates"),
-            platform::PathHelpers::Join(dataFolder, u"File Templates/Java file/Templates") }) {
+    for (const QString& folder : { platform::PathHelpers::Join(toolsFolder, TemplatesInTools),
+             platform::PathHelpers::Join(dataFolder, TemplatesInData) }) {
         const std::optional<QString> found = platform::PathHelpers::FindProgramFile(folder);
         if (!found)
             continue;
@@ -131,11 +140,23 @@ QByteArray NewJavaFileText(const QString& packageName, const QString& className)
     return text.toUtf8();
 }
 
-platform::FileResult WriteNewJavaFile(
-    const QString& path, const QString& packageName, const QString& className)
+platform::FileResult WriteNewJavaFile(const QString& path, const QByteArray& text, ExistingJavaFile existing)
 {
-    if (!IsJavaIdentifier(className))
-        return platform::FileResult::Failure(u"\"%1\" is no Java class name."_s.arg(className));
+    const QString name = QFileInfo(path).completeBaseName();
+    if (!IsJavaIdentifier(name))
+        return platform::FileResult::Failure(u"\"%1\" is no Java class name."_s.arg(name));
+    if (existing == ExistingJavaFile::Replace && QFileInfo::exists(path)) {
+        // The old text stays whole until the new one is on the disk.
+        CSafeSaveFile file;
+        platform::FileResult result = file.OpenForSave(path, text.size(), CSafeSaveFile::Mode::Safe);
+        if (result)
+            result = file.Write(text);
+        if (result)
+            return file.Close();
+        file.Abort();
+        return platform::FileResult::Failure(
+            u"The file \"%1\" cannot be replaced: %2"_s.arg(path, result.message));
+    }
     QFile file(path);
     // NewOnly: the file is made here or not at all, so no file that exists
     // (or appears meanwhile) is ever truncated.
@@ -144,11 +165,66 @@ platform::FileResult WriteNewJavaFile(
                 ? u"The file \"%1\" exists already; it was left as it is."_s.arg(path)
                 : u"The file \"%1\" cannot be created: %2"_s.arg(path, file.errorString()));
     }
-    const QByteArray text = NewJavaFileText(packageName, className);
     if (file.write(text) != text.size())
         return platform::FileResult::Failure(
             u"The file \"%1\" cannot be written: %2"_s.arg(path, file.errorString()));
     return platform::FileResult::Success();
+}
+
+platform::FileResult WriteNewJavaFile(
+    const QString& path, const QString& packageName, const QString& className)
+{
+    if (!IsJavaIdentifier(className))
+        return platform::FileResult::Failure(u"\"%1\" is no Java class name."_s.arg(className));
+    return WriteNewJavaFile(path, NewJavaFileText(packageName, className));
+}
+
+std::optional<QString> JavaFileTemplateScript(const QString& templateName)
+{
+    if (templateName.isEmpty() || templateName.contains(u'/') || templateName.contains(u'\\'))
+        return std::nullopt;
+    const QString file = templateName + u".script"_s;
+    for (const QString& folder : { platform::PathHelpers::Join(GetDataFolder(), TemplatesInData),
+             platform::PathHelpers::Join(GetToolsFolder(), TemplatesInTools) }) {
+        if (const std::optional<QString> found
+            = platform::PathHelpers::FindProgramFile(platform::PathHelpers::Join(folder, file));
+            found && QFileInfo(*found).isFile())
+            return found;
+    }
+    return std::nullopt;
+}
+
+CJavaFileText JavaTemplateText(const QString& script, const QString& packageName, const QString& className)
+{
+    const platform::Variant package(packageName);
+    const platform::Variant name(className);
+    platform::Variant result;
+    if (!RunScriptFunction(u"JavaFileText"_s, script, &result, &package, &name)) {
+        return { std::nullopt,
+            u"The template \"%1\" makes no Java file: its script has no function JavaFileText(packageName, className) that runs. _ReadMe.info beside the templates says how a template is written."_s
+                .arg(QFileInfo(script).completeBaseName()) };
+    }
+    const platform::Variant& text = result.Resolved();
+    if (text.Type() != platform::VT_BSTR)
+        return { std::nullopt,
+            u"The template \"%1\" gave no text for the file: its function JavaFileText returned no string."_s
+                .arg(QFileInfo(script).completeBaseName()) };
+    return { text.ToText().value, {} };
+}
+
+platform::FileResult CreateNewJavaFile(const CNewJavaFileAnswer& answer)
+{
+    if (!IsJavaIdentifier(answer.className))
+        return platform::FileResult::Failure(u"\"%1\" is no Java class name."_s.arg(answer.className));
+    QByteArray text = NewJavaFileText(answer.packageName, answer.className);
+    if (const std::optional<QString> script = JavaFileTemplateScript(answer.templateName)) {
+        const CJavaFileText made = JavaTemplateText(*script, answer.packageName, answer.className);
+        if (!made.text)
+            return platform::FileResult::Failure(made.message);
+        text = made.text->toUtf8();
+    }
+    return WriteNewJavaFile(
+        answer.fullPath, text, answer.replace ? ExistingJavaFile::Replace : ExistingJavaFile::Keep);
 }
 
 namespace {
@@ -173,6 +249,7 @@ CNewJavaFileDialog::CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages,
     , m_className(new QLineEdit(this))
     , m_fullPath(new QLineEdit(this))
     , m_browse(Button(this, 1223, u"..."_s))
+    , m_readMe(Button(this, 1224, u"?"_s))
     , m_create(Button(this, 1, u"Create File"_s))
     , m_createUntitled(Button(this, CreateUntitled, u"Create Untitled"_s))
 {
@@ -215,6 +292,7 @@ CNewJavaFileDialog::CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages,
     });
     connect(m_package, &QComboBox::currentIndexChanged, this, &CNewJavaFileDialog::PackageChosen);
     connect(m_browse, &QPushButton::clicked, this, &CNewJavaFileDialog::ChooseFolder);
+    connect(m_readMe, &QPushButton::clicked, this, &CNewJavaFileDialog::OpenTemplatesReadMe);
     connect(m_create, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_createUntitled, &QPushButton::clicked, this, [this] {
         TakeTemplate();
@@ -227,7 +305,8 @@ CNewJavaFileDialog::CNewJavaFileDialog(std::vector<CJavaPackageChoice> packages,
     layout->addWidget(new QLabel(u"Package:"_s, this), 0, 0);
     layout->addWidget(m_package, 0, 1, 1, 2);
     layout->addWidget(new QLabel(u"Template to insert:"_s, this), 1, 0);
-    layout->addWidget(m_template, 1, 1, 1, 2);
+    layout->addWidget(m_template, 1, 1);
+    layout->addWidget(m_readMe, 1, 2);
     layout->addWidget(new QLabel(u"Class name:"_s, this), 2, 0);
     layout->addWidget(m_className, 2, 1, 1, 2);
     layout->addWidget(new QLabel(u"Full path:"_s, this), 3, 0);
@@ -290,10 +369,41 @@ void CNewJavaFileDialog::TakeTemplate()
     templateName = m_template->currentText();
 }
 
+bool CNewJavaFileDialog::MayCreateAtPath()
+{
+    replaceExisting = false;
+    const QFileInfo file(fullPath);
+    if (!file.exists())
+        return true;
+    if (file.isDir()) {
+        platform::DoMessageBox(u"\"%1\" is a folder: choose another class name."_s.arg(fullPath),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (platform::DoMessageBox(u"%1 exists already.\nDo you want to replace it?"_s.arg(fullPath),
+            platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
+        != platform::IDYES)
+        return false;
+    replaceExisting = true;
+    return true;
+}
+
+void CNewJavaFileDialog::OpenTemplatesReadMe()
+{
+    QString path = platform::PathHelpers::Join(
+        platform::PathHelpers::Join(GetToolsFolder(), TemplatesInTools), TemplatesReadMe);
+    if (const std::optional<QString> found = platform::PathHelpers::FindProgramFile(path))
+        path = *found;
+    COpenOptions options;
+    SendMainFrameMessage(WM_IDE_OPEN_FILE, platform::WParam(&options), platform::LParam(&path));
+}
+
 void CNewJavaFileDialog::accept()
 {
-    TakeTemplate();
     ComputePath();
+    if (!MayCreateAtPath())
+        return;
+    TakeTemplate();
     QDialog::accept();
 }
 
@@ -341,6 +451,7 @@ std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QStrin
             = GetDefaultJavaPackage(QFileInfo(dialog.fullPath).path()))
             packageName = implied->name;
     }
-    return CNewJavaFileAnswer { result == CNewJavaFileDialog::CreateUntitled, dialog.fullPath,
-        dialog.className, packageName, dialog.templateName };
+    const bool untitled = result == CNewJavaFileDialog::CreateUntitled;
+    return CNewJavaFileAnswer { untitled, dialog.fullPath, dialog.className, packageName, dialog.templateName,
+        !untitled && dialog.replaceExisting };
 }

@@ -37,11 +37,32 @@ QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dat
 // The text of a new class: its package statement when it has a package,
 // then the class with an empty body.
 QByteArray NewJavaFileText(const QString& packageName, const QString& className);
-// Writes that text to a new file; a file that exists already is never
-// touched (the result says so), and neither is a file in a folder that does
-// not exist.
+
+// What writing a new Java file does with a file of that name.
+enum class ExistingJavaFile { Keep, Replace };
+// Writes the text to a new file. A file that exists already is left as it
+// is (the result says so) unless the user agreed to replace it, which is
+// done so that it holds its old text or the whole new one; a file in a
+// folder that does not exist is never made.
+platform::FileResult WriteNewJavaFile(
+    const QString& path, const QByteArray& text, ExistingJavaFile existing = ExistingJavaFile::Keep);
+// The plain class of that name written new.
 platform::FileResult WriteNewJavaFile(
     const QString& path, const QString& packageName, const QString& className);
+
+// The script of the Java file template of that name: the data folder's
+// "File Templates/Java file/Templates" before the Tools folder's
+// "EventHandlers/Java file/Templates"; none when neither has it.
+std::optional<QString> JavaFileTemplateScript(const QString& templateName);
+// The text of a new Java file, or why there is none.
+struct CJavaFileText {
+    std::optional<QString> text;
+    QString message; // without text
+};
+// The text a template script gives a new file through its function
+// JavaFileText(packageName, className). Runs the script: user-interface
+// thread.
+CJavaFileText JavaTemplateText(const QString& script, const QString& packageName, const QString& className);
 
 // "New Java File": asks for a new source's package (a project package, or
 // no package and a folder), its class name and a template, and computes the
@@ -63,6 +84,7 @@ public:
     QString packageName; // dotted; empty for no package
     QString folder; // the folder used with no package
     int rememberedTemplate = 0; // the template position to offer next time
+    bool replaceExisting = false; // the user agreed to replace the file at fullPath
 
     void HideCreateUntitled();
     void accept() override;
@@ -72,6 +94,10 @@ private:
     void PackageChosen();
     void ChooseFolder();
     void TakeTemplate();
+    // Asks whether a file at the full path is to be replaced, as Save As
+    // does; false leaves the dialog open.
+    bool MayCreateAtPath();
+    void OpenTemplatesReadMe();
 
     std::vector<CJavaPackageChoice> m_packages;
     QComboBox* m_package;
@@ -79,6 +105,7 @@ private:
     QLineEdit* m_className;
     QLineEdit* m_fullPath;
     QPushButton* m_browse;
+    QPushButton* m_readMe;
     QPushButton* m_create;
     QPushButton* m_createUntitled;
 };
@@ -90,7 +117,15 @@ struct CNewJavaFileAnswer {
     QString className;
     QString packageName;
     QString templateName;
+    bool replace = false; // the user agreed to replace the file at fullPath
 };
+
+// "Create File": the chosen template's text, with the package and class
+// name filled in, written to the file (a plain class when no template is
+// chosen or no script of its name is found), never over a file that exists
+// unless the user agreed to replace it. Runs the template's script:
+// user-interface thread. The caller opens the file.
+platform::FileResult CreateNewJavaFile(const CNewJavaFileAnswer& answer);
 
 // The folder a class without a package goes to at first: beside the active
 // file, else the folder set for new files, else the user's projects folder

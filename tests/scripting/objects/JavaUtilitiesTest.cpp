@@ -109,7 +109,8 @@ public:
 };
 
 // createJavaFile through the New Java File dialog, which the test answers:
-// the folder (there is no project), the class name and the button.
+// the folder (there is no project), the class name and the button. Message
+// boxes answer their default button.
 class CreateJavaFile : public JavaUtilitiesFiles {
 protected:
     void SetUp() override
@@ -129,6 +130,9 @@ protected:
             dialog->folder = Path(u"src"_s);
             dialog->findChild<QLineEdit*>(u"1109"_s)->setText(className);
             dialog->findChild<QPushButton*>(QString::number(button))->click();
+            // Still open after a "No" to replacing a file that exists.
+            if (dialog->isVisible())
+                dialog->reject();
         });
     }
     static QString PathOf(const Variant& value) { return FileObjectPath(value).value_or(u"<none>"_s); }

@@ -101,12 +101,13 @@ Variant MakeJavaFileThrough(Dispatch& function, const CNewJavaFileAnswer& answer
     return file;
 }
 
-// The plain class goes into a new file, which opens in an editor; a file
-// that exists already is left as it is and the user is told so.
+// The chosen template (or a plain class) goes into the file, which opens
+// in an editor; a file that exists is replaced only when the user agreed.
 Variant WriteAndOpenJavaFile(const CNewJavaFileAnswer& answer)
 {
-    if (const FileResult made = WriteNewJavaFile(answer.fullPath, answer.packageName, answer.className);
-        !made) {
+    FileResult made;
+    MessageHub::Instance().RunOnUiThread([&] { made = CreateNewJavaFile(answer); });
+    if (!made) {
         WriteOutputText(u"Error: "_s + made.message + u"\r\n"_s, OUTPUT_APPEND_TEXT);
         return {};
     }

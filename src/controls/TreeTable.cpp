@@ -100,6 +100,7 @@ const MemberTable& CXTreeTable::DispatchMembers() const
         Method<&CXTreeTable::DetachRootNode>(u"detachRootNode"),
         Method<&CXTreeTable::AttachRootNode>(u"attachRootNode"),
         Method<&CXTreeTable::DefineContextMenu>(u"defineContextMenu"),
+        Method<&CXTreeTable::SetOnClickHandler>(u"setOnClickHandler"),
     };
     return table;
 }
@@ -123,6 +124,7 @@ CTreeTableView* CXTreeTable::CreateView(QWidget* parent)
     m_view->SetAboutToDraw([this](CTreeItem* item) { ItemAboutToDraw(item); });
     m_view->SetContextMenuHook(
         [this](CTreeItem* item, const QPoint& position) { ShowContextMenu(item, position); });
+    m_view->SetChosenHook([this](CTreeItem* item) { RowChosen(item); });
     QObject::connect(m_model.get(), &CTreeTableModel::cellEdited, m_view,
         [](CTreeItem* item, int column, const QString& text) {
             if (CXTreeNode* node = CTreeItem::NodeOf(item))
@@ -340,6 +342,27 @@ void CXTreeTable::DefineContextMenu(QString path)
     });
 }
 
+bool CXTreeTable::SetOnClickHandler(QString path)
+{
+    bool found = true;
+    OnUiThread([&] {
+        if (!path.isEmpty() && AliasGetFileAttributes(path) == InvalidFileAttributes)
+            found = ResolveScriptPath(path) != InvalidFileAttributes;
+        if (found)
+            m_clickScript = path;
+    });
+    return found;
+}
+
+void CXTreeTable::RowChosen(CTreeItem* item)
+{
+    CXTreeNode* node = CTreeItem::NodeOf(item);
+    if (m_clickScript.isEmpty() || !node)
+        return;
+    const Variant nodeArgument { DispatchPtr(node) };
+    RunScriptFunction(u"OnClick"_s, m_clickScript, nullptr, &nodeArgument);
+}
+
 void CXTreeTable::ShowContextMenu(CTreeItem* item, const QPoint& globalPosition)
 {
     if (m_contextMenuScript.isEmpty())
@@ -383,7 +406,13 @@ const MemberTable& CXListTable::DispatchMembers() const
 {
     static const MemberTable table = [this] {
         const std::span<const MemberEntry> base = CXTreeTable::DispatchMembers().Entries();
-        std::vector<MemberEntry> entries(base.begin(), base.end());
+        // The click handler came after the list's own members: it keeps to
+        // the end, so that their numbers stay.
+        std::vector<MemberEntry> entries;
+        for (const MemberEntry& entry : base) {
+            if (entry.name != u"setOnClickHandler"_s)
+                entries.push_back(entry);
+        }
         for (MemberEntry& entry : entries) {
             if (entry.name == u"type"_s)
                 entry = ReadOnlyProperty<&CXListTable::GetListType>(u"type").Id(entry.id);
@@ -392,6 +421,7 @@ const MemberTable& CXListTable::DispatchMembers() const
         entries.push_back(Method<&CXListTable::DeleteItem>(u"deleteItem"));
         entries.push_back(Method<&CXTreeTable::DetachRootNode>(u"detachItems"));
         entries.push_back(Method<&CXTreeTable::AttachRootNode>(u"attachItems"));
+        entries.push_back(Method<&CXTreeTable::SetOnClickHandler>(u"setOnClickHandler"));
         return MemberTable(std::move(entries));
     }();
     return table;

@@ -50,6 +50,10 @@ public:
     platform::Variant DetachRootNode();
     bool AttachRootNode(platform::Variant root, platform::Variant redraw);
     void DefineContextMenu(QString path);
+    // The script whose OnClick(node) runs when the user chooses a row (a
+    // click, or Enter): a path as given or below the Tools folder; empty for
+    // none. False, and nothing changes, when the script is not found.
+    bool SetOnClickHandler(QString path);
 
     // For the forms and the program (user-interface thread).
     // The window, made once as a child of `parent`.
@@ -82,11 +86,13 @@ protected:
 private:
     void ShowContextMenu(CTreeItem* item, const QPoint& globalPosition);
     void ItemAboutToDraw(CTreeItem* item);
+    void RowChosen(CTreeItem* item);
     void RemoveCellsOfColumn(CTreeItem* item, int column);
 
     std::unique_ptr<CTreeTableModel> m_model;
     QPointer<CTreeTableView> m_view;
     QString m_contextMenuScript; // empty: no context menu
+    QString m_clickScript; // empty: nothing runs when a row is chosen
     bool m_enable = true;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -114,6 +115,10 @@ CTreeTableView::CTreeTableView(CTreeTableModel& model, QWidget* parent)
             item->SetExpanded(false);
     });
     connect(&model, &QAbstractItemModel::modelReset, this, [this] { SyncExpansion({}); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (CTreeItem* item = m_model.ItemOf(index); item && m_chosen)
+            m_chosen(item);
+    });
     UsePanelColors(*this, PanelFont::Editor);
 }
 
@@ -233,6 +238,15 @@ void CTreeTableView::resizeEvent(QResizeEvent* event)
     QTreeView::resizeEvent(event);
     if (viewport()->width() > 0 && viewport()->height() > 0)
         LayoutColumns(viewport()->width(), false);
+}
+
+void CTreeTableView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    CTreeItem* item = enter && state() != EditingState ? m_model.ItemOf(currentIndex()) : nullptr;
+    QTreeView::keyPressEvent(event);
+    if (item && m_chosen)
+        m_chosen(item);
 }
 
 void CTreeTableView::contextMenuEvent(QContextMenuEvent* event)

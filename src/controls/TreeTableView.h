@@ -14,8 +14,8 @@ class CTreeTableModel;
 // filling the width: a new one gets the width (or an equal share), a resize
 // rescales all of them in proportion, and after the user drags a divider the
 // last column takes the rest. The owner hears when a row is about to be drawn
-// (so children can be defined on demand) and when the context menu is asked
-// for over a row. User-interface thread.
+// (so children can be defined on demand), when the context menu is asked
+// for over a row and when the user chooses a row. User-interface thread.
 class CTreeTableView : public QTreeView {
     Q_OBJECT
 
@@ -63,6 +63,8 @@ public:
     void SetAboutToDraw(ItemHook hook) { m_aboutToDraw = std::move(hook); }
     using MenuHook = std::function<void(CTreeItem* item, const QPoint& globalPosition)>;
     void SetContextMenuHook(MenuHook hook) { m_contextMenu = std::move(hook); }
+    // The user chose a row: clicked it, or pressed Enter on the current one.
+    void SetChosenHook(ItemHook hook) { m_chosen = std::move(hook); }
 
     // For the delegate.
     bool RowLooksSelected(const QModelIndex& index) const;
@@ -71,6 +73,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,4 +88,5 @@ private:
     bool m_headerPressed = false; // a mouse button is down on the header
     ItemHook m_aboutToDraw;
     MenuHook m_contextMenu;
+    ItemHook m_chosen;
 };

@@ -278,7 +278,8 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
 }
 
 // A stop two calls deep shows both frames in the panel's "Stack", the
-// innermost first and marked as the frame shown.
+// innermost first and marked as the frame shown; a click on a frame shows
+// that frame's line in the editor.
 TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
 {
     m_frame->resize(1200, 800);
@@ -318,9 +319,31 @@ TEST_P(JavaDebugScriptsInBothModes, TheStackShowsEveryFrameOfTheStoppedThread)
             tabs->setCurrentIndex(tab);
     }
     QApplication::processEvents();
-    const auto* stack = tabs->currentWidget()->findChild<CTreeTableView*>();
+    auto* stack = tabs->currentWidget()->findChild<CTreeTableView*>();
     ASSERT_NE(stack, nullptr);
     EXPECT_GE(stack->columnWidth(0), stack->viewport()->width() - 1);
+
+    // Choosing a frame shows its line in the editor and marks it in the
+    // stack; the program stays where it stopped.
+    const auto choose = [&](int row) {
+        const QModelIndex index = stack->TableModel().IndexOf(stack->TableModel().Root()->FirstChild());
+        const QRect rect = stack->visualRect(index.siblingAtRow(row));
+        QTest::mouseClick(stack->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    PutCaretOn(0);
+    choose(1);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return stackRows().value(1).startsWith(u"> Order.main"_s) && CaretLine() == 5; }, SessionWait))
+        << stackRows().join(u'\n').toStdString() << " caret " << CaretLine() << DefaultOutput().toStdString();
+    EXPECT_EQ(MarkedLines(*document), QList<int>({ 2 }));
+    choose(0);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return stackRows().value(0).startsWith(u"> Order.sum"_s) && CaretLine() == 2; }, SessionWait))
+        << stackRows().join(u'\n').toStdString() << " caret " << CaretLine();
+    // Enter chooses the current row.
+    stack->setCurrentIndex(stack->TableModel().IndexOf(stack->TableModel().Root()->LastChild()));
+    QTest::keyClick(stack, Qt::Key_Return);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return CaretLine() == 5; }, SessionWait)) << CaretLine();
     PutCaretOn(2);
     ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
     ASSERT_TRUE(m_frame->Router().Execute(cmd::DebugContinue));

@@ -162,8 +162,10 @@ PopupCode CPopupListCtrl::OnKeyDown(const QKeyEvent& event)
 PopupCode CPopupListCtrl::OnChar(QChar character)
 {
     const bool selected = currentRow() >= 0 && currentItem()->isSelected();
-    if (character == u'(')
+    if (character == u'(') {
+        m_chosenBy = selected ? character : QChar();
         return selected ? PopupCode::ChooseThenType : PopupCode::CancelThenType;
+    }
     if (!character.isLetterOrNumber() && !character.isSpace() && !character.isPunct()
         && !character.isSymbol())
         return PopupCode::NotHandled;

@@ -24,6 +24,9 @@ public:
     const QString& TypedPrefix() const noexcept { return m_prefix; }
     // The row chosen when the popup closed; -1 when none was.
     int ChosenIndex() const noexcept { return m_chosenIndex; }
+    // The character that chose the row ("("), which goes on into the focus
+    // window after it; none when a key or the mouse chose it.
+    QChar ChosenBy() const noexcept { return m_chosenBy; }
     // The size that shows every row (at most 200 pixels of rows high, with a
     // quarter row below the last), its width that of the widest row; the
     // scroll bars it then needs are added. The list takes that size cut to
@@ -48,6 +51,7 @@ private:
 
     QString m_name;
     ChosenHandler m_chosen;
+    QChar m_chosenBy;
     QString m_prefix;
     int m_chosenIndex = -1;
 };

@@ -115,6 +115,20 @@ void CEditorTyping::SetTypingHeld(bool held)
         TypeHeldCharacters();
 }
 
+bool CEditorTyping::TypeOverHeld(QChar character)
+{
+    QStringList& held = m_state.heldCharacters;
+    if (held.isEmpty() || held.front() != QString(character))
+        return false;
+    const CTextRange selection = m_view.EditSelection();
+    const CTextLine* line = selection.IsEmpty() ? m_view.GetLine(selection.end.m_line) : nullptr;
+    const qsizetype before = qsizetype(selection.end.m_char) - 1;
+    if (!line || before < 0 || before >= line->Text().size() || line->Text().at(before) != character)
+        return false;
+    held.removeFirst();
+    return true;
+}
+
 // Each held character goes where it would have gone had it come now: a
 // character that opens a popup (a "." opening a completion list) hands the
 // ones after it to that popup, and one that chooses an entry there holds the

@@ -46,6 +46,10 @@ public:
     // Typing is held back while an event script runs; lifting the hold types
     // the characters that came meanwhile, in order.
     void SetTypingHeld(bool held);
+    // Drops the first character held when it is that character and the
+    // caret follows one of it: the "(" that chose a completion entry goes
+    // over the "(" the entry's script put in after a method's name.
+    bool TypeOverHeld(QChar character);
     // Escape without a selection: completes the word before the caret with
     // the next word of the document that starts with it
     // (EditorTypingCompletion.cpp).

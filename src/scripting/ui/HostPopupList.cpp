@@ -11,6 +11,7 @@
 #include "controls/Popup.h"
 #include "controls/PopupListCtrl.h"
 #include "editor/EditorRequests.h"
+#include "editor/EditorTyping.h"
 #include "editor/SourceEdit.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/editor/Editor.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -156,18 +158,24 @@ QIcon ImageOf(const std::vector<QPixmap>& strip, int index)
 
 // The chosen entry reaches the script once the popup has gone: the editor
 // holds typed characters back until the script has put the entry in, so
-// that they follow it.
-void NotifyChosen(const QString& scriptPath, const DispatchRef<CXEditor>& editor, const Variant& value)
+// that they follow it. The character that chose the entry ("(") goes over
+// the same character the script put in last (a method put in with its "(").
+void NotifyChosen(
+    const QString& scriptPath, const DispatchRef<CXEditor>& editor, const Variant& value, QChar chosenBy)
 {
     if (IsMainFrameShuttingDown())
         return;
     editor->RunOnView([](CSourceEdit& view) { CEditorRequests(view).DeferTyping(true); });
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [scriptPath, editor, value] {
+        [scriptPath, editor, value, chosenBy] {
             const Variant owner { DispatchPtr(editor) };
             NotifyScriptFileArgs(scriptPath, &owner, &value);
-            editor->RunOnView([](CSourceEdit& view) { CEditorRequests(view).DeferTyping(false); });
+            editor->RunOnView([chosenBy](CSourceEdit& view) {
+                if (!chosenBy.isNull())
+                    CEditorTyping(view).TypeOverHeld(chosenBy);
+                CEditorRequests(view).DeferTyping(false);
+            });
         },
         Qt::QueuedConnection);
 }
@@ -204,10 +212,12 @@ void CScriptUiMembers::ShowPopupList(const Variant& editorArgument, const Varian
         if (!bound && point)
             at = point->ToPoint();
         auto values = std::make_shared<std::vector<Variant>>();
-        auto* popupList = new CPopupListCtrl(listName, [path, owner, values](int row) {
+        auto shown = std::make_shared<QPointer<CPopupListCtrl>>();
+        auto* popupList = new CPopupListCtrl(listName, [path, owner, values, shown](int row) {
             if (row >= 0 && size_t(row) < values->size())
-                NotifyChosen(path, owner, (*values)[size_t(row)]);
+                NotifyChosen(path, owner, (*values)[size_t(row)], *shown ? (*shown)->ChosenBy() : QChar());
         });
+        *shown = popupList;
         const std::vector<QPixmap> strip = FileImages(imageName);
         popupList->setIconSize(strip.empty() ? QSize(OwnImageSize, OwnImageSize) : strip.front().size());
         for (PopupRow& row : rows) {

@@ -38,6 +38,9 @@ protected:
 
 } // namespace
 
+// The list opens on its first member (the rows naming the class's
+// superclass and interfaces come after the members); a method goes in with
+// its "(", so typing goes on with its arguments.
 TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPutsOneIn)
 {
     CPopupListCtrl* list = TypeAndWaitForList(m_view, 4, u"."_s);
@@ -46,12 +49,16 @@ TEST_F(JavaCompletionPopup, ADotAfterAListListsTheMembersOfJavaUtilListAndTabPut
     for (const QString& member : { u"size()"_s, u"add("_s, u"iterator()"_s, u"isEmpty()"_s })
         EXPECT_FALSE(rows.filter(member).isEmpty())
             << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_FALSE(list->currentItem()->text().startsWith(u' ')) << list->currentItem()->text().toStdString();
+    EXPECT_TRUE(list->currentItem()->text().contains(u'(')) << list->currentItem()->text().toStdString();
     QTest::keyClicks(list, u"isE"_s);
     QTest::keyClick(list, Qt::Key_Tab);
     Settle();
-    EXPECT_EQ(Line(4), u"    names.isEmpty"_s);
-    // The caret follows the name, so typing goes on after it.
-    QTest::keyClicks(m_view, u"()"_s);
+    EXPECT_EQ(Line(4), u"    names.isEmpty("_s);
+    // The caret follows the "(", so typing goes on after it.
+    QTest::keyClicks(m_view, u")"_s);
     Settle();
     EXPECT_EQ(Line(4), u"    names.isEmpty()"_s);
 }
@@ -156,11 +163,11 @@ TEST_F(JavaCompletionPopup, KeysTypedAheadOfTheListsGoInInOrder)
         QString line;
     };
     const Case cases[] = {
-        { u".isE\r();"_s, u"    names.isEmpty();"_s },
-        { u".ite\r().ha\r();"_s, u"    names.iterator().hasNext();"_s },
-        { u".siz\r()"_s, u"    names.size()"_s },
-        // Typed on without choosing: "(" chooses and follows the name, and
-        // what no entry starts with goes in as typed.
+        { u".isE\r);"_s, u"    names.isEmpty();"_s },
+        { u".ite\r).ha\r);"_s, u"    names.iterator().hasNext();"_s },
+        { u".siz\r)"_s, u"    names.size()"_s },
+        // Typed on without choosing: "(" chooses and is the method's "(",
+        // and what no entry starts with goes in as typed.
         { u".iterator().hasNext();"_s, u"    names.iterator().hasNext();"_s },
         { u".siz;"_s, u"    names.siz;"_s },
         { u".zz = 1;"_s, u"    names.zz = 1;"_s },

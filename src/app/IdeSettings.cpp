@@ -266,7 +266,12 @@ int CTabPlacement::Encode() const
         kind = 4;
     if (!multiLine)
         return kind;
-    return scrollOpposite ? -2 * kind : -kind;
+    if (!scrollOpposite)
+        return -kind;
+    // Doubled, the top's 2 would be read back as several rows at the bottom
+    // (-4); -5 reads back as the top with Split, under the same rule. The
+    // left side has no value of its own, and its tabs have no rows to split.
+    return kind == 2 ? -5 : -2 * kind;
 }
 
 const std::array<const char16_t*, CIdeSettings::SortGroupCount>& CIdeSettings::SortGroupKeys()

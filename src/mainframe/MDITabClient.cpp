@@ -4,6 +4,7 @@
 #include "base/MessagePumps.h"
 #include "documents/SlateFrame.h"
 #include "mainframe/MDITabStrip.h"
+#include "mainframe/TabRows.h"
 #include "scripthost/ScriptCache.h"
 
 #include <QBoxLayout>
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,7 @@ CMDITabClient::CMDITabClient(QMainWindow& frame, QMdiArea& area)
     m_layout->addWidget(&area);
     frame.setCentralWidget(m_container);
     area.viewport()->installEventFilter(this);
+    m_container->installEventFilter(this);
     for (QMdiSubWindow* window : area.subWindowList())
         Watch(window);
     connect(&area, &QMdiArea::subWindowActivated, this,
@@ -53,7 +56,11 @@ bool CMDITabClient::Attach(int style)
     if (m_strip)
         return false;
     m_style = style;
-    m_strip = new CMDITabStrip(*this, m_container);
+    m_strip = new CMDITabStrip(
+        *this, m_container, HasRows(style) ? CMDITabStrip::Layout::Rows : CMDITabStrip::Layout::OneRow);
+    if (CTabRows* rows = m_strip->Rows()) {
+        connect(rows, &CTabRows::PageRectChanged, this, [this] { FitAreaToPage(); });
+    }
     PlaceStrip();
     UpdateContents(true, false);
     return true;
@@ -69,22 +76,55 @@ void CMDITabClient::Detach()
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
+bool CMDITabClient::HasRows(int style)
+{
+    // Rows are laid out across: a vertical strip keeps one column that scrolls.
+    return (style & MultiLineStyle) && !(style & VerticalStyle);
+}
+
 void CMDITabClient::PlaceStrip()
 {
     if (!m_strip)
         return;
     m_layout->removeWidget(m_strip);
-    const bool vertical = m_style & VerticalStyle;
     const bool farSide = m_style & BottomStyle; // the bottom, or the right of vertical tabs
+    if (CTabRows* rows = m_strip->Rows()) {
+        // The rows go round the document area: the strip lies under the
+        // area and the area takes the page between the rows.
+        rows->SetTabSide(farSide ? CTabRows::Side::Bottom : CTabRows::Side::Top);
+        rows->SetSplit(m_style & ScrollOppositeStyle);
+        m_layout->setDirection(QBoxLayout::TopToBottom);
+        m_strip->setGeometry(m_container->rect());
+        m_strip->lower();
+        m_strip->show();
+        FitAreaToPage();
+        return;
+    }
+    const bool vertical = m_style & VerticalStyle;
     m_layout->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    QTabBar* bar = m_strip->OneRowBar();
     if (vertical)
-        m_strip->setShape(farSide ? QTabBar::RoundedEast : QTabBar::RoundedWest);
+        bar->setShape(farSide ? QTabBar::RoundedEast : QTabBar::RoundedWest);
     else
-        m_strip->setShape(farSide ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+        bar->setShape(farSide ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+    m_strip->setSizePolicy(vertical ? QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred)
+                                    : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
     m_layout->insertWidget(farSide ? 1 : 0, m_strip);
     // One pixel of border around the area and inside the strip.
     m_layout->setContentsMargins(1, 1, 1, 1);
     m_strip->show();
+}
+
+void CMDITabClient::FitAreaToPage()
+{
+    CTabRows* rows = m_strip ? m_strip->Rows() : nullptr;
+    if (!rows)
+        return;
+    // The page between the rows, and one pixel of border around the area.
+    const QRect page = rows->PageRect();
+    const QRect whole = m_strip->rect();
+    m_layout->setContentsMargins(page.left() + 1, page.top() + 1, whole.right() - page.right() + 1,
+        whole.bottom() - page.bottom() + 1);
 }
 
 void CMDITabClient::Watch(QMdiSubWindow* window)
@@ -107,6 +147,12 @@ void CMDITabClient::Watch(QMdiSubWindow* window)
 
 bool CMDITabClient::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_container) {
+        // Rows cover the whole container, under the document area.
+        if (event->type() == QEvent::Resize && m_strip && m_strip->Rows())
+            m_strip->setGeometry(m_container->rect());
+        return false;
+    }
     if (watched == m_area.viewport()) {
         if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
             if (auto* window = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(event)->child())) {
@@ -125,7 +171,7 @@ bool CMDITabClient::eventFilter(QObject* watched, QEvent* event)
         window->setProperty("tavelinTabShown", true);
         QTimer::singleShot(0, this, [this, guarded = QPointer<QMdiSubWindow>(window)] {
             if (guarded && m_strip && guarded->isVisible() && m_strip->FindTab(guarded) < 0)
-                m_strip->InsertTab(m_strip->count(), guarded);
+                m_strip->InsertTab(m_strip->Count(), guarded);
         });
     }
     switch (event->type()) {
@@ -167,7 +213,7 @@ void CMDITabClient::UpdateContents(bool addNewWindows, bool refreshIcons)
     if (!m_strip)
         return;
     // Tabs of windows that went.
-    for (int index = m_strip->count() - 1; index >= 0; --index) {
+    for (int index = m_strip->Count() - 1; index >= 0; --index) {
         QMdiSubWindow* window = m_strip->WindowAt(index);
         if (!window || !m_area.subWindowList().contains(window) || !window->isVisible())
             m_strip->RemoveTabAt(index);
@@ -176,21 +222,18 @@ void CMDITabClient::UpdateContents(bool addNewWindows, bool refreshIcons)
         const int index = m_strip->FindTab(window);
         if (index >= 0) {
             const QString title = CMDITabStrip::GetTabTitle(window);
-            if (m_strip->tabText(index) != title)
-                m_strip->setTabText(index, title);
+            if (m_strip->TabText(index) != title)
+                m_strip->SetTabText(index, title);
             if (refreshIcons)
-                m_strip->setTabIcon(index, window->windowIcon());
+                m_strip->SetTabIcon(index, window->windowIcon());
         } else if (addNewWindows && window->isVisible()) {
-            m_strip->InsertTab(m_strip->count(), window);
+            m_strip->InsertTab(m_strip->Count(), window);
         }
     }
     if (QMdiSubWindow* active = m_area.activeSubWindow()) {
         const int index = m_strip->FindTab(active);
-        if (index >= 0 && index != m_strip->currentIndex()) {
-            m_strip->m_moving = true;
-            m_strip->setCurrentIndex(index);
-            m_strip->m_moving = false;
-        }
+        if (index >= 0 && index != m_strip->CurrentIndex())
+            m_strip->SelectIndex(index);
     }
 }
 
@@ -201,12 +244,9 @@ void CMDITabClient::WindowActivated(QMdiSubWindow* window)
     Watch(window);
     int index = m_strip->FindTab(window);
     if (index < 0)
-        index = m_strip->InsertTab(m_strip->count(), window);
-    if (index >= 0 && index != m_strip->currentIndex()) {
-        m_strip->m_moving = true;
-        m_strip->setCurrentIndex(index);
-        m_strip->m_moving = false;
-    }
+        index = m_strip->InsertTab(m_strip->Count(), window);
+    if (index >= 0 && index != m_strip->CurrentIndex())
+        m_strip->SelectIndex(index);
 }
 
 void CMDITabClient::SelectTab(QMdiSubWindow* window)
@@ -215,12 +255,9 @@ void CMDITabClient::SelectTab(QMdiSubWindow* window)
         return;
     int index = m_strip->FindTab(window);
     if (index < 0)
-        index = m_strip->InsertTab(m_strip->count(), window);
-    if (index < 0)
-        return;
-    m_strip->m_moving = true;
-    m_strip->setCurrentIndex(index);
-    m_strip->m_moving = false;
+        index = m_strip->InsertTab(m_strip->Count(), window);
+    if (index >= 0)
+        m_strip->SelectIndex(index);
 }
 
 void CMDITabClient::ActivateTabWindow(QMdiSubWindow* window, bool appendWhenMissing, bool maximizedGuard)
@@ -228,7 +265,7 @@ void CMDITabClient::ActivateTabWindow(QMdiSubWindow* window, bool appendWhenMiss
     if (!m_strip || !window)
         return;
     const int index = m_strip->FindTab(window);
-    if (index >= 0 && index == m_strip->currentIndex() && m_area.activeSubWindow() == window)
+    if (index >= 0 && index == m_strip->CurrentIndex() && m_area.activeSubWindow() == window)
         return; // already shown: the window is not activated again
     if (index >= 0) {
         QMdiSubWindow* active = m_area.activeSubWindow();
@@ -259,14 +296,14 @@ void CMDITabClient::MoveTab(int from, int to)
 {
     if (!m_strip)
         return;
-    const int last = m_strip->count() - 1;
+    const int last = m_strip->Count() - 1;
     if (last <= 0)
         return;
     if (to < 0 || to > last)
         to = last;
     if (from < 0 || from > last || from == to)
         return;
-    m_strip->moveTab(from, to);
+    m_strip->MoveTab(from, to);
 }
 
 void CMDITabClient::SetTabText(QMdiSubWindow* window, const QString& text)
@@ -274,13 +311,13 @@ void CMDITabClient::SetTabText(QMdiSubWindow* window, const QString& text)
     if (!m_strip)
         return;
     const int index = m_strip->FindTab(window);
-    if (index >= 0 && m_strip->tabText(index) != text)
-        m_strip->setTabText(index, text);
+    if (index >= 0 && m_strip->TabText(index) != text)
+        m_strip->SetTabText(index, text);
 }
 
 bool CMDITabClient::IsActiveTab(const QMdiSubWindow* window) const
 {
-    return m_strip && m_strip->currentIndex() >= 0 && m_strip->WindowAt(m_strip->currentIndex()) == window;
+    return m_strip && m_strip->CurrentIndex() >= 0 && m_strip->WindowAt(m_strip->CurrentIndex()) == window;
 }
 
 void CMDITabClient::SortTabs()
@@ -293,7 +330,7 @@ void CMDITabClient::SortTabs()
 
 int CMDITabClient::TabCount() const
 {
-    return m_strip ? m_strip->count() : 0;
+    return m_strip ? m_strip->Count() : 0;
 }
 
 void CMDITabClient::ToggleAttached(int storedStyle)

@@ -15,9 +15,10 @@ class QWidget;
 // and, while attached, a tab strip beside it that follows the document
 // windows: created, activated, retitled, hidden and closed. The style bits
 // are those the settings store: 0x0001 scroll-opposite, 0x0002 bottom,
-// 0x0080 vertical, 0x0100 buttons, 0x0200 several rows; the strip shows one
-// row of tabs that scrolls, and the side the bits choose. Owned by the main
-// window; UI thread only.
+// 0x0080 vertical, 0x0100 buttons, 0x0200 several rows. One row of tabs
+// scrolls on the side the bits choose; several rows lie round the document
+// area, the selected tab's row next to it, and with scroll-opposite the
+// other rows on the far side of it. Owned by the main window; UI thread only.
 class CMDITabClient : public QObject {
     Q_OBJECT
 
@@ -31,6 +32,9 @@ public:
 
     CMDITabClient(QMainWindow& frame, QMdiArea& area);
     ~CMDITabClient() override;
+
+    // Whether a strip of the style lays its tabs out in rows.
+    static bool HasRows(int style);
 
     // False when already attached.
     bool Attach(int style);
@@ -69,6 +73,8 @@ private:
     void ScheduleUpdate();
     void RunScheduledUpdate();
     void PlaceStrip();
+    // Keeps the document area on the page that the rows leave it.
+    void FitAreaToPage();
     void WindowActivated(QMdiSubWindow* window);
 
     QMainWindow& m_frame;

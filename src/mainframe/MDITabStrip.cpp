@@ -6,12 +6,15 @@
 #include "documents/SlateFrame.h"
 #include "documents/ViewSettings.h"
 #include "mainframe/MDITabClient.h"
+#include "mainframe/TabRows.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -49,34 +52,36 @@ QString ClassNameOf(const QMdiSubWindow* window)
 
 } // namespace
 
-CMDITabStrip::CMDITabStrip(CMDITabClient& client, QWidget* parent)
-    : QTabBar(parent)
+CMDITabStrip::CMDITabStrip(CMDITabClient& client, QWidget* parent, Layout layout)
+    : QWidget(parent)
     , m_client(client)
 {
     setObjectName(u"1000"_s);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    setAcceptDrops(true);
-    setMovable(true);
-    setUsesScrollButtons(true);
-    setElideMode(Qt::ElideNone);
-    setExpanding(false);
-    setDocumentMode(true);
-    // A tab dragged to another place takes its window entry along.
-    connect(this, &QTabBar::tabMoved, this, [this](int from, int to) {
-        if (from < 0 || to < 0 || from >= int(m_entries.size()) || to >= int(m_entries.size()))
-            return;
-        Entry moved = m_entries[std::size_t(from)];
-        m_entries.erase(m_entries.begin() + from);
-        m_entries.insert(m_entries.begin() + to, moved);
-    });
-    // A selection the user made (not the program) activates the tab's window.
-    connect(this, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_moving || index < 0)
-            return;
-        if (QMdiSubWindow* window = WindowAt(index))
-            m_client.ActivateTabWindow(window, false, true);
-    });
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    QWidget* bar = nullptr;
+    if (layout == Layout::Rows) {
+        m_rows = new CTabRows(this);
+        connect(m_rows, &CTabRows::TabMoved, this, &CMDITabStrip::TabWasMoved);
+        connect(m_rows, &CTabRows::CurrentChanged, this, &CMDITabStrip::CurrentTabChanged);
+        bar = m_rows;
+    } else {
+        m_oneRow = new QTabBar(this);
+        m_oneRow->setMovable(true);
+        m_oneRow->setUsesScrollButtons(true);
+        m_oneRow->setElideMode(Qt::ElideNone);
+        m_oneRow->setExpanding(false);
+        m_oneRow->setDocumentMode(true);
+        connect(m_oneRow, &QTabBar::tabMoved, this, &CMDITabStrip::TabWasMoved);
+        connect(m_oneRow, &QTabBar::currentChanged, this, &CMDITabStrip::CurrentTabChanged);
+        bar = m_oneRow;
+    }
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setMouseTracking(true);
+    bar->setAcceptDrops(true);
+    bar->installEventFilter(this);
+    box->addWidget(bar);
 }
 
 CMDITabStrip::~CMDITabStrip() = default;
@@ -125,13 +130,13 @@ int CMDITabStrip::InsertTab(int index, QMdiSubWindow* window, bool visibleOnly)
 {
     if (!window || (visibleOnly && !window->isVisible()) || FindTab(window) >= 0)
         return -1;
-    index = std::clamp(index, 0, count());
+    index = std::clamp(index, 0, Count());
     m_moving = true;
-    const int at = insertTab(index, window->windowIcon(), GetTabTitle(window));
-    m_moving = false;
+    const int at = InsertBarTab(index, window->windowIcon(), GetTabTitle(window));
     m_entries.insert(m_entries.begin() + at, Entry { window, ClassNameOf(window) });
+    m_moving = false;
     window->setProperty("tavelinTabShown", true);
-    setTabToolTip(at, window->windowTitle());
+    SetBarTabToolTip(at, window->windowTitle());
     return at;
 }
 
@@ -141,41 +146,170 @@ void CMDITabStrip::RemoveTabAt(int index)
         return;
     m_entries.erase(m_entries.begin() + index);
     m_moving = true;
-    removeTab(index);
+    m_rows ? m_rows->RemoveTab(index) : m_oneRow->removeTab(index);
     m_moving = false;
-    if (m_hoveredTab >= count())
+    if (m_hoveredTab >= Count())
         m_hoveredTab = -1;
 }
 
-void CMDITabStrip::mousePressEvent(QMouseEvent* event)
+// ---- the bar ----
+
+int CMDITabStrip::InsertBarTab(int index, const QIcon& icon, const QString& text)
 {
-    const int index = tabAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index >= 0) {
-        // The window comes first; the bar then may start moving the tab.
-        m_client.ActivateTabWindow(WindowAt(index), false, true);
-    }
-    if (event->button() == Qt::LeftButton)
-        QTabBar::mousePressEvent(event);
+    return m_rows ? m_rows->InsertTab(index, icon, text) : m_oneRow->insertTab(index, icon, text);
 }
 
-void CMDITabStrip::mouseDoubleClickEvent(QMouseEvent* event)
+void CMDITabStrip::SetBarTabToolTip(int index, const QString& text)
 {
-    const int index = tabAt(event->position().toPoint());
-    QMdiSubWindow* window = index == currentIndex() ? WindowAt(index) : nullptr;
+    m_rows ? m_rows->SetTabToolTip(index, text) : m_oneRow->setTabToolTip(index, text);
+}
+
+int CMDITabStrip::Count() const
+{
+    return m_rows ? m_rows->Count() : m_oneRow->count();
+}
+
+QString CMDITabStrip::TabText(int index) const
+{
+    return m_rows ? m_rows->TabText(index) : m_oneRow->tabText(index);
+}
+
+void CMDITabStrip::SetTabText(int index, const QString& text)
+{
+    m_rows ? m_rows->SetTabText(index, text) : m_oneRow->setTabText(index, text);
+}
+
+QIcon CMDITabStrip::TabIcon(int index) const
+{
+    return m_rows ? m_rows->TabIcon(index) : m_oneRow->tabIcon(index);
+}
+
+void CMDITabStrip::SetTabIcon(int index, const QIcon& icon)
+{
+    m_rows ? m_rows->SetTabIcon(index, icon) : m_oneRow->setTabIcon(index, icon);
+}
+
+int CMDITabStrip::CurrentIndex() const
+{
+    return m_rows ? m_rows->CurrentIndex() : m_oneRow->currentIndex();
+}
+
+void CMDITabStrip::SelectIndex(int index)
+{
+    m_moving = true;
+    m_rows ? m_rows->SetCurrentIndex(index) : m_oneRow->setCurrentIndex(index);
+    m_moving = false;
+}
+
+void CMDITabStrip::MoveTab(int from, int to)
+{
+    // The entries follow through the bar's moved signal.
+    m_rows ? m_rows->MoveTab(from, to) : m_oneRow->moveTab(from, to);
+}
+
+QRect CMDITabStrip::TabRect(int index) const
+{
+    return m_rows ? m_rows->TabRect(index) : m_oneRow->tabRect(index);
+}
+
+int CMDITabStrip::TabAt(QPoint point) const
+{
+    return m_rows ? m_rows->TabAt(point) : m_oneRow->tabAt(point);
+}
+
+QWidget* CMDITabStrip::Bar() const
+{
+    return m_rows ? static_cast<QWidget*>(m_rows) : m_oneRow;
+}
+
+QRect CMDITabStrip::TabsRect() const
+{
+    return m_rows ? m_rows->OwnSideRect() : rect();
+}
+
+void CMDITabStrip::TabWasMoved(int from, int to)
+{
+    // A tab dragged to another place takes its window entry along.
+    if (from < 0 || to < 0 || from >= int(m_entries.size()) || to >= int(m_entries.size()))
+        return;
+    Entry moved = m_entries[std::size_t(from)];
+    m_entries.erase(m_entries.begin() + from);
+    m_entries.insert(m_entries.begin() + to, moved);
+}
+
+void CMDITabStrip::CurrentTabChanged(int index)
+{
+    // A selection the user made (not the program) activates the tab's window.
+    if (m_moving || index < 0)
+        return;
+    if (QMdiSubWindow* window = WindowAt(index))
+        m_client.ActivateTabWindow(window, false, true);
+}
+
+// ---- the mouse over the bar ----
+
+bool CMDITabStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Bar())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return BarPressed(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+        BarDoubleClicked(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        BarMouseMoved(static_cast<QMouseEvent*>(event));
+        return false;
+    case QEvent::Leave:
+        BarLeft();
+        return false;
+    case QEvent::ContextMenu: {
+        const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        if (const int index = TabAt(menuEvent->pos()); index >= 0)
+            ShowTabMenu(index, menuEvent->globalPos());
+        return true;
+    }
+    case QEvent::DragEnter:
+        // Accepted so that moves arrive; nothing is ever dropped here.
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragMove:
+        BarDraggedOver(static_cast<QDragMoveEvent*>(event));
+        return true;
+    case QEvent::DragLeave:
+        m_lastDragOverTab = -1;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CMDITabStrip::BarPressed(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return true;
+    // The window comes first; the bar then sees the press, selects the tab
+    // and may start moving it, unless the selection turned the rows round
+    // and put another tab under the mouse.
+    const QPoint point = event->position().toPoint();
+    const int index = TabAt(point);
+    if (index < 0)
+        return false;
+    m_client.ActivateTabWindow(WindowAt(index), false, true);
+    return TabAt(point) != index;
+}
+
+void CMDITabStrip::BarDoubleClicked(QMouseEvent* event)
+{
+    const int index = TabAt(event->position().toPoint());
+    QMdiSubWindow* window = index == CurrentIndex() ? WindowAt(index) : nullptr;
     if (!window)
         return;
     if (window == m_client.Area().activeSubWindow() && window->isMaximized())
         window->showNormal();
     else
         window->showMaximized();
-}
-
-void CMDITabStrip::contextMenuEvent(QContextMenuEvent* event)
-{
-    const int index = tabAt(event->pos());
-    if (index < 0)
-        return;
-    ShowTabMenu(index, event->globalPos());
 }
 
 void CMDITabStrip::ShowTabMenu(int index, QPoint globalPoint)
@@ -218,10 +352,9 @@ void CMDITabStrip::SetStatusPath(const QString& path)
     MainFrameRequests().SetStatusText(path);
 }
 
-void CMDITabStrip::mouseMoveEvent(QMouseEvent* event)
+void CMDITabStrip::BarMouseMoved(QMouseEvent* event)
 {
-    QTabBar::mouseMoveEvent(event);
-    const int index = tabAt(event->position().toPoint());
+    const int index = TabAt(event->position().toPoint());
     if (index < 0) {
         if (m_hoveredTab >= 0)
             SetStatusPath(QString());
@@ -239,23 +372,16 @@ void CMDITabStrip::mouseMoveEvent(QMouseEvent* event)
         SetStatusPath(document->GetPathName());
 }
 
-void CMDITabStrip::leaveEvent(QEvent* event)
+void CMDITabStrip::BarLeft()
 {
-    QTabBar::leaveEvent(event);
     if (m_hoveredTab >= 0)
         SetStatusPath(QString());
     m_hoveredTab = -1;
 }
 
-void CMDITabStrip::dragEnterEvent(QDragEnterEvent* event)
+void CMDITabStrip::BarDraggedOver(QDragMoveEvent* event)
 {
-    // Accepted so that moves arrive; nothing is ever dropped here.
-    event->acceptProposedAction();
-}
-
-void CMDITabStrip::dragMoveEvent(QDragMoveEvent* event)
-{
-    const int index = tabAt(event->position().toPoint());
+    const int index = TabAt(event->position().toPoint());
     if (index >= 0 && index != m_lastDragOverTab) {
         m_lastDragOverTab = index;
         if (QMdiSubWindow* window = WindowAt(index))
@@ -263,10 +389,4 @@ void CMDITabStrip::dragMoveEvent(QDragMoveEvent* event)
     }
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
-}
-
-void CMDITabStrip::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    m_lastDragOverTab = -1;
-    QTabBar::dragLeaveEvent(event);
 }

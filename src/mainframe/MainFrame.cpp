@@ -241,10 +241,11 @@ void CMainFrame::CreatePanels()
 
 void CMainFrame::KeepWindowTabsUncovered(QDockWidget* panel)
 {
-    const QWidget* strip = m_tabClient->IsAttached() ? m_tabClient->Strip() : nullptr;
+    const CMDITabStrip* strip = m_tabClient->IsAttached() ? m_tabClient->Strip() : nullptr;
     if (!panel->isFloating() || !strip || !strip->isVisible())
         return;
-    const QRect tabs(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    const QRect own = strip->TabsRect();
+    const QRect tabs(strip->mapToGlobal(own.topLeft()), own.size());
     QRect frame = panel->frameGeometry();
     if (!frame.intersects(tabs))
         return;
@@ -669,7 +670,7 @@ int CMainFrame::CommandTabIndex() const
     const CMDITabStrip* strip = m_tabClient->Strip();
     if (!strip)
         return -1;
-    return strip->MenuTabIndex() >= 0 ? strip->MenuTabIndex() : strip->currentIndex();
+    return strip->MenuTabIndex() >= 0 ? strip->MenuTabIndex() : strip->CurrentIndex();
 }
 
 void CMainFrame::MoveMDITab(int from, int to)

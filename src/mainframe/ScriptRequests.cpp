@@ -91,7 +91,7 @@ platform::Dispatch* CMainFrameProtocol::WindowAtMdiTab(int index)
     QString path;
     if (const CDocument* document = DocumentInWindow(window))
         path = document->GetPathName();
-    auto* object = new CXWindow(path, strip->tabText(index), window);
+    auto* object = new CXWindow(path, strip->TabText(index), window);
     object->AddRef();
     return object;
 }
@@ -102,7 +102,7 @@ void CMainFrameProtocol::MoveWindowToMdiTab(platform::Dispatch* window, int inde
     CMDITabStrip* strip = m_frame.TabClient().Strip();
     if (!object || !strip || !object->Window())
         return;
-    for (int from = 0; from < strip->count(); ++from) {
+    for (int from = 0; from < strip->Count(); ++from) {
         if (strip->WindowAt(from) == object->Window()) {
             m_frame.TabClient().MoveTab(from, index);
             return;

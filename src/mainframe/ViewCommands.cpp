@@ -138,7 +138,7 @@ bool CActiveViewCommands::UpdateTabStyleCommand(platform::CmdUI& ui)
         ui.SetCheck(style & CMDITabClient::MultiLineStyle ? 0 : 1);
         break;
     default:
-        ui.Enable(client.IsAttached() && (style & CMDITabClient::MultiLineStyle));
+        ui.Enable(client.IsAttached() && CMDITabClient::HasRows(style));
         ui.SetCheck(style & CMDITabClient::ScrollOppositeStyle ? 1 : 0);
         break;
     }

@@ -1,6 +1,7 @@
 #include "app/IdeSettings.h"
 
 #include "app/IdeApp.h"
+#include "app/ViewStartup.h"
 #include "platform/Profile.h"
 
 #include <QTemporaryDir>
@@ -220,6 +221,24 @@ TEST(CTabPlacement, DecodesAndEncodesTheOrientationValue)
         EXPECT_EQ(placement.multiLine, c.multiLine);
         EXPECT_EQ(placement.scrollOpposite, c.scrollOpposite);
         EXPECT_EQ(placement.Encode(), c.written);
+    }
+}
+
+// Every style the Window Tabs commands can give comes back from the stored
+// value as it was: several rows with Split at the top too, which the value
+// of several bottom rows must not take.
+TEST(CTabPlacement, EveryStyleOfTheTabCommandsComesBackFromTheStoredValue)
+{
+    constexpr int bottom = 0x0002;
+    constexpr int rows = 0x0200;
+    constexpr int split = 0x0001;
+    for (const int side : { 0, bottom }) {
+        for (const int layout : { 0, rows, rows | split }) {
+            const int style = side | layout;
+            SCOPED_TRACE(style);
+            const int stored = TabPlacementOf(style).Encode();
+            EXPECT_EQ(TabStyleOf(CTabPlacement::Decode(stored)), style) << "stored as " << stored;
+        }
     }
 }
 

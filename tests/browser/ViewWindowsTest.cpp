@@ -175,8 +175,8 @@ TEST_F(ViewWindowsTest, TheVisualWindowKeepsItsTabWhenTheSourceWindowComesForwar
     const auto titles = [&tabs] {
         QCoreApplication::processEvents();
         QStringList texts;
-        for (int i = 0; i < tabs.Strip()->count(); ++i)
-            texts << tabs.Strip()->tabText(i);
+        for (int i = 0; i < tabs.Strip()->Count(); ++i)
+            texts << tabs.Strip()->TabText(i);
         return texts;
     };
     CHtmlEdit* source = OpenSource(Write(u"page.html"_s, TwoParagraphs));

@@ -9,6 +9,7 @@
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/TabRows.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/Profile.h"
 #include "tools/OutputTabPanel.h"
@@ -19,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,8 +41,8 @@ protected:
     QStringList Titles() const
     {
         QStringList titles;
-        for (int i = 0; i < Strip().count(); ++i)
-            titles << Strip().tabText(i);
+        for (int i = 0; i < Strip().Count(); ++i)
+            titles << Strip().TabText(i);
         return titles;
     }
 };
@@ -51,10 +54,10 @@ TEST_F(WindowTabsTest, TabsFollowOpeningRetitlingAndClosing)
     CSourceDoc* third = OpenFile(u"third.txt"_s);
     ASSERT_TRUE(first && second && third);
     EXPECT_EQ(Titles(), QStringList({ u"first.txt"_s, u"second.js"_s, u"third.txt"_s }));
-    EXPECT_EQ(Strip().currentIndex(), 2);
+    EXPECT_EQ(Strip().CurrentIndex(), 2);
     // Each tab shows its window's icon.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Strip().tabIcon(i).cacheKey(), Strip().WindowAt(i)->windowIcon().cacheKey());
+        EXPECT_EQ(Strip().TabIcon(i).cacheKey(), Strip().WindowAt(i)->windowIcon().cacheKey());
     second->SetModifiedFlag(true);
     Settle();
     EXPECT_EQ(Titles()[1], u"second.js*"_s);
@@ -63,10 +66,10 @@ TEST_F(WindowTabsTest, TabsFollowOpeningRetitlingAndClosing)
     Settle();
     EXPECT_EQ(Titles(), QStringList({ u"second.js"_s, u"third.txt"_s }));
     // A click on a tab brings its window forward.
-    QTest::mouseClick(&Strip(), Qt::LeftButton, {}, Strip().tabRect(0).center());
+    QTest::mouseClick(Strip().Bar(), Qt::LeftButton, {}, Strip().TabRect(0).center());
     Settle();
     EXPECT_EQ(m_frame->DocumentArea()->activeSubWindow(), WindowOf(second));
-    EXPECT_EQ(Strip().currentIndex(), 0);
+    EXPECT_EQ(Strip().CurrentIndex(), 0);
 }
 
 TEST_F(WindowTabsTest, TabsMoveByIndexAndTheTabMenuCommandsOfTheView)
@@ -85,7 +88,7 @@ TEST_F(WindowTabsTest, TabsMoveByIndexAndTheTabMenuCommandsOfTheView)
     EXPECT_EQ(Strip().FindTab(windowOfA), 0);
     EXPECT_EQ(Strip().WindowAt(0), windowOfA);
     // The view's commands move the current tab.
-    QMdiSubWindow* current = Strip().WindowAt(Strip().currentIndex());
+    QMdiSubWindow* current = Strip().WindowAt(Strip().CurrentIndex());
     auto* view = dynamic_cast<CEditorsView*>(dynamic_cast<CDocumentFrame*>(current)->ActiveView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->OnCommand(CEditorsView::MoveTabFirstCommand));
@@ -97,7 +100,7 @@ TEST_F(WindowTabsTest, TabsMoveByIndexAndTheTabMenuCommandsOfTheView)
     // Close through the view: its window asks its document and goes.
     EXPECT_TRUE(view->OnCommand(CEditorsView::CloseCommand));
     Settle();
-    EXPECT_EQ(Strip().count(), 2);
+    EXPECT_EQ(Strip().Count(), 2);
 }
 
 TEST_F(WindowTabsTest, AHiddenWindowLosesItsTabUntilItIsActivatedAgain)
@@ -153,9 +156,9 @@ TEST_F(WindowTabsTest, TheStyleCommandsAttachDetachAndMoveTheStrip)
     ASSERT_NE(OpenFile(u"styled.txt"_s), nullptr);
     CMDITabClient& client = m_frame->TabClient();
     int style = CMDITabClient::DefaultStyle;
-    EXPECT_EQ(Strip().shape(), QTabBar::RoundedSouth);
+    EXPECT_EQ(Strip().OneRowBar()->shape(), QTabBar::RoundedSouth);
     style = client.ToggleBottom(style);
-    EXPECT_EQ(Strip().shape(), QTabBar::RoundedNorth);
+    EXPECT_EQ(Strip().OneRowBar()->shape(), QTabBar::RoundedNorth);
     client.ToggleAttached(style);
     EXPECT_FALSE(client.IsAttached());
     // Detached, a style change waits for the next attach.
@@ -163,11 +166,11 @@ TEST_F(WindowTabsTest, TheStyleCommandsAttachDetachAndMoveTheStrip)
     EXPECT_FALSE(client.IsAttached());
     client.ToggleAttached(style);
     ASSERT_TRUE(client.IsAttached());
-    EXPECT_EQ(Strip().shape(), QTabBar::RoundedSouth);
+    EXPECT_EQ(Strip().OneRowBar()->shape(), QTabBar::RoundedSouth);
     EXPECT_EQ(Titles(), QStringList({ u"styled.txt"_s }));
     style = client.ToggleSingleRow(style);
     EXPECT_TRUE(style & CMDITabClient::MultiLineStyle);
-    EXPECT_EQ(Strip().count(), 1);
+    EXPECT_EQ(Strip().Count(), 1);
 }
 
 TEST_F(WindowTabsTest, ADoubleClickMaximisesAndRestoresTheWindow)
@@ -177,10 +180,10 @@ TEST_F(WindowTabsTest, ADoubleClickMaximisesAndRestoresTheWindow)
     QMdiSubWindow* window = WindowOf(document);
     window->showNormal();
     Settle();
-    QTest::mouseDClick(&Strip(), Qt::LeftButton, {}, Strip().tabRect(0).center());
+    QTest::mouseDClick(Strip().Bar(), Qt::LeftButton, {}, Strip().TabRect(0).center());
     Settle();
     EXPECT_TRUE(window->isMaximized());
-    QTest::mouseDClick(&Strip(), Qt::LeftButton, {}, Strip().tabRect(0).center());
+    QTest::mouseDClick(Strip().Bar(), Qt::LeftButton, {}, Strip().TabRect(0).center());
     Settle();
     EXPECT_FALSE(window->isMaximized());
 }
@@ -252,7 +255,7 @@ TEST_F(WindowTabsTest, ClosingTheMaximisedWindowMaximisesTheOneActiveBeforeIt)
     Settle();
     EXPECT_EQ(m_frame->DocumentArea()->activeSubWindow(), WindowOf(second));
     EXPECT_TRUE(WindowOf(second)->isMaximized());
-    EXPECT_EQ(Strip().currentIndex(), 1);
+    EXPECT_EQ(Strip().CurrentIndex(), 1);
     EXPECT_TRUE(m_frame->windowTitle().contains(u"second.txt"_s)) << m_frame->windowTitle().toStdString();
 }
 
@@ -293,4 +296,77 @@ TEST_F(WindowTabsTest, AFloatedPanelLeavesTheWindowTabsUncovered)
         panel->setFloating(false);
         Settle();
     }
+}
+
+// With "Single Row" off, ten windows with long names in a narrow window all
+// show their tabs, in rows round the document area with the selected tab's
+// row next to it; with "Split" on the other rows go to its other side.
+TEST_F(WindowTabsTest, WithSingleRowOffTheTabsWrapIntoRowsAndSplitPutsTheOthersOpposite)
+{
+    m_frame->WorkspacePanel()->hide();
+    m_frame->OutputPanel()->hide();
+    m_frame->resize(520, 600);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(OpenFile(u"a rather long file name number %1.txt"_s.arg(i)), nullptr);
+    CMDITabClient& client = m_frame->TabClient();
+    const QMdiArea* area = m_frame->DocumentArea();
+    // Where a tab lies against the documents: -1 above, 1 below, 0 over them.
+    const auto sideOf = [&](int index) {
+        const QRect tab(
+            Strip().mapTo(m_frame.get(), Strip().TabRect(index).topLeft()), Strip().TabRect(index).size());
+        const QRect documents(area->mapTo(m_frame.get(), QPoint(0, 0)), area->size());
+        return tab.bottom() < documents.top() ? -1 : tab.top() > documents.bottom() ? 1 : 0;
+    };
+    int style = client.ToggleSingleRow(CMDITabClient::DefaultStyle);
+    Settle();
+    ASSERT_TRUE(client.IsAttached());
+    ASSERT_NE(Strip().Rows(), nullptr);
+    EXPECT_EQ(Titles().size(), 10);
+    QSet<int> tops;
+    for (int i = 0; i < Strip().Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Strip().rect().contains(Strip().TabRect(i)));
+        EXPECT_EQ(sideOf(i), 1) << "every row lies below the documents";
+        tops << Strip().TabRect(i).top();
+    }
+    EXPECT_GT(tops.size(), 2);
+    // The current tab's row touches the documents; clicking a tab of the
+    // farthest row brings that row next to them.
+    const auto nextToDocuments = [&](int index) {
+        return Strip().mapTo(m_frame.get(), Strip().TabRect(index).topLeft()).y()
+            == area->mapTo(m_frame.get(), QPoint(0, area->height())).y() + 1;
+    };
+    EXPECT_TRUE(nextToDocuments(Strip().CurrentIndex()));
+    int farthest = 0;
+    for (int i = 0; i < Strip().Count(); ++i) {
+        if (Strip().TabRect(i).top() > Strip().TabRect(farthest).top())
+            farthest = i;
+    }
+    QTest::mouseClick(Strip().Bar(), Qt::LeftButton, {}, Strip().TabRect(farthest).center());
+    Settle();
+    EXPECT_EQ(Strip().CurrentIndex(), farthest);
+    EXPECT_EQ(area->activeSubWindow(), Strip().WindowAt(farthest));
+    EXPECT_TRUE(nextToDocuments(farthest));
+
+    style = client.ToggleSplit(style);
+    Settle();
+    EXPECT_TRUE(style & CMDITabClient::ScrollOppositeStyle);
+    ASSERT_NE(Strip().Rows(), nullptr);
+    const int currentRow = Strip().Rows()->RowOf(Strip().CurrentIndex());
+    for (int i = 0; i < Strip().Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sideOf(i), Strip().Rows()->RowOf(i) == currentRow ? 1 : -1);
+    }
+    // Bottom off: the rows change sides.
+    style = client.ToggleBottom(style);
+    Settle();
+    for (int i = 0; i < Strip().Count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sideOf(i), Strip().Rows()->RowOf(i) == currentRow ? -1 : 1);
+    }
+    // Back to one row: the one-row bar, and the documents fill the rest.
+    style = client.ToggleSingleRow(style);
+    Settle();
+    EXPECT_EQ(Strip().Rows(), nullptr);
+    EXPECT_EQ(Titles().size(), 10);
 }

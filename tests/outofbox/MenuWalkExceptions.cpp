@@ -83,7 +83,7 @@ constexpr CommandException Exceptions[] = {
     { cmd::SaveProject, Kind::Greyed, u"", u"no project is open" },
     { cmd::AddBuildPackage, Kind::Greyed, u"", u"no project is open" },
     { cmd::WindowTabsSplit, Kind::Greyed, u"",
-        u"applies to window tabs in several rows, which Qt's tab bar lacks" },
+        u"applies to window tabs in several rows, and they show in one row until Single Row is off" },
 
     // The page checker reads HTML pages; Java files are compiled.
     { cmd::CheckSyntax, Kind::Greyed, NotHtml, u"checks HTML pages" },

@@ -1,6 +1,7 @@
 #include "browser/XHtmlEditor.h"
 
 #include "base/FolderLayout.h"
+#include "base/HelperPreferences.h"
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
@@ -268,7 +269,9 @@ bool CXHtmlEditor::StoreToSource()
             != platform::IDYES)
         return false;
     const CSourceText source = TextOf(*document);
-    const CBodyStore store = ComputeBodyStore(source.text, *m_baseline, *current, TagCase::Upper);
+    const TagCase tagCase
+        = GetNamedPreference(u"Upper Case HTML Tags"_s, true) ? TagCase::Upper : TagCase::Lower;
+    const CBodyStore store = ComputeBodyStore(source.text, *m_baseline, *current, tagCase);
     if (store.outcome == CBodyStore::Outcome::NoBody || store.outcome == CBodyStore::Outcome::ServerBlock) {
         platform::DoMessageBox((store.outcome == CBodyStore::Outcome::NoBody ? browsertext::NoBodyToStore
                                                                              : browsertext::ServerBlockInEdit)

@@ -1,4 +1,5 @@
 #include "XHtmlEditorFixture.h"
+#include "base/HelperPreferences.h"
 #include "browser/VisualSourceSync.h"
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/DocManager.h"
@@ -54,6 +55,25 @@ TEST_F(XHtmlEditorTest, AnEditLandsInTheSourceAsOneStepAndNothingElseMoves)
     ASSERT_TRUE(UndoLastStep(m_document->TextModel()));
     EXPECT_EQ(m_document->Text(), before) << "one undo takes the whole visual edit back";
     EXPECT_FALSE(m_document->TextModel().History().CanUndo());
+}
+
+// The preference "Upper Case HTML Tags" (on unless the user turns it off)
+// decides the case of the tag names an edit stores.
+TEST_F(XHtmlEditorTest, AnEditStoresTagNamesInTheCaseThePreferenceAsks)
+{
+    for (const bool upper : { false, true }) {
+        SCOPED_TRACE(upper);
+        SetNamedPreference(u"Upper Case HTML Tags"_s, upper);
+        ASSERT_NE(OpenVisual(Write(upper ? u"upper.html"_s : u"lower.html"_s, Page)), nullptr);
+        const QString before = m_document->Text();
+        Evaluate(u"document.getElementById('second').innerHTML = 'Second, <b>bold</b> paragraph.'"_s);
+        ShowSource();
+        EXPECT_EQ(m_document->Text().toStdString(),
+            QString(before)
+                .replace(u"Second paragraph."_s,
+                    upper ? u"Second, <B>bold</B> paragraph."_s : u"Second, <b>bold</b> paragraph."_s)
+                .toStdString());
+    }
 }
 
 TEST_F(XHtmlEditorTest, AReadOnlyDocumentCannotBeChangedInTheVisualTab)

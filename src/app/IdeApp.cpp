@@ -33,6 +33,7 @@
 #include "documents/SourceDoc.h"
 #include "documents/SourceDocActions.h"
 #include "documents/SwapCopies.h"
+#include "documents/TemplateKinds.h"
 #include "editor/MacroRecording.h"
 #include "help/HelpEngine.h"
 #include "help/HelpIndexLoader.h"
@@ -78,6 +79,23 @@ using namespace Qt::StringLiterals;
 namespace {
 
 CIdeApp* g_app = nullptr;
+
+// The help view's kind: the first of the program's own page-viewer kinds
+// (the second opens pages as documents; kinds that scripts define as
+// "browser" are neither).
+CWebBrowserMultiDocTemplate* HelpViewTemplate()
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (!manager)
+        return nullptr;
+    for (CMultiDocTemplate* kind : manager->Templates()) {
+        auto* viewer = dynamic_cast<CWebBrowserMultiDocTemplate*>(kind);
+        if (viewer && !dynamic_cast<CBrowserFileMultiDocTemplate*>(kind)
+            && viewer->DocumentClass() == u"CLumenDoc"_s)
+            return viewer;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -311,6 +329,13 @@ void CIdeApp::CreateMainFrame()
             m_startLock->Release();
     });
     WireMainFrameLinks(*m_mainFrame);
+    // The Help menu is reworked while help views can be made, and the Window
+    // menu leads to the help topic while one is open.
+    m_mainFrame->SetHelpViewLink([] { return HelpViewTemplate() != nullptr; },
+        [] {
+            const CWebBrowserMultiDocTemplate* help = HelpViewTemplate();
+            return help && help->HasDocuments();
+        });
     RegisterAppCommands();
     WireSettingsLinks(m_settings);
     m_mainFrame->ApplyOutputFont(FontFromLogFont(ColorClassTable().m_outputFont.logFont));

@@ -12,4 +12,12 @@ public:
     // The page is the view's: the document opens any address and never saves.
     bool OnOpenDocument(const QString&) override { return true; }
     bool IsModified() const override { return false; }
+
+    // The page's name for the window's tab: its title, or its file's name
+    // when it has none (the document's title stays the whole address).
+    QString ShortName() const override { return m_pageName; }
+    void SetPageName(const QString& name);
+
+private:
+    QString m_pageName;
 };

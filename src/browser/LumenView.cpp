@@ -6,6 +6,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/ChangedTextRun.h"
+#include "browser/LumenDoc.h"
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
@@ -108,6 +109,7 @@ void CLumenView::ConnectPage()
     connect(m_browser->page(), &QWebEnginePage::loadStarted, this, [this] { m_loadAsked = false; });
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
     connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
+    connect(m_browser->page(), &QWebEnginePage::titleChanged, this, &CLumenView::NamePage);
 }
 
 CLumenView::~CLumenView()
@@ -407,11 +409,30 @@ void CLumenView::Completed(const QString& address)
     if (!address.isEmpty())
         m_history.Completed(m_requested.isEmpty() ? address : m_requested);
     // A viewer window is named by the address it shows, without query or place.
-    if (CDocument* document = GetDocument(); document && !m_previewed && !address.isEmpty())
+    if (CDocument* document = GetDocument(); document && !m_previewed && !address.isEmpty()) {
         document->SetTitle(address.section(u'?', 0, 0).section(u'#', 0, 0));
+        NamePage();
+    }
     if (const qsizetype hash = m_requested.lastIndexOf(u'#'); hash >= 0)
         ScrollToAnchor(m_requested.mid(hash + 1));
     m_requested.clear();
+}
+
+void CLumenView::NamePage()
+{
+    auto* document = dynamic_cast<CLumenDoc*>(GetDocument());
+    if (!document || m_previewed)
+        return;
+    // A page without a title has its address, or the end of it, for one.
+    const QUrl url = m_browser->url();
+    const QString address = url.toString();
+    const QString title = m_browser->title().trimmed();
+    if (!title.isEmpty() && !address.endsWith(title))
+        document->SetPageName(title);
+    else if (const QString file = url.fileName(); !file.isEmpty())
+        document->SetPageName(file);
+    else
+        document->SetPageName(url.host().isEmpty() ? address : url.host());
 }
 
 void CLumenView::showEvent(QShowEvent* event)

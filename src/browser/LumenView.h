@@ -166,6 +166,8 @@ private:
     void PageLoaded(bool ok);
     // A document completed (or a jump within it): history, then the requested anchor.
     void Completed(const QString& address);
+    // Names the viewer window's tab after the page (CLumenDoc::SetPageName).
+    void NamePage();
     void ShowText(const QString& path, const QString& text, bool keepScroll);
     // Every page load goes through here, so that IsBusy holds from the request on.
     void Load(const QUrl& address);

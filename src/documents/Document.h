@@ -129,6 +129,10 @@ public:
     virtual void SetTitle(const QString& title);
     virtual void SetPathName(const QString& path, bool addToRecent);
 
+    // The name that a window's tab shows for a document without a file in
+    // place of its title (a viewer's page title); empty: the title.
+    virtual QString ShortName() const { return QString(); }
+
     virtual bool IsModified() const { return ModifiedFlag(); }
     virtual void SetModifiedFlag(bool modified) { StoreModified(modified); }
     // Whether the content differs from what was last saved or loaded. A

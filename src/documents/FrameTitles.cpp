@@ -67,6 +67,8 @@ QString ShortLayoutTitle(const CDocument& document, int frameNumber)
     QString extension;
     if (!path.isEmpty())
         SplitFileName(path, title, extension);
+    else if (const QString name = document.ShortName(); !name.isEmpty())
+        title = name;
     else
         title = WithoutModifiedMark(document.GetTitle()).section(u'?', 0, 0);
     if (frameNumber > 0)

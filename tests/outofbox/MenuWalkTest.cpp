@@ -17,6 +17,8 @@
 #include "java/classes/JdkLocation.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
+#include "mainframe/MDITabClient.h"
+#include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "support/TestSupport.h"
@@ -579,6 +581,44 @@ TEST_F(MenuWalk, FOneOnTheOutputPanelShowsItsHelpPage)
     ASSERT_TRUE(testsupport::PumpUntil(
         [before] { return int(Frame().DocumentArea()->subWindowList().size()) > before; }));
     EXPECT_EQ(ErrorLines(), errors);
+    OpenOnly(QString());
+}
+
+// The Help menu offers the shipped Getting Started page (and keeps Java);
+// once a help page shows, the Window menu leads back to it with Help Topic.
+// The help window's tab is named by its page's title, not by its address.
+TEST_F(MenuWalk, TheHelpMenuLeadsToGettingStartedAndTheWindowMenuBackToTheHelpTopic)
+{
+    OpenOnly(QString());
+    std::map<int, QAction*> commands = Commands();
+    EXPECT_EQ(commands.count(cmd::HelpEditor), 0u) << "the Help menu is reworked";
+    EXPECT_EQ(commands.count(cmd::HelpJava), 1u);
+    EXPECT_EQ(commands.count(cmd::OnlinePage), 1u);
+    EXPECT_EQ(commands.count(cmd::HelpTopic), 0u) << "no help page is open yet";
+    ASSERT_EQ(commands.count(cmd::GettingStarted), 1u);
+    ASSERT_TRUE(commands[cmd::GettingStarted]->isEnabled());
+    Run(commands[cmd::GettingStarted]);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return Frame().DocumentArea()->subWindowList().size() == 1; }));
+    QMdiSubWindow* help = Frame().DocumentArea()->subWindowList().front();
+    const CMDITabStrip* tabs = Frame().TabClient().Strip();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(testsupport::PumpUntil([tabs] {
+        return tabs->Count() == 1 && tabs->TabText(0) == u"Getting started with Tavelin Prime"_s;
+    })) << tabs->TabText(0).toStdString();
+
+    OpenOnly(u"notes.txt"_s);
+    // OpenOnly closed the help window too: show the page again beside the file.
+    Run(Commands()[cmd::GettingStarted]);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return Frame().DocumentArea()->subWindowList().size() == 2; }));
+    help = Frame().DocumentArea()->activeSubWindow();
+    Frame().DocumentArea()->setActiveSubWindow(Frame().DocumentArea()->subWindowList().front());
+    Settle();
+    ASSERT_NE(Frame().DocumentArea()->activeSubWindow(), help);
+    commands = Commands();
+    ASSERT_EQ(commands.count(cmd::HelpTopic), 1u) << "the Window menu offers the open help page";
+    EXPECT_EQ(commands[cmd::HelpTopic]->text(), u"&Help Topic"_s);
+    Run(commands[cmd::HelpTopic]);
+    EXPECT_EQ(Frame().DocumentArea()->activeSubWindow(), help);
     OpenOnly(QString());
 }
 

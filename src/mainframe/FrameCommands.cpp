@@ -32,9 +32,11 @@
 #include "tools/OutputTabPanel.h"
 #include "workspace/panel/FtpSiteCommands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -70,6 +72,18 @@ void CMainFrame::CreateMenus()
     // Actions of the window itself: their keys work, nothing shows them.
     for (const CMenuItemSpec& key : MainWindowKeys())
         m_menus->AddItem(this, key.id, QString::fromUtf16(key.text));
+    // F5 continues a debug session and, while none runs, starts one, as in
+    // other IDEs: one window key for the two items that show it.
+    auto* debugKey = new QAction(this);
+    debugKey->setObjectName(u"DebugKey"_s);
+    debugKey->setShortcut(QKeySequence(Qt::Key_F5));
+    debugKey->setShortcutContext(Qt::WindowShortcut);
+    connect(debugKey, &QAction::triggered, this, [this] {
+        platform::CmdUI session(cmd::DebugContinue, nullptr);
+        m_router.Update(session);
+        m_router.Execute(session.IsEnabled() ? cmd::DebugContinue : cmd::Debug);
+    });
+    addAction(debugKey);
     CompleteMenus(*menuBar());
     m_kindMenus = std::make_unique<CKindMenus>(*m_menus, [this](QMenu& holder) { CompleteMenus(holder); });
     m_menus->SetHoverHandler([this](QAction* action) {

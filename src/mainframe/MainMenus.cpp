@@ -114,13 +114,14 @@ constexpr CMenuItemSpec Table[] = {
     { End },
 
     { Popup, u"&Debug" },
-    { cmd::Debug, u"Start &debugging" },
+    // F5 is a window key that picks between these two (CMainFrame::CreateMenus).
+    { cmd::Debug, u"Start &debugging\tF5", ViewKey },
     { cmd::DebugWithJdb, u"Debug with &jdb" },
     { cmd::DebugInMSJDebugger, u"Debug in &MSJ Debugger" },
     { Sep },
     { cmd::ToggleBreakpoint, u"Set/Clear &breakpoint\tF9" },
     { Sep },
-    { cmd::DebugContinue, u"&Continue\tF5" },
+    { cmd::DebugContinue, u"&Continue\tF5", ViewKey },
     { cmd::DebugStep, u"&Step\tF10" },
     { cmd::DebugStepInto, u"Step &into method\tF11" },
     { cmd::DebugStepOut, u"Step &out of current method\tShift+F11" },

@@ -25,7 +25,8 @@ struct CMenuItemSpec {
     static constexpr int Popup = -1;
     static constexpr int End = -2;
     // Shown: the key text names a key that the focused view handles itself
-    // (Tab in the editor); binding it to the window would take it from typing.
+    // (Tab in the editor), so that binding it to the window would take it
+    // from typing, or a window key that picks one of several items (F5).
     enum class Key { Shortcut, Shown };
 
     int id;

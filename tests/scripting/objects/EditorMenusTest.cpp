@@ -64,6 +64,7 @@ protected:
     }
     CFindSettings m_findSettings;
     CSourceDoc* m_document = nullptr;
+    int m_startedDebugging = 0;
 };
 
 struct MenuRow {
@@ -84,7 +85,7 @@ const MenuRow EditorItems[] = {
     { cmd::RefreshFolding, u"&Edit", u"Refres&h Code Folding", u"" },
     { cmd::RemoveFolding, u"&Edit", u"Remo&ve Code Folding", u"" },
     { cmd::ToggleBreakpoint, u"&Debug", u"Set/Clear &breakpoint\tF9", u"F9" },
-    { cmd::DebugContinue, u"&Debug", u"&Continue\tF5", u"F5" },
+    { cmd::DebugContinue, u"&Debug", u"&Continue\tF5", u"" }, // the window's F5 picks (below)
     { cmd::DebugStep, u"&Debug", u"&Step\tF10", u"F10" },
     { cmd::DebugStepInto, u"&Debug", u"Step &into method\tF11", u"F11" },
     { cmd::DebugStepOut, u"&Debug", u"Step &out of current method\tShift+F11", u"Shift+F11" },
@@ -215,6 +216,39 @@ TEST_F(EditorMenus, DebugMenuKeysRunThePublishedDebuggersHandlers)
     const QString withdraw = PathOf(u"withdraw.script"_s);
     testsupport::WriteFile(withdraw, "!!script\nsetGlobal(\"Debugger\", null);\n!!/script\n");
     RunScript(withdraw);
+}
+
+// F5 starts debugging while no session runs, and continues the session
+// while one does; both items show the key.
+TEST_F(EditorMenus, FFiveStartsDebuggingWithoutASessionAndContinuesOne)
+{
+    CSourceEdit* view = Open(u"Main.java"_s, "class Main {}\n");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Item(cmd::Debug)->text(), u"Start &debugging\tF5"_s);
+    CCommandMap starts;
+    starts.On(cmd::Debug, [this] { m_startedDebugging++; });
+    m_frame->Router().AddTarget(&starts);
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_EQ(m_startedDebugging, 1) << "no session: F5 starts one";
+
+    const QString resume = PathOf(u"continue.script"_s);
+    testsupport::WriteFile(resume,
+        (u"!!script\n"_s + ScriptLogFunction()
+            + u"function DoCommand(id, data) { log(\"continue\"); return true; }\n!!/script\n"_s)
+            .toUtf8());
+    const QString publish = PathOf(u"publish.script"_s);
+    testsupport::WriteFile(publish,
+        (u"!!script\nsetGlobal(\"Debugger\", { continueHandler: \""_s + resume + u"\" });\n!!/script\n"_s)
+            .toUtf8());
+    auto debugger = RunScript(publish);
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_EQ(TakeLog(), u"continue\n"_s);
+    EXPECT_EQ(m_startedDebugging, 1) << "a session runs: F5 continues it";
+
+    const QString withdraw = PathOf(u"withdraw.script"_s);
+    testsupport::WriteFile(withdraw, "!!script\nsetGlobal(\"Debugger\", null);\n!!/script\n");
+    RunScript(withdraw);
+    m_frame->Router().RemoveTarget(&starts);
 }
 
 namespace {

@@ -90,6 +90,7 @@ QString LibraryPath()
 struct CBrowserLibrary {
     std::once_flag tried;
     std::atomic<IBrowserModule*> loaded = nullptr;
+    std::atomic<bool> failed = false;
 };
 
 CBrowserLibrary& Library()
@@ -105,6 +106,7 @@ void LoadOnce()
         MakeGlobalShareContext();
         const CBrowserModuleLoad load = LoadBrowserModuleFile(LibraryPath());
         library.loaded = load.module;
+        library.failed = !load.module;
         if (!load.module)
             platform::DoMessageBox(UnavailableText.arg(load.error), platform::MB_ICONEXCLAMATION);
     });
@@ -153,4 +155,10 @@ IBrowserModule* LoadedBrowserModule()
         return nullptr;
     ::dlclose(linked);
     return &BrowserModule();
+}
+
+bool BrowserModuleAvailable()
+{
+    const CBrowserLibrary& library = Library();
+    return library.loaded || (!library.failed && QFileInfo::exists(LibraryPath()));
 }

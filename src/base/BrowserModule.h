@@ -63,6 +63,9 @@ IBrowserModule& BrowserModule();
 // The library when it is already loaded, else null: for questions that only a
 // view of that library can raise, so that asking never loads it.
 IBrowserModule* LoadedBrowserModule();
+// Whether the library can serve: it is loaded, or not tried yet and its file
+// is installed. Asking loads nothing.
+bool BrowserModuleAvailable();
 
 // The outcome of opening a browser library file.
 struct CBrowserModuleLoad {

@@ -134,6 +134,9 @@ inline constexpr int SpellingOptions = 40356;
 inline constexpr int OpenWebBrowser = 40283;
 inline constexpr int ManageFtpSites = 40430;
 inline constexpr int OpenFtpSite = 40431;
+// The toolbar's Back and Next: the active browser view's previous and next page.
+inline constexpr int BrowserBack = 40311;
+inline constexpr int BrowserNext = 40312;
 
 // Window
 inline constexpr int WindowArrange = 57649;

@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "base/BrowserModule.h"
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
@@ -20,6 +21,7 @@
 #include "editor/SourceEdit.h"
 #include "help/HelpIndexLoader.h"
 #include "languages/csharp/DotNetTypeInfo.h"
+#include "mainframe/CommandIds.h"
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/KindMenus.h"
@@ -353,14 +355,11 @@ void CMainFrame::RecordShutdownError(const QString& text)
 
 namespace {
 
-// The theme's icon of the name. The Debug button's "debug-run" is missing
-// from some themes, and their "media-playback-start" is drawn so pale that
-// the enabled button looks greyed; it is then painted here: a green triangle
-// pointing the way the program will run.
-QIcon ToolBarIcon(const QString& name)
+// The picture of the Run button: a green triangle pointing the way the
+// program will run. A theme's "media-playback-start" is drawn so pale that
+// the enabled button would look greyed, so it is painted here.
+QIcon RunPicture()
 {
-    if (name != u"debug-run"_s || QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -369,6 +368,43 @@ QIcon ToolBarIcon(const QString& name)
     painter.setBrush(QColor(0x3c, 0xb0, 0x3c));
     painter.drawPolygon(QPolygonF({ QPointF(3.5, 2.5), QPointF(13.5, 8), QPointF(3.5, 13.5) }));
     return QIcon(picture);
+}
+
+// The picture of the Debug button where the theme has no "debug-run": a
+// small bug, seen from above.
+QIcon BugPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor outline(0x3a, 0x2a, 0x22);
+    painter.setPen(QPen(outline, 1.2));
+    for (const qreal side : { -1.0, 1.0 }) {
+        const auto x = [side](qreal offset) { return 8 + side * offset; };
+        painter.drawLine(QPointF(x(2.5), 6.5), QPointF(x(6), 4.5)); // legs
+        painter.drawLine(QPointF(x(3), 9.5), QPointF(x(6.5), 9.5));
+        painter.drawLine(QPointF(x(2.5), 12.5), QPointF(x(6), 14.5));
+        painter.drawLine(QPointF(x(1), 2.5), QPointF(x(3), 0.5)); // feelers
+    }
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(outline);
+    painter.drawEllipse(QPointF(8, 3.8), 2.2, 1.8); // head
+    painter.setBrush(QColor(0xc8, 0x3a, 0x2a));
+    painter.drawEllipse(QPointF(8, 10), 3.6, 4.6); // body
+    painter.drawLine(QPointF(8, 5.6), QPointF(8, 14.4));
+    return QIcon(picture);
+}
+
+// The theme's icon of the name; Run and Debug have pictures of their own
+// where the theme's are missing or too pale.
+QIcon ToolBarIcon(const QString& name)
+{
+    if (name == u"tavelin-run"_s)
+        return RunPicture();
+    if (name == u"debug-run"_s && !QIcon::hasThemeIcon(name))
+        return BugPicture();
+    return QIcon::fromTheme(name);
 }
 
 } // namespace
@@ -380,9 +416,9 @@ void CMainFrame::CreateMainToolBar()
         const char16_t* text;
         const char16_t* icon;
     };
-    // Back (40311) and Next (40312) belong in the group between Help and
-    // Compile; they stay out while there is no browser view to go back and
-    // forth in, leaving the group's two separators side by side.
+    // Back and Next go back and forth in the active browser view (a help
+    // page, a page of Tools > Open Web Browser); without the browser library
+    // there is none, and they stay out.
     static const Item items[] = {
         { 57600, u"New", u"document-new" },
         { 57601, u"Open", u"document-open" },
@@ -402,9 +438,11 @@ void CMainFrame::CreateMainToolBar()
         { 57636, u"Find", u"edit-find" },
         { 40180, u"Help", u"help-contents" },
         { 0, nullptr, nullptr },
+        { cmd::BrowserBack, u"Back", u"go-previous" },
+        { cmd::BrowserNext, u"Next", u"go-next" },
         { 0, nullptr, nullptr },
         { 32910, u"Compile - Syntax Check", u"tools-check-spelling" },
-        { 32915, u"Run", u"system-run" },
+        { 32915, u"Run", u"tavelin-run" },
         { 40010, u"Run appletviewer", u"applications-development" },
         { 40091, u"Run browser", u"applications-internet" },
         { 32916, u"Debug", u"debug-run" },
@@ -421,7 +459,10 @@ void CMainFrame::CreateMainToolBar()
     m_mainToolBar->setObjectName(u"Main Toolbar"_s);
     m_mainToolBar->setProperty(ControlBarIdProperty, MainToolBarId);
     m_mainToolBar->setIconSize(QSize(16, 16));
+    const bool browserViews = BrowserModuleAvailable();
     for (const Item& item : items) {
+        if (!browserViews && (item.id == cmd::BrowserBack || item.id == cmd::BrowserNext))
+            continue;
         if (item.id == 0) {
             m_mainToolBar->addSeparator();
             continue;

@@ -1,6 +1,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "app/ProgramLinks.h"
+#include "base/BrowserModule.h"
 #include "base/HelperPreferences.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
@@ -420,8 +421,46 @@ TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_SHOW_OUTPUT_PANEL, 0, 1), 1);
     EXPECT_EQ(SendMainFrameMessage(WM_IDE_SHOW_WORKSPACE_PANEL, 0, 0), 1);
     EXPECT_FALSE(m_frame->WorkspacePanel()->isVisible());
-    // The main toolbar without the browser's Back and Next holds 32 items.
-    EXPECT_EQ(m_frame->MainToolBar()->actions().size(), 32);
+    // The main toolbar holds 34 items, 32 without the browser's Back and Next.
+    const bool browser = BrowserModuleAvailable();
+    EXPECT_EQ(m_frame->MainToolBar()->actions().size(), browser ? 34 : 32);
+    const QAction* back = m_frame->MainToolBar()->findChild<QAction*>(u"Command40311"_s);
+    const QAction* next = m_frame->MainToolBar()->findChild<QAction*>(u"Command40312"_s);
+    EXPECT_EQ(back != nullptr, browser);
+    EXPECT_EQ(next != nullptr, browser);
+}
+
+namespace {
+
+// The share of a button's picture that is plainly green.
+double GreenShare(const QAction& button)
+{
+    const QImage picture = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int green = 0;
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.alpha() < 128)
+                continue;
+            ++drawn;
+            green += colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+        }
+    }
+    return drawn ? double(green) / drawn : 0;
+}
+
+} // namespace
+
+// Run shows the usual green triangle; Debug a picture of its own.
+TEST_F(FrameFixture, TheRunButtonShowsAGreenTriangleAndDebugAnotherPicture)
+{
+    const QAction* run = m_frame->MainToolBar()->findChild<QAction*>(u"Command32915"_s);
+    const QAction* debug = m_frame->MainToolBar()->findChild<QAction*>(u"Command32916"_s);
+    ASSERT_TRUE(run && debug);
+    EXPECT_GT(GreenShare(*run), 0.5);
+    EXPECT_LT(GreenShare(*debug), 0.2);
+    EXPECT_FALSE(debug->icon().pixmap(16, 16).isNull());
 }
 
 // A new info panel (the Java Debugger's, made at the first stop) takes the

@@ -82,6 +82,10 @@ constexpr CommandException Exceptions[] = {
     { cmd::CloseProject, Kind::Greyed, u"", u"no project is open" },
     { cmd::SaveProject, Kind::Greyed, u"", u"no project is open" },
     { cmd::AddBuildPackage, Kind::Greyed, u"", u"no project is open" },
+    { cmd::BrowserBack, Kind::Greyed, u"",
+        u"goes back in the active help or browser view, and none is open" },
+    { cmd::BrowserNext, Kind::Greyed, u"",
+        u"goes forward in the active help or browser view, and none is open" },
     { cmd::WindowTabsSplit, Kind::Greyed, u"",
         u"applies to window tabs in several rows, and they show in one row until Single Row is off" },
 

@@ -9,6 +9,7 @@
 #include "InProcessProgram.h"
 #include "MenuWalkExceptions.h"
 #include "app/IdeApp.h"
+#include "base/BrowserModule.h"
 #include "base/FolderLayout.h"
 #include "controls/PropertyControls.h"
 #include "documents/DocManager.h"
@@ -619,6 +620,46 @@ TEST_F(MenuWalk, TheHelpMenuLeadsToGettingStartedAndTheWindowMenuBackToTheHelpTo
     EXPECT_EQ(commands[cmd::HelpTopic]->text(), u"&Help Topic"_s);
     Run(commands[cmd::HelpTopic]);
     EXPECT_EQ(Frame().DocumentArea()->activeSubWindow(), help);
+    OpenOnly(QString());
+}
+
+// The toolbar's Back and Next go back and forth in the active help view.
+TEST_F(MenuWalk, TheToolbarGoesBackAndForthInTheHelpView)
+{
+    OpenOnly(QString());
+    std::map<int, QAction*> commands = Commands();
+    ASSERT_EQ(commands.count(cmd::BrowserBack), 1u) << "the toolbar has Back";
+    ASSERT_EQ(commands.count(cmd::BrowserNext), 1u) << "the toolbar has Next";
+    EXPECT_FALSE(commands[cmd::BrowserBack]->isEnabled()) << "no page to go back to";
+    Run(commands[cmd::GettingStarted]);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return Frame().DocumentArea()->subWindowList().size() == 1; }));
+    const CMDITabStrip* tabs = Frame().TabClient().Strip();
+    const auto tabShows = [tabs](const QString& title) {
+        return testsupport::PumpUntil(
+            [tabs, title] { return tabs->Count() == 1 && tabs->TabText(0) == title; });
+    };
+    ASSERT_TRUE(tabShows(u"Getting started with Tavelin Prime"_s));
+    // The page has finished loading (its window is named by its address then).
+    QMdiSubWindow* help = Frame().DocumentArea()->subWindowList().front();
+    ASSERT_TRUE(
+        testsupport::PumpUntil([help] { return help->windowTitle().endsWith(u"Getting Started.html"_s); }));
+    const QString second = s_root->path() + u"/files/second help page.html"_s;
+    testsupport::WriteFile(
+        second, "<html><head><title>Second Help Page</title></head><body>two</body></html>");
+    ASSERT_NE(BrowserModule().OpenInLumenView(second, second), nullptr);
+    ASSERT_TRUE(tabShows(u"Second Help Page"_s));
+
+    const auto buttonOf = [](int id) {
+        QAction* button = Commands()[id];
+        return button && button->isEnabled() ? button : nullptr;
+    };
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return buttonOf(cmd::BrowserBack) != nullptr; }));
+    EXPECT_EQ(buttonOf(cmd::BrowserNext), nullptr);
+    Run(buttonOf(cmd::BrowserBack));
+    EXPECT_TRUE(tabShows(u"Getting started with Tavelin Prime"_s));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return buttonOf(cmd::BrowserNext) != nullptr; }));
+    Run(buttonOf(cmd::BrowserNext));
+    EXPECT_TRUE(tabShows(u"Second Help Page"_s));
     OpenOnly(QString());
 }
 

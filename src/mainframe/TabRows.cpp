@@ -303,7 +303,9 @@ void CTabRows::PaintSide(QPainter& painter, bool ownSide) const
         if (index == m_hovered)
             option.state |= QStyle::State_MouseOver;
         option.shape = shape;
-        option.rect = tab.rect;
+        // Styles flip a tab at the bottom within the height of a bar whose
+        // top is the tab's: each tab is drawn as if its row were such a bar.
+        option.rect = tab.rect.translated(0, -tab.rect.top());
         option.row = tab.row;
         option.documentMode = true;
         option.icon = tab.icon;
@@ -322,7 +324,10 @@ void CTabRows::PaintSide(QPainter& painter, bool ownSide) const
         option.text = missing > 0
             ? metrics.elidedText(tab.text, Qt::ElideRight, metrics.horizontalAdvance(tab.text) - missing)
             : tab.text;
+        painter.save();
+        painter.translate(0, tab.rect.top());
         style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+        painter.restore();
     };
     // The selected tab last, over its neighbours.
     for (int i = 0; i < Count(); ++i) {

@@ -1,6 +1,7 @@
 #include "browser/LumenView.h"
 
 #include "base/FolderLayout.h"
+#include "base/MainFrameRequests.h"
 #include "browser/BrowserControlSite.h"
 #include "browser/BrowserTexts.h"
 #include "browser/BrowserTrust.h"
@@ -416,6 +417,8 @@ void CLumenView::Completed(const QString& address)
     if (const qsizetype hash = m_requested.lastIndexOf(u'#'); hash >= 0)
         ScrollToAnchor(m_requested.mid(hash + 1));
     m_requested.clear();
+    // The toolbar's Back and Next follow the history at once, not at the next key or click.
+    MainFrameRequests().UpdateMainToolBar();
 }
 
 void CLumenView::NamePage()

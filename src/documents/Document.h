@@ -129,8 +129,8 @@ public:
     virtual void SetTitle(const QString& title);
     virtual void SetPathName(const QString& path, bool addToRecent);
 
-    // The name that a window's tab shows for a document without a file in
-    // place of its title (a viewer's page title); empty: the title.
+    // The name that a window's tab shows in place of the document's file or
+    // title (the title of the page a viewer shows); empty: those.
     virtual QString ShortName() const { return QString(); }
 
     virtual bool IsModified() const { return ModifiedFlag(); }

@@ -65,10 +65,10 @@ QString ShortLayoutTitle(const CDocument& document, int frameNumber)
     const QString& path = document.GetPathName();
     QString title;
     QString extension;
-    if (!path.isEmpty())
-        SplitFileName(path, title, extension);
-    else if (const QString name = document.ShortName(); !name.isEmpty())
+    if (const QString name = document.ShortName(); !name.isEmpty())
         title = name;
+    else if (!path.isEmpty())
+        SplitFileName(path, title, extension);
     else
         title = WithoutModifiedMark(document.GetTitle()).section(u'?', 0, 0);
     if (frameNumber > 0)

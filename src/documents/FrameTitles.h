@@ -28,9 +28,9 @@ QString ShortFrameTitle(const CEditorsDoc& document, int frameNumber, bool modif
 QString FrameCaption(const CEditorsDoc& document, int frameNumber);
 
 // The short title of a window on a document outside the editors' family (a
-// page's file, a viewer's page): the file's base name, or for a document
-// without a file its short name (a page's title), else its title up to the
-// first "?" (an address's query is not shown); "(n)" when the document has several windows, even on the
+// page's file, a viewer's page): its short name (the title of the page a
+// viewer shows), else the file's base name, else its title up to the first
+// "?" (an address's query is not shown); "(n)" when the document has several windows, even on the
 // first; the file's extension when the view preferences ask for file types; "*" when the document is
 // modified; shortened as the editors' short titles are.
 QString ShortLayoutTitle(const CDocument& document, int frameNumber);

@@ -396,12 +396,34 @@ QIcon BugPicture()
     return QIcon(picture);
 }
 
-// The theme's icon of the name; Run and Debug have pictures of their own
-// where the theme's are missing or too pale.
+// The pictures of Back and Next: a blue arrow pointing the way the page
+// history goes. Themes draw theirs so pale that an enabled button would
+// look greyed.
+QIcon ArrowPicture(Qt::ArrowType direction)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (direction == Qt::RightArrow) {
+        painter.translate(16, 0);
+        painter.scale(-1, 1);
+    }
+    painter.setPen(QPen(QColor(0x1a, 0x4a, 0x8a), 1));
+    painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
+    painter.drawPolygon(QPolygonF({ QPointF(1.5, 8), QPointF(8, 1.5), QPointF(8, 5.5), QPointF(14.5, 5.5),
+        QPointF(14.5, 10.5), QPointF(8, 10.5), QPointF(8, 14.5) }));
+    return QIcon(picture);
+}
+
+// The theme's icon of the name; Run, Debug, Back and Next have pictures of
+// their own where the theme's are missing or too pale.
 QIcon ToolBarIcon(const QString& name)
 {
     if (name == u"tavelin-run"_s)
         return RunPicture();
+    if (name == u"tavelin-back"_s || name == u"tavelin-next"_s)
+        return ArrowPicture(name == u"tavelin-back"_s ? Qt::LeftArrow : Qt::RightArrow);
     if (name == u"debug-run"_s && !QIcon::hasThemeIcon(name))
         return BugPicture();
     return QIcon::fromTheme(name);
@@ -438,8 +460,8 @@ void CMainFrame::CreateMainToolBar()
         { 57636, u"Find", u"edit-find" },
         { 40180, u"Help", u"help-contents" },
         { 0, nullptr, nullptr },
-        { cmd::BrowserBack, u"Back", u"go-previous" },
-        { cmd::BrowserNext, u"Next", u"go-next" },
+        { cmd::BrowserBack, u"Back", u"tavelin-back" },
+        { cmd::BrowserNext, u"Next", u"tavelin-next" },
         { 0, nullptr, nullptr },
         { 32910, u"Compile - Syntax Check", u"tools-check-spelling" },
         { 32915, u"Run", u"tavelin-run" },

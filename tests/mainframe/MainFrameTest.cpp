@@ -450,7 +450,39 @@ double GreenShare(const QAction& button)
     return drawn ? double(green) / drawn : 0;
 }
 
+// The share of a button's picture that is plainly coloured, not grey.
+double ColouredShare(const QAction& button)
+{
+    const QImage picture = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int coloured = 0;
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.alpha() < 128)
+                continue;
+            ++drawn;
+            coloured += colour.hsvSaturation() > 120 && colour.value() > 60;
+        }
+    }
+    return drawn ? double(coloured) / drawn : 0;
+}
+
 } // namespace
+
+// Back and Next show arrows plainly coloured while they can be used, which
+// the pale pictures of some themes are not.
+TEST_F(FrameFixture, BackAndNextShowArrowsInColour)
+{
+    if (!BrowserModuleAvailable())
+        GTEST_SKIP() << "no browser library beside the program: no Back and Next";
+    for (const char16_t* name : { u"Command40311", u"Command40312" }) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        const QAction* button = m_frame->MainToolBar()->findChild<QAction*>(QString::fromUtf16(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GT(ColouredShare(*button), 0.5);
+    }
+}
 
 // Run shows the usual green triangle; Debug a picture of its own.
 TEST_F(FrameFixture, TheRunButtonShowsAGreenTriangleAndDebugAnotherPicture)

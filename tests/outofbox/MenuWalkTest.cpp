@@ -649,16 +649,18 @@ TEST_F(MenuWalk, TheToolbarGoesBackAndForthInTheHelpView)
     ASSERT_NE(BrowserModule().OpenInLumenView(second, second), nullptr);
     ASSERT_TRUE(tabShows(u"Second Help Page"_s));
 
-    const auto buttonOf = [](int id) {
-        QAction* button = Commands()[id];
-        return button && button->isEnabled() ? button : nullptr;
-    };
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return buttonOf(cmd::BrowserBack) != nullptr; }));
-    EXPECT_EQ(buttonOf(cmd::BrowserNext), nullptr);
-    Run(buttonOf(cmd::BrowserBack));
+    // The buttons follow the view as its pages complete, with no key or click
+    // between (the idle pass that the check of open files runs every few
+    // seconds is not soon enough).
+    QAction* back = Frame().MainToolBar()->findChild<QAction*>(u"Command%1"_s.arg(cmd::BrowserBack));
+    QAction* next = Frame().MainToolBar()->findChild<QAction*>(u"Command%1"_s.arg(cmd::BrowserNext));
+    ASSERT_TRUE(back && next);
+    ASSERT_TRUE(testsupport::PumpUntil([back] { return back->isEnabled(); }, 2000));
+    EXPECT_FALSE(next->isEnabled());
+    Run(back);
     EXPECT_TRUE(tabShows(u"Getting started with Tavelin Prime"_s));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return buttonOf(cmd::BrowserNext) != nullptr; }));
-    Run(buttonOf(cmd::BrowserNext));
+    ASSERT_TRUE(testsupport::PumpUntil([next] { return next->isEnabled(); }, 2000));
+    Run(next);
     EXPECT_TRUE(tabShows(u"Second Help Page"_s));
     OpenOnly(QString());
 }

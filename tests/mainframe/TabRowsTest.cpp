@@ -1,6 +1,7 @@
 #include "mainframe/TabRows.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -212,4 +213,27 @@ TEST_F(CTabRowsTest, AClickSelectsADragMovesAndTheTabShowsItsToolTip)
     QApplication::sendEvent(&m_rows, &help);
     EXPECT_EQ(QToolTip::text(), u"/home/user/tab 2.txt"_s);
     QToolTip::hideText();
+}
+
+// Every tab is drawn as a tab, on either side of the page and in every row:
+// the edge of each tab shows something other than the bare background.
+TEST_F(CTabRowsTest, EveryTabIsDrawnInItsRowOnEitherSide)
+{
+    Fill(6, TabWidth() * 3 + 5);
+    m_rows.SetSplit(true);
+    m_rows.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_rows));
+    for (const CTabRows::Side side : { CTabRows::Side::Bottom, CTabRows::Side::Top }) {
+        m_rows.SetTabSide(side);
+        const QImage picture = m_rows.grab().toImage();
+        const QColor background = m_rows.palette().color(QPalette::Window);
+        for (int i = 0; i < m_rows.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect tab = m_rows.TabRect(i);
+            bool drawn = false;
+            for (int x = tab.left(); x < tab.left() + 4 && !drawn; ++x)
+                drawn = picture.pixelColor(x, tab.center().y()) != background;
+            EXPECT_TRUE(drawn) << "the tab's edge at " << tab.left() << "," << tab.center().y();
+        }
+    }
 }

@@ -58,9 +58,8 @@ bool CMDITabClient::Attach(int style)
     m_style = style;
     m_strip = new CMDITabStrip(
         *this, m_container, HasRows(style) ? CMDITabStrip::Layout::Rows : CMDITabStrip::Layout::OneRow);
-    if (CTabRows* rows = m_strip->Rows()) {
+    if (CTabRows* rows = m_strip->Rows())
         connect(rows, &CTabRows::PageRectChanged, this, [this] { FitAreaToPage(); });
-    }
     PlaceStrip();
     UpdateContents(true, false);
     return true;

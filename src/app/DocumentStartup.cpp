@@ -12,6 +12,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// New documents end their lines as the profile says (0 CR LF, 1 LF, 2 CR)
+// when it says so; otherwise as files on this system do.
+int DefaultLineEndMode(const CIdeSettings& settings, const platform::Profile& profile)
+{
+    constexpr int SystemLineEnds = 1;
+    if (!profile.HasKey(u"Preferences", u"InitialOSFileType"))
+        return SystemLineEnds;
+    const int mode = settings.initialOSFileType;
+    return mode >= 0 && mode <= 2 ? mode : SystemLineEnds;
+}
+
+} // namespace
+
 void ApplyDocumentSettings(const CIdeSettings& settings, const platform::Profile& profile)
 {
     CDocumentSettings& documents = DocumentSettings();
@@ -22,6 +37,7 @@ void ApplyDocumentSettings(const CIdeSettings& settings, const platform::Profile
     documents.openConversion = settings.openConversion != 0;
     documents.saveConversion = settings.saveConversion != 0;
     documents.readOnlyUpdateInterval = settings.readOnlyUpdateInterval;
+    documents.defaultLineEndMode = DefaultLineEndMode(settings, profile);
     documents.maxCaptionAbbreviatedNameLength = settings.maxCaptionAbbreviatedNameLength;
     documents.tabSize = settings.tabSize;
     LoadTabOptions(profile);

@@ -250,10 +250,7 @@ void CIdeApp::LoadSettings()
     };
     SetWhiteSpaceMarkers({ marker(m_settings.tabWhiteSpaceCode), marker(m_settings.spaceWhiteSpaceCode),
         marker(m_settings.endOfLineWhiteSpaceCode) });
-    m_framePreferences.showOutputPanel = m_settings.showOutputPanel != 0;
-    m_framePreferences.showProjectPanel = m_settings.showProjectPanel != 0;
-    m_framePreferences.mdiTabsAttached = m_settings.mdiTabsAttached != 0;
-    m_framePreferences.mdiTabStyle = TabStyleOf(m_settings.mdiTabPlacement);
+    ApplyFramePreferences(m_settings, m_framePreferences);
     ApplyViewSettings(m_settings, m_profile);
 }
 

@@ -3,6 +3,7 @@
 #include "app/IdeSettings.h"
 #include "documents/ViewSettings.h"
 #include "editor/EditorSettings.h"
+#include "mainframe/MainFrame.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -26,6 +27,15 @@ void ApplyViewSettings(const CIdeSettings& settings, const platform::Profile& pr
     views.tabAbbreviationLength = settings.mdiTabButtonAbbreviationLength;
     views.frameShowCmd = profile.GetInt(SettingsSection, u"ShowCmd", 3);
     views.frameShowCmdChanged = false;
+}
+
+void ApplyFramePreferences(const CIdeSettings& settings, CFramePreferences& preferences)
+{
+    preferences.showOutputPanel = settings.showOutputPanel != 0;
+    preferences.showProjectPanel = settings.showProjectPanel != 0;
+    preferences.mdiTabsAttached = settings.mdiTabsAttached != 0;
+    preferences.mdiTabStyle = TabStyleOf(settings.mdiTabPlacement);
+    preferences.maxWindowMenuNameLength = settings.maxWindowMenuAbbreviatedNameLength;
 }
 
 void StoreViewSettings(platform::Profile& profile)

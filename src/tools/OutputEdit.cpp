@@ -2,14 +2,12 @@
 
 #include "base/DocumentRequestRecords.h"
 #include "base/FolderLayout.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
+#include "base/ParseErrorReports.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditScope.h"
 #include "editor/TypingUndo.h"
-#include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
@@ -448,6 +446,8 @@ bool COutputEdit::ShowReferenceAt(int line, ShowFile when)
 {
     if (line < 0 || line >= LineCount())
         return false;
+    // Opening the file may parse it: no new error lines meanwhile.
+    const CParseErrorReportsOff quiet;
     const QString text = LineText(line);
     // A click handler script that answers for the line decides alone.
     QString handlerFile;
@@ -504,10 +504,17 @@ void COutputEdit::ShowFilePosition(int line, const CErrorLineTarget& target, Sho
         record.endColumn = target.to.m_char;
         record.inCharacters = target.show == CErrorLineTarget::Show::Range;
     }
-    if (when == ShowFile::Now)
+    if (when == ShowFile::Now) {
         MainFrameRequests().ShowFilePosition(false, record);
-    else
-        PostMainFrameMessage(WM_IDE_SHOW_FILE_POSITION, 0, 0, platform::MakeRecord(std::move(record)));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [record = std::move(record)] {
+            const CParseErrorReportsOff quiet;
+            MainFrameRequests().ShowFilePosition(false, record);
+        },
+        Qt::QueuedConnection);
 }
 
 // The selection is the cursor: a followed line stays selected, so the next

@@ -1,3 +1,5 @@
+#include "base/ParseErrorReports.h"
+#include "support/MainFrameStandIn.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 #include "text/LineIndex.h"
@@ -475,4 +477,40 @@ TEST(COutputEdit, NextAndPreviousErrorWrapRound)
     EXPECT_EQ(selectedLine(), 3);
     EXPECT_FALSE(edit.ShowReferenceAt(4));
     EXPECT_FALSE(edit.ShowReferenceAt(5));
+}
+
+// Following an output line may open a file whose parse reports syntax
+// errors to the output (a Java file's outline): while the line is followed
+// those reports are off, so nothing new is written into the output being
+// stepped through; afterwards they are on again however the step ended.
+TEST(COutputEdit, FollowingAnErrorLineKeepsParseReportsOffUntilTheFileIsShown)
+{
+    struct Frame final : CMainFrameStandIn {
+        void ShowFilePosition(bool, const CFilePositionRecord& record) override
+        {
+            shown << record.path;
+            reporting << ReportParseErrors();
+        }
+        QStringList shown;
+        QList<bool> reporting;
+    } frame;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"A.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(file, "class A {\n"));
+    COutputEditPanel edit;
+    edit.AppendText(u"%1:1: error: reached end of file\nNothing.java:2: gone\nplain\n"_s.arg(file), -1);
+    edit.SetCaretLine(0, 0, CaretScroll::Keep);
+
+    EXPECT_TRUE(edit.GoToError(true));
+    EXPECT_TRUE(ReportParseErrors());
+    EXPECT_FALSE(edit.GoToError(true)) << "past the last error line";
+    EXPECT_TRUE(ReportParseErrors());
+    EXPECT_TRUE(edit.ShowReferenceAt(0)) << "as a double click: the file shows once the click is over";
+    EXPECT_TRUE(ReportParseErrors()) << "nothing is opened yet";
+    QTest::qWait(50);
+    EXPECT_FALSE(edit.ShowReferenceAt(1));
+    EXPECT_FALSE(edit.ShowReferenceAt(2));
+    EXPECT_TRUE(ReportParseErrors());
+    EXPECT_EQ(frame.shown, QStringList({ file, file }));
+    EXPECT_EQ(frame.reporting, QList<bool>({ false, false }));
 }

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "base/ParseErrorReports.h"
 
-// The program-wide switch under which Java parses made for scripts write
-// their syntax errors to the output panel: on at start-up; a reader that
-// parses sources on the output panel's behalf turns it off meanwhile. Any
-// thread.
-bool ReportParseErrors() noexcept;
-void SetReportParseErrors(bool report) noexcept;
+#include <QString>
 
 // Writes "File \"path\" Line n: message" to the output panel once for a line
 // beyond the last one reported, which it then becomes. False when nothing

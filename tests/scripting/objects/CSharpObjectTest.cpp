@@ -1,6 +1,12 @@
 #include "EditorObjectsFixture.h"
+#include "base/ParseErrorReports.h"
+#include "base/ScriptArguments.h"
+#include "languages/csharp/CSharpParse.h"
 #include "languages/csharp/DotNetTypeInfo.h"
+#include "scripting/objects/editor/CSharpTokenListener.h"
 #include "scripting/objects/editor/CSharpUtilities.h"
+#include "scripting/objects/values/Token.h"
+#include "support/MainFrameStandIn.h"
 
 // The CSharp object as completion scripts use it: the token tree of an
 // editor's text, the type before the caret, the members of a class of the
@@ -170,4 +176,23 @@ error No variable found to lookup.
 error No variable found to lookup.
 error No variable found to lookup.
 )"_s + (runtime ? u"member System.Int32\n"_s : u"undefined\n"_s));
+}
+
+// A C# parse made while the output panel follows an error line marks its
+// root as usual but writes no error lines into the output.
+TEST(CCSharpTokenListener, WritesErrorsOnlyWhileParseReportsAreOn)
+{
+    CMainFrameStandIn frame;
+    const QByteArray source = "class A {\n void F() {\n  int = ;\n }\n}\n";
+    for (const bool reporting : { true, false }) {
+        SetReportParseErrors(reporting);
+        CCSharpTokenListener listener(u"/src/A.cs"_s, source, true, true);
+        ParseCSharpSource(listener);
+        SetReportParseErrors(true);
+        ASSERT_NE(listener.Root(), nullptr);
+        EXPECT_EQ(VariantToInt(static_cast<CXToken*>(listener.Root().get())->GetAttributes(), 0), -1);
+        EXPECT_EQ(frame.OutputTexts().filter(u"Syntax Error"_s).size(), reporting ? 1 : 0)
+            << frame.Output().toStdString();
+        frame.ForgetOutput();
+    }
 }

@@ -1,6 +1,7 @@
 #include "scripting/objects/editor/CSharpTokenListener.h"
 
 #include "base/OutputWriter.h"
+#include "base/ParseErrorReports.h"
 #include "platform/grammar/ParseToken.h"
 #include "scripting/objects/values/Token.h"
 
@@ -24,7 +25,7 @@ CCSharpTokenListener::CCSharpTokenListener(
 void CCSharpTokenListener::OnSyntaxError(int line, bool)
 {
     static_cast<CXToken*>(m_root.get())->SetAttributesInt(-1);
-    if (!m_reportErrors || m_path.isEmpty() || line <= m_lastErrorLine)
+    if (!ReportParseErrors() || !m_reportErrors || m_path.isEmpty() || line <= m_lastErrorLine)
         return;
     m_lastErrorLine = line;
     ReportFileLineMessage(u"Syntax Error"_s, line, m_path);

@@ -15,7 +15,8 @@ class CXToken;
 // "parameterName" pairs and its locals ("field"). Namespaces make no
 // tokens. Lines are 0-based, columns the parser's byte columns. After any
 // syntax error the root's attributes are -1; with `reportErrors` each error
-// line is written once to the output panel. One parse, on the caller's
+// line is written once to the output panel, unless the panel is following an
+// error line meanwhile (ReportParseErrors). One parse, on the caller's
 // thread.
 class CCSharpTokenListener : public CCSharpParseListener {
 public:

@@ -43,6 +43,7 @@
 #include "spelling/SpellingCommand.h"
 #include "tools/MacroRecorder.h"
 #include "workspace/ftp/FtpRemoteCopies.h"
+#include "workspace/project/WorkspaceDoc.h"
 
 #include <QPointer>
 
@@ -142,6 +143,8 @@ void WireProgramLinks()
     documents.makeEditorObject = &MakeEditorObject;
     documents.openScriptDialog = [](const QString& path) { BrowserModule().OpenScriptDialog(path); };
     documents.calTemplateKind = &CalCompanionTemplate;
+    documents.projectHoldsFile
+        = [](const QString& path) { return g_currentProject && g_currentProject->HoldsFile(path); };
     documents.makeFileObject = [](const QString& path) {
         platform::DispatchRef<CXDocument> file(new CXDocument);
         file->SetPathAndWindowState(path);

@@ -14,7 +14,8 @@ class QMdiArea;
 // stand for views. The program's wiring (app/ProgramLinks.cpp) sets them at
 // start-up, and tests set theirs through the same call. A link left empty
 // answers as if the part above were missing: no area (documents open without
-// frames), no window-tab commands, no script object, no CAL template kinds.
+// frames), no window-tab commands, no project, no script object, no CAL
+// template kinds.
 // UI thread only.
 struct CDocumentLinks {
     // The main window's area for document frames; null while there is none.
@@ -24,6 +25,8 @@ struct CDocumentLinks {
     std::function<int()> currentTab;
     std::function<void(int from, int to)> moveTab;
     std::function<void()> sortTabs;
+    // Whether a package of the open project holds the file (false without a project).
+    std::function<bool(const QString& path)> projectHoldsFile;
     // Opens a dialog script (a ".dscript" page) in a script dialog window.
     std::function<void(const QString& path)> openScriptDialog;
     // The script editor object of a view.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 const platform::RuntimeClass CEditorsView::classCEditorsView { "CEditorsView",
     platform::RuntimeClass::NotSerializable, nullptr, nullptr };
 
@@ -126,7 +128,7 @@ bool CEditorsView::OnCommand(int id)
         SetShowWhiteSpace(!m_showWhiteSpace);
         return true;
     case SynchronizeCommand:
-        // The class tab of the workspace shows the file once the workspace exists.
+        Synchronize();
         return true;
     default: {
         CEditorsDoc* document = GetEditorsDocument();
@@ -141,7 +143,7 @@ std::optional<CCommandState> CEditorsView::UpdateCommand(int id)
     case ShowWhiteSpaceCommand:
         return CCommandState { true, m_showWhiteSpace };
     case SynchronizeCommand:
-        return CCommandState { false, false };
+        return CCommandState { CanSynchronize(), false };
     case CloseCommand:
     case CloseViewCommand:
     case MoveTabFirstCommand:
@@ -155,6 +157,25 @@ std::optional<CCommandState> CEditorsView::UpdateCommand(int id)
         return document ? document->UpdateCommand(id) : std::nullopt;
     }
     }
+}
+
+// The file is one of the open project's: the Class tab shows it.
+bool CEditorsView::CanSynchronize() const
+{
+    const CDocument* document = GetDocument();
+    const auto& projectHoldsFile = DocumentLinks().projectHoldsFile;
+    return document && !document->GetPathName().isEmpty() && projectHoldsFile
+        && projectHoldsFile(document->GetPathName());
+}
+
+void CEditorsView::Synchronize()
+{
+    if (!CanSynchronize())
+        return;
+    const QString tab = u"Class"_s;
+    const QString path = GetDocument()->GetPathName();
+    MainFrameRequests().SelectWorkspaceTab(&tab, -1);
+    MainFrameRequests().SelectWorkspaceTabItem(&tab, &path);
 }
 
 void CEditorsView::MoveTab(int id)

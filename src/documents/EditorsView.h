@@ -110,6 +110,8 @@ public:
 
 private:
     void MoveTab(int id);
+    bool CanSynchronize() const;
+    void Synchronize();
 
     void ReleaseScriptObjects();
 

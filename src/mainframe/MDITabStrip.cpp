@@ -32,6 +32,8 @@ constexpr TabMenuItem TabMenuItems[] = {
     { CEditorsView::MoveTabNextCommand, u"Move Next" },
     { CEditorsView::MoveTabPreviousCommand, u"Move Previous" },
     { CEditorsView::SortTabsCommand, u"Sort Tabs" },
+    { 0, nullptr },
+    { CEditorsView::SynchronizeCommand, u"Synchronize" },
 };
 
 CDocumentFrame* FrameOf(QMdiSubWindow* window)
@@ -320,10 +322,18 @@ void CMDITabStrip::ShowTabMenu(int index, QPoint globalPoint)
     m_menuTabIndex = index;
     QPointer<QMdiSubWindow> guarded(window);
     QMenu menu(this);
+    auto* view = dynamic_cast<CEditorsView*>(ActiveViewOf(window));
     for (const TabMenuItem& item : TabMenuItems) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
         QAction* action = menu.addAction(QString::fromUtf16(item.text));
         action->setData(item.id);
         action->setObjectName(QString::number(item.id));
+        // The tab commands work on any window; Synchronize needs the view's file.
+        const std::optional<CCommandState> state = view ? view->UpdateCommand(item.id) : std::nullopt;
+        action->setEnabled(state ? state->enabled : item.id != CEditorsView::SynchronizeCommand);
     }
     QAction* chosen = menu.exec(globalPoint);
     if (chosen && guarded) {

@@ -13,17 +13,25 @@
 #include "mainframe/WindowPlacement.h"
 #include "platform/Profile.h"
 #include "tools/OutputTabPanel.h"
+#include "workspace/panel/WorkspaceBar.h"
+#include "workspace/project/Package.h"
+#include "workspace/project/WorkspaceDoc.h"
+#include "workspace/tree/WorkspaceTab.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -369,4 +377,64 @@ TEST_F(WindowTabsTest, WithSingleRowOffTheTabsWrapIntoRowsAndSplitPutsTheOthersO
     Settle();
     EXPECT_EQ(Strip().Rows(), nullptr);
     EXPECT_EQ(Titles().size(), 10);
+}
+
+// The tab menu's Synchronize shows the window's file in the workspace's
+// Class tab; it is greyed while no package of the open project holds the file.
+TEST_F(WindowTabsTest, SynchronizeShowsTheTabsFileInTheClassTab)
+{
+    CSourceDoc* outside = OpenFile(u"outside.txt"_s);
+    CSourceDoc* page = Open(Write(u"site/page.htm"_s, "<p>x</p>\n"));
+    Settle();
+    ASSERT_TRUE(outside && page);
+    CWorkspaceBar* bar = m_frame->WorkspaceBar();
+    ASSERT_NE(bar, nullptr);
+    CStandardTabOptions options;
+    options.helpIndex = false;
+    bar->CreateStandardTabs(options);
+    const int classTab = bar->FindTabIndexByName(u"Class"_s);
+    ASSERT_GE(classTab, 0);
+    bar->ShowTab(0);
+    // What the tab menu of a window offers, and its choice.
+    const auto tabMenu = [&](CDocument* document, const QString& choice) {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                offered << action->text() + (action->isEnabled() ? QString() : u" (greyed)"_s);
+                if (action->text() == choice && action->isEnabled())
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const int index = Strip().FindTab(WindowOf(document));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, Strip().TabRect(index).center(),
+            Strip().Bar()->mapToGlobal(Strip().TabRect(index).center()));
+        QApplication::sendEvent(Strip().Bar(), &event);
+        return offered;
+    };
+    EXPECT_EQ(tabMenu(page, QString()),
+        QStringList({ u"Close"_s, u"Move First"_s, u"Move Last"_s, u"Move Next"_s, u"Move Previous"_s,
+            u"Sort Tabs"_s, u"Synchronize (greyed)"_s }))
+        << "no project";
+
+    CWorkspaceDoc project;
+    project.SetPathName(PathOf(u"demo.pxv"_s));
+    const platform::DispatchRef<CXPackage> package(new CXPackage(
+        { u"HTML"_s, u".htm.html"_s, PathOf(u"site"_s), PathOf(u"out"_s), u"site"_s, QString() }));
+    project.AddPackage(package.get());
+    EXPECT_TRUE(tabMenu(outside, QString()).contains(u"Synchronize (greyed)"_s))
+        << "not one of the project's";
+    EXPECT_TRUE(tabMenu(page, u"Synchronize"_s).contains(u"Synchronize"_s));
+    EXPECT_EQ(bar->CurrentTab(), classTab);
+    auto* tree = qobject_cast<QTreeView*>(bar->Tab(classTab)->Widget());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->currentIndex().data().toString() == u"page.htm"_s; }))
+        << tree->currentIndex().data().toString().toStdString();
 }

@@ -120,6 +120,21 @@ TEST_F(Package, ExtraViewTypesShowWholeExtensionsOnly)
     EXPECT_EQ(package->ScanSourceFolder(Path(u"src"_s)), QStringList { Path(u"src/notes.txt"_s) });
 }
 
+// The project holds a file one of its packages counts among its sources or
+// shows in its views; nothing without a package.
+TEST_F(Package, TheProjectHoldsTheFilesItsPackagesHoldOrShow)
+{
+    EXPECT_FALSE(m_project->HoldsFile(Path(u"src/a.htm"_s)));
+    const auto package = MakeHtmlPackage();
+    EXPECT_TRUE(m_project->HoldsFile(Path(u"src/a.htm"_s)));
+    EXPECT_TRUE(m_project->HoldsFile(Path(u"src/sub/deep/d.htm"_s)));
+    EXPECT_TRUE(m_project->HoldsFile(Path(u"src/notes.txt"_s))) << "shown, though no source";
+    EXPECT_FALSE(m_project->HoldsFile(Path(u"src/a.txtx"_s)));
+    EXPECT_FALSE(m_project->HoldsFile(Path(u"elsewhere/a.htm"_s)));
+    package->ExcludeFileFromView(Path(u"src/a.htm"_s));
+    EXPECT_FALSE(m_project->HoldsFile(Path(u"src/a.htm"_s)));
+}
+
 TEST_F(Package, AutoIncludeOffFreezesTheFilesAndOnEmptiesTheSet)
 {
     const auto package = MakeHtmlPackage();

@@ -203,6 +203,12 @@ bool CWorkspaceDoc::HasPackage(const CXPackage* package) const
         m_packages.begin(), m_packages.end(), [package](const auto& held) { return held.get() == package; });
 }
 
+bool CWorkspaceDoc::HoldsFile(const QString& path) const
+{
+    return std::any_of(m_packages.begin(), m_packages.end(),
+        [&path](const auto& package) { return package->ContainsFile(path) || package->IsShownFile(path); });
+}
+
 void CWorkspaceDoc::RemoveAllPackages()
 {
     MessageHub::Instance().RunOnUiThread([this] {

@@ -67,6 +67,9 @@ public:
     bool AddPackage(CXPackage* package);
     bool RemovePackage(CXPackage* package);
     bool HasPackage(const CXPackage* package) const;
+    // Whether one of the packages holds the file: one of its sources, or a
+    // file its project views show.
+    bool HoldsFile(const QString& path) const;
     // Empties the package list without marking the project modified.
     void RemoveAllPackages();
     // Tells the listener that a package's display changed (removed, then added).

@@ -111,6 +111,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::AddBuildPackage, u"Add Build &Package..." },
     { Sep },
     { cmd::ManagePlaces, u"Mana&ge Places..." },
+    { cmd::LocateActiveEditor, u"&Locate Active Editor" },
     { End },
 
     { Popup, u"&Debug" },

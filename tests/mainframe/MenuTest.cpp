@@ -61,6 +61,7 @@ const ItemRow MainItems[] = {
     { cmd::CloseProject, u"&Project", u"Close Projec&t", false, -1 },
     { cmd::AddBuildPackage, u"&Project", u"Add Build &Package...", false, -1 },
     { cmd::ManagePlaces, u"&Project", u"Mana&ge Places...", false, -1 },
+    { cmd::LocateActiveEditor, u"&Project", u"&Locate Active Editor", false, -1 },
     { cmd::Stop, u"&Tools", u"Stop", false, -1 }, { cmd::ClearOutput, u"&Tools", u"Clear output", true, -1 },
     { cmd::OpenWebBrowser, u"&Tools", u"Open Web Browser...", false, -1 },
     { cmd::SpellingOptions, u"&Tools", u"&Options...", true, -1 },
@@ -115,6 +116,15 @@ TEST_F(MenuFixture, EveryItemHasTheTextAndStateOfItsCommand)
             EXPECT_EQ(item->isChecked(), row.checked == 1);
         }
     }
+}
+
+// Locate the active editor comes after Manage Places, the Project menu's last item.
+TEST_F(MenuFixture, TheProjectMenuEndsWithManagePlacesAndLocateActiveEditor)
+{
+    const QList<QAction*> items = TopMenu(u"&Project"_s)->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(CCommandRouter::CommandIdOf(items[items.size() - 2]), cmd::ManagePlaces);
+    EXPECT_EQ(CCommandRouter::CommandIdOf(items.back()), cmd::LocateActiveEditor);
 }
 
 TEST_F(MenuFixture, PanelItemsFollowThePanelsAndTheirPreferences)

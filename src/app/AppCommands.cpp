@@ -100,8 +100,6 @@ void CIdeApp::RegisterAppCommands()
     RegisterProjectCommands();
     RegisterJavaCommands();
     m_mainFrame->Router().AddTarget(&m_appCommands);
-    if (QAction* trace = m_mainFrame->Menus().FindItem(cmd::TraceScripts))
-        trace->setStatusTip(u"Trace executing scripts"_s);
 }
 
 void CIdeApp::RegisterFontCommands()

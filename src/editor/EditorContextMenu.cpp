@@ -1,5 +1,6 @@
 #include "editor/EditorContextMenu.h"
 
+#include "base/CommandPrompts.h"
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/ViewCommandTarget.h"
@@ -116,6 +117,7 @@ template <std::size_t N> void AddRows(QMenu* menu, const CMenuRow (&rows)[N])
         } else {
             QAction* action = current->addAction(QString::fromUtf16(row.text));
             action->setProperty(CommandIdProperty, row.id);
+            action->setStatusTip(CommandPrompt(row.id));
             action->setObjectName(u"Command%1"_s.arg(row.id));
         }
     }

@@ -1,5 +1,6 @@
 #include "mainframe/MDITabStrip.h"
 
+#include "base/CommandPrompts.h"
 #include "base/MainFrameRequests.h"
 #include "documents/Document.h"
 #include "documents/EditorsView.h"
@@ -331,6 +332,7 @@ void CMDITabStrip::ShowTabMenu(int index, QPoint globalPoint)
         QAction* action = menu.addAction(QString::fromUtf16(item.text));
         action->setData(item.id);
         action->setObjectName(QString::number(item.id));
+        action->setStatusTip(CommandPrompt(item.id));
         // The tab commands work on any window; Synchronize needs the view's file.
         const std::optional<CCommandState> state = view ? view->UpdateCommand(item.id) : std::nullopt;
         action->setEnabled(state ? state->enabled : item.id != CEditorsView::SynchronizeCommand);

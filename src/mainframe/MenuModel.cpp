@@ -1,5 +1,6 @@
 #include "mainframe/MenuModel.h"
 
+#include "base/CommandPrompts.h"
 #include "mainframe/CommandRouter.h"
 #include "platform/CmdUI.h"
 #include "platform/MenuHandles.h"
@@ -11,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +50,49 @@ private:
 
 } // namespace
 
+// Every menu says what the item under the pointer does in the status bar.
+// The model's own pop-ups tell the model of their highlighted items; context
+// menus (the editors', the output's, the window tabs') are hooked the same
+// way the first time they show. A greyed item is never highlighted, but its
+// prompt shows all the same when the pointer is over it.
+class CMenuPromptWatcher final : public QObject {
+public:
+    explicit CMenuPromptWatcher(CMenuModel& model)
+        : m_model(model)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::MouseMove)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu)
+            return false;
+        if (type == QEvent::MouseMove) {
+            QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (action && !action->isEnabled() && !action->isSeparator() && !action->menu())
+                m_model.ShowPrompt(action);
+            return false;
+        }
+        const QVariant self = QVariant::fromValue(quintptr(this));
+        if (menu->property("watchedPopup").toBool() || menu->property(PromptsProperty) == self)
+            return false;
+        // A menu may outlive the model (a document kind's): the hook goes with this watcher.
+        menu->setProperty(PromptsProperty, self);
+        QObject::connect(
+            menu, &QMenu::hovered, this, [this](QAction* action) { m_model.ShowPrompt(action); });
+        return false;
+    }
+
+private:
+    static constexpr const char* PromptsProperty = "promptWatcher";
+    CMenuModel& m_model;
+};
+
 // Tells the model of every item added to a menu it watches.
 class CMenuItemWatcher final : public QObject {
 public:
@@ -73,6 +118,7 @@ CMenuModel::CMenuModel(QMenuBar* menuBar, CCommandRouter& router)
     , m_itemWatcher(std::make_unique<CMenuItemWatcher>(*this))
     , m_router(router)
     , m_keyWatcher(std::make_unique<CMenuKeyWatcher>(*this, menuBar))
+    , m_promptWatcher(std::make_unique<CMenuPromptWatcher>(*this))
 {
     m_menuBar->setNativeMenuBar(false);
     m_menuBar->installEventFilter(m_itemWatcher.get());
@@ -91,6 +137,8 @@ void CMenuModel::ItemAdded(QAction* action)
     const int id = CCommandRouter::CommandIdOf(action);
     if (id != 0 && !CCommandRouter::IsBound(action))
         m_router.Bind(action, id);
+    if (id != 0 && action->statusTip().isEmpty())
+        action->setStatusTip(CommandPrompt(id));
 }
 
 CMenuModel::~CMenuModel()
@@ -147,6 +195,7 @@ QAction* CMenuModel::AddItem(QWidget* menu, int id, const QString& text, KeyText
         action->setShortcutContext(Qt::WindowShortcut);
     }
     action->setObjectName(u"Command%1"_s.arg(id));
+    action->setStatusTip(CommandPrompt(id));
     m_router.Bind(action, id);
     menu->addAction(action);
     return action;
@@ -173,10 +222,13 @@ void CMenuModel::WatchPopup(QMenu* menu)
     // The items of a pop-up are brought up to date each time it opens, as
     // the frame's pop-up initialisation does.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupAboutToShow(menu); });
-    QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) {
-        if (m_hovered)
-            m_hovered(action);
-    });
+    QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) { ShowPrompt(action); });
+}
+
+void CMenuModel::ShowPrompt(QAction* action)
+{
+    if (m_hovered)
+        m_hovered(action);
 }
 
 void CMenuModel::PopupAboutToShow(QMenu* menu)

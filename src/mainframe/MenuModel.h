@@ -91,7 +91,8 @@ public:
     // A pop-up that a script fills as it opens: `update` runs first, and the
     // items' own updates run afterwards only when `updateItemsOnce` is set.
     void SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateItemsOnce) override;
-    // Told which item the pointer or the keyboard highlights (the status prompt).
+    // Told which item the pointer or the keyboard highlights in any menu,
+    // context menus too (the status prompt).
     void SetHoverHandler(std::function<void(QAction* action)> handler) { m_hovered = std::move(handler); }
     // Makes a pop-up made elsewhere update its items as it opens, and the
     // command items added to it later run through the router.
@@ -103,10 +104,12 @@ public:
 
 private:
     void PopupAboutToShow(QMenu* menu);
+    void ShowPrompt(QAction* action);
     // An item added to a watched menu: a command item is bound to the
     // router, a pop-up item's menu is watched too.
     void ItemAdded(QAction* action);
     friend class CMenuItemWatcher;
+    friend class CMenuPromptWatcher;
 
     QPointer<QMenuBar> m_menuBar;
     std::unique_ptr<QObject> m_itemWatcher; // hears of items added to watched menus
@@ -125,4 +128,6 @@ private:
     std::function<void(QAction*)> m_hovered;
     // Sees every key before the shortcuts do (UpdateItemsOfKey); goes with the model.
     std::unique_ptr<QObject> m_keyWatcher;
+    // Hooks context menus and greyed items to the hover handler.
+    std::unique_ptr<QObject> m_promptWatcher;
 };

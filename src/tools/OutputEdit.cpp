@@ -1,5 +1,6 @@
 #include "tools/OutputEdit.h"
 
+#include "base/CommandPrompts.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/FolderLayout.h"
 #include "base/MainFrameRequests.h"
@@ -390,6 +391,7 @@ void COutputEdit::AddCommandAction(QMenu& menu, const QString& text, int id, boo
 {
     const CCommandState state = UpdateCommand(id).value_or(CCommandState { false });
     QAction* action = menu.addAction(text, this, [this, id] { OnCommand(id); });
+    action->setStatusTip(CommandPrompt(id));
     action->setEnabled(state.enabled);
     action->setCheckable(toggle);
     action->setChecked(state.checked);
@@ -408,8 +410,10 @@ void COutputEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("Copy"), this, [this] { OnCommand(CopyCommand); });
+    copy->setStatusTip(CommandPrompt(CopyCommand));
     copy->setEnabled(HasSelection());
-    menu.addAction(tr("Select All"), this, [this] { OnCommand(SelectAllCommand); });
+    menu.addAction(tr("Select All"), this, [this] { OnCommand(SelectAllCommand); })
+        ->setStatusTip(CommandPrompt(SelectAllCommand));
     menu.addAction(tr("Clear"), this, &COutputEdit::ClearByUser);
     AddOutputCommands(menu);
     menu.exec(event->globalPos());

@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +126,40 @@ TEST_F(MenuFixture, TheProjectMenuEndsWithManagePlacesAndLocateActiveEditor)
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(CCommandRouter::CommandIdOf(items[items.size() - 2]), cmd::ManagePlaces);
     EXPECT_EQ(CCommandRouter::CommandIdOf(items.back()), cmd::LocateActiveEditor);
+}
+
+// The status bar says what the item under the pointer does, greyed or not;
+// an item whose command has no prompt leaves it empty.
+TEST_F(MenuFixture, TheHighlightedItemsPromptShowsInTheStatusBar)
+{
+    const struct {
+        int id;
+        const char16_t* menu;
+        const char16_t* prompt;
+    } rows[] = {
+        { cmd::FileSave, u"&File", u"Save the active document" },
+        { cmd::FilePrintSetup, u"&File", u"" },
+        { cmd::FileClose, u"&File", u"Close the active document." },
+        { cmd::EditCut, u"&Edit", u"Cut the selection and put it on the Clipboard" },
+        { cmd::FindInFiles, u"&Edit", u"Find in files..." },
+        { cmd::TraceScripts, u"&View", u"Trace executing scripts" },
+        { cmd::ShowCommandInfo, u"&View", u"Show command line info when commands are run" },
+        { cmd::ManagePlaces, u"&Project", u"Use this command to manage search places (e.g., @MyProjects)" },
+        { cmd::LocateActiveEditor, u"&Project", u"Locate the active editor in the active workspace tab" },
+        { cmd::DebugStepOut, u"&Debug", u"Step out of current method" },
+        { cmd::SpellingOptions, u"&Tools", u"Spell check options" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        QMenu* menu = qobject_cast<QMenu*>(Item(row.id)->parent());
+        ASSERT_NE(menu, nullptr);
+        m_frame->SetStatusText(u"before"_s);
+        menu->popup(m_frame->geometry().center());
+        QTest::mouseMove(menu, menu->actionGeometry(Item(row.id)).center());
+        EXPECT_EQ(m_frame->StatusPaneText(0), QString::fromUtf16(row.prompt))
+            << "greyed: " << !Item(row.id)->isEnabled();
+        menu->close();
+    }
 }
 
 TEST_F(MenuFixture, PanelItemsFollowThePanelsAndTheirPreferences)

@@ -419,6 +419,24 @@ TEST_F(WindowTabsTest, SynchronizeShowsTheTabsFileInTheClassTab)
         QApplication::sendEvent(Strip().Bar(), &event);
         return offered;
     };
+    // The item under the pointer says what it does in the status bar, greyed or not.
+    QString prompt;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const auto pointAt = [&](int id) {
+            QTest::mouseMove(
+                menu, menu->actionGeometry(menu->findChild<QAction*>(QString::number(id))).center());
+            return m_frame->StatusPaneText(0);
+        };
+        prompt = pointAt(CEditorsView::MoveTabLastCommand);
+        prompt += u" | "_s + pointAt(CEditorsView::SynchronizeCommand);
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, Strip().tabRect(0).center(),
+        Strip().mapToGlobal(Strip().tabRect(0).center()));
+    QApplication::sendEvent(&Strip(), &event);
+    EXPECT_EQ(prompt, u"Move tab to the end position | Show the active editor in the class tab view"_s);
     EXPECT_EQ(tabMenu(page, QString()),
         QStringList({ u"Close"_s, u"Move First"_s, u"Move Last"_s, u"Move Next"_s, u"Move Previous"_s,
             u"Sort Tabs"_s, u"Synchronize (greyed)"_s }))

@@ -9,12 +9,17 @@
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -513,4 +518,51 @@ TEST(COutputEdit, FollowingAnErrorLineKeepsParseReportsOffUntilTheFileIsShown)
     EXPECT_TRUE(ReportParseErrors());
     EXPECT_EQ(frame.shown, QStringList({ file, file }));
     EXPECT_EQ(frame.reporting, QList<bool>({ false, false }));
+}
+
+namespace {
+
+// The items of the edit's context menu, at every depth, each with its status-bar prompt.
+QStringList ContextMenuPrompts(COutputEdit& edit)
+{
+    QStringList prompts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const std::function<void(const QMenu&)> collect = [&](const QMenu& each) {
+            for (const QAction* action : each.actions()) {
+                if (action->menu())
+                    collect(*action->menu());
+                else if (!action->isSeparator())
+                    prompts << action->text() + u" = "_s + action->statusTip();
+            }
+        };
+        collect(*menu);
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), edit.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(edit.viewport(), &event);
+    return prompts;
+}
+
+} // namespace
+
+// The output's context menus show what their commands do in the status bar.
+TEST(COutputEdit, TheContextMenuItemsCarryTheirCommandsPrompts)
+{
+    CShownOutputTab shown(300, 200);
+    EXPECT_EQ(ContextMenuPrompts(*shown.edit),
+        QStringList({ u"Copy = Copy the selection and put it on the Clipboard"_s,
+            u"Select All = Select the entire document"_s, u"Clear = "_s, u"New Window = "_s }));
+    QMainWindow window;
+    auto* edit = new COutputEdit;
+    window.setCentralWidget(edit);
+    window.show();
+    EXPECT_EQ(ContextMenuPrompts(*edit),
+        QStringList({ u"Copy = Copy the selection and put it on the Clipboard"_s,
+            u"Select All = Select the entire document"_s, u"Clear = "_s,
+            u"Copy = Copy selection/contents to the output panel now"_s,
+            u"Default = Copy output sent to the output panel to this Window"_s,
+            u"Mirror = Copy output sent to this window to the output panel"_s,
+            u"Auto Save = Save contents when quitting"_s }));
 }

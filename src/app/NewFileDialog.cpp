@@ -1,6 +1,7 @@
 #include "app/NewFileDialog.h"
 
 #include "base/FolderLayout.h"
+#include "controls/DialogResizer.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/CalCompanionKinds.h"
 #include "scripthost/EventScripts.h"
@@ -21,6 +22,7 @@ namespace {
 int g_rememberedRow = 0;
 
 constexpr QStringView EnableFileTypesScript = u"/Eventhandlers/Preferences/onEnableFileTypes.script";
+const QString PlacementSection = u"Dialog:NewFile"_s;
 
 QPushButton* Button(
     QDialogButtonBox* box, const QString& text, QDialogButtonBox::ButtonRole role, const QString& id)
@@ -35,6 +37,7 @@ QPushButton* Button(
 CNewFileDialog::CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWidget* parent)
     : QDialog(parent)
     , m_list(new QListWidget(this))
+    , m_resizer(new CDialogResizer(*this, CDialogResizer::NoGripper))
 {
     setWindowTitle(u"New File"_s);
     m_list->setObjectName(u"1355"_s);
@@ -45,11 +48,10 @@ CNewFileDialog::CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWi
     Button(buttons, u"Cancel"_s, QDialogButtonBox::RejectRole, u"2"_s);
     QPushButton* types = Button(buttons, u"Types..."_s, QDialogButtonBox::ActionRole, u"1432"_s);
     QPushButton* help = Button(buttons, u"Help..."_s, QDialogButtonBox::HelpRole, u"1451"_s);
-    // The dialog keeps its Help button hidden: New File has no help page.
-    help->hide();
     connect(buttons, &QDialogButtonBox::accepted, this, &CNewFileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(types, &QPushButton::clicked, this, &CNewFileDialog::ChooseTypes);
+    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(u"newFileDialog.html"_s); });
     connect(m_list, &QListWidget::itemActivated, this, &CNewFileDialog::accept);
     connect(m_list, &QListWidget::currentRowChanged, this, &CNewFileDialog::UpdateCalTemplateButton);
     connect(m_calTemplate, &QPushButton::clicked, this, &CNewFileDialog::ChooseCalTemplate);
@@ -76,7 +78,12 @@ CNewFileDialog::CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWi
         if (!kind->KindName().isEmpty())
             AddRow(kind->KindName(), kind);
     }
+    resize(400, 300);
+    m_resizer->Initialize();
+    m_resizer->LoadPlacement(PlacementSection);
 }
+
+CNewFileDialog::~CNewFileDialog() = default;
 
 void CNewFileDialog::AddRow(const QString& text, CMultiDocTemplate* docTemplate)
 {
@@ -130,6 +137,7 @@ void CNewFileDialog::accept()
     m_chosenTemplate = row >= 0 ? RowTemplate(row) : nullptr;
     m_chosenText = row >= 0 ? RowText(row) : QString();
     g_rememberedRow = std::max(row, 0);
+    m_resizer->SavePlacement(PlacementSection);
     QDialog::accept();
 }
 
@@ -148,6 +156,7 @@ void CNewFileDialog::ChooseCalTemplate()
 
 void CNewFileDialog::ChooseTypes()
 {
+    m_resizer->SavePlacement(PlacementSection);
     done(NothingToChoose);
     // The script edits "ActiveFileTypes.map"; File New may then be chosen again.
     const std::optional<QString> script

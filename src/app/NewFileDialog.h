@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+class CDialogResizer;
 class CMultiDocTemplate;
 class QListWidget;
 class QPushButton;
@@ -13,7 +14,8 @@ class QPushButton;
 // file-template scripts of the kind's "Templates" folders, listed as kind,
 // sub-folders and " - " and the script's name ("Html/Forms - Login"). Other
 // kinds (the project kind) are listed by name only. The last chosen row is
-// remembered for the next time. UI thread only.
+// remembered for the next time, and the dialog's placement in the settings
+// profile ("Dialog:NewFile") by each choice but Cancel. UI thread only.
 class CNewFileDialog : public QDialog {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ public:
     static constexpr int NothingToChoose = -1;
 
     CNewFileDialog(const std::vector<CMultiDocTemplate*>& kinds, QWidget* parent = nullptr);
+    ~CNewFileDialog() override;
 
     // Accepted at once, without showing, when there is exactly one row;
     // NothingToChoose without rows or after "Types...".
@@ -49,6 +52,7 @@ private:
 
     QListWidget* m_list;
     QPushButton* m_calTemplate;
+    CDialogResizer* m_resizer; // a child of the dialog
     CMultiDocTemplate* m_chosenTemplate = nullptr;
     QString m_chosenText;
 };

@@ -1,9 +1,12 @@
 #include "app/NewFileDialog.h"
 
 #include "base/FolderLayout.h"
+#include "base/SettingsProfile.h"
 #include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/TemplateKinds.h"
+#include "platform/Profile.h"
+#include "support/HelpTopicWatch.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -147,4 +150,61 @@ TEST_F(NewFileFixture, CalTemplateChoosesTheKindsCompanionAndOnlyForEditorKinds)
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     ASSERT_NE(dialog.ChosenTemplate(), nullptr);
     EXPECT_EQ(dialog.ChosenTemplate()->FilterExtension().toStdString(), ".html-template");
+}
+
+// Help shows the dialog's page in the help view.
+TEST_F(NewFileFixture, HelpShowsTheDialogsPage)
+{
+    CHelpTopicWatch help;
+    CEditorMultiDocTemplate* html = Kind(u"Html"_s);
+    CEditorMultiDocTemplate* text = Kind(u"Text"_s);
+    CNewFileDialog dialog({ html, text });
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* button = dialog.findChild<QPushButton*>(u"1451"_s);
+        ASSERT_NE(button, nullptr);
+        shown = button->isVisible();
+        button->click();
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(help.Topics(), QStringList { u"newFileDialog.html"_s });
+}
+
+// The dialog comes back where and as large as Create, CAL Template or
+// Types... left it; Cancel keeps no placement.
+TEST_F(NewFileFixture, ThePlacementIsKeptByItsChoicesAndComesBack)
+{
+    platform::Profile profile;
+    SetSettingsProfile(&profile);
+    CEditorMultiDocTemplate* html = Kind(u"Html"_s);
+    CEditorMultiDocTemplate* text = Kind(u"Text"_s);
+    // Shows the dialog, places it, then presses the button; where it came up.
+    const auto run = [&](const QRect& place, const QString& button) {
+        CNewFileDialog dialog({ html, text });
+        QRect cameUp;
+        QTimer::singleShot(0, [&] {
+            cameUp = dialog.geometry();
+            dialog.setGeometry(place);
+            if (button.isEmpty())
+                dialog.reject();
+            else
+                dialog.findChild<QPushButton*>(button)->click();
+        });
+        dialog.exec();
+        return cameUp;
+    };
+    const QRect first(140, 110, 430, 310);
+    const QRect second(180, 130, 470, 340);
+    const QRect third(160, 120, 450, 320);
+    run(first, QString());
+    EXPECT_FALSE(profile.GetBinary(u"Dialog:NewFile"_s, u"WindowPlacement"_s).has_value());
+    run(first, u"1"_s);
+    EXPECT_TRUE(profile.GetBinary(u"Dialog:NewFile"_s, u"WindowPlacement"_s).has_value());
+    EXPECT_EQ(run(second, u"1450"_s), first);
+    EXPECT_EQ(run(third, u"1432"_s), second);
+    EXPECT_EQ(run(first, QString()), third);
+    EXPECT_EQ(run(first, QString()), third) << "Cancel kept nothing";
+    SetSettingsProfile(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "tools/FindInFilesDialog.h"
 
 #include "base/FileChoosers.h"
+#include "scripthost/EventScripts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -114,6 +116,14 @@ CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, Kind ki
     m_find->setObjectName(u"1"_s);
     m_find->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName(u"2"_s);
+    // The Help button stays hidden; F1 is the way to the dialog's page.
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    help->setObjectName(u"57670"_s);
+    help->hide();
+    const QString topic = replace ? u"replaceInFilesDialog.html"_s : u"findInFilesDialog.html"_s;
+    connect(help, &QPushButton::clicked, this, [topic] { ShowHelpTopic(topic); });
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    connect(helpKey, &QShortcut::activated, help, &QPushButton::click);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -3,11 +3,15 @@
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/MainFrameRequests.h"
 #include "base/ScriptArguments.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptCacheEntry.h"
+
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -203,7 +207,13 @@ void ShowHelpTopic(const QString& topic)
     const Variant argument(PathHelpers::Join(GetDocumentsFolder(), u"Ide/Help Topics/"_s + topic));
     Variant result;
     RunScriptFunction(u"DisplayBrowser"_s, OnProcessTargetList, &result, &argument);
-    // Bringing the main window to the top follows here once the main window takes that request.
+    // The page may show in a window of its own; the program comes back to the top.
+    MessageHub::Instance().RunOnUiThread([] {
+        if (QWidget* main = MainFrameRequests().FramePartWidget(CMainFrameRequests::FramePart::Main)) {
+            main->raise();
+            main->activateWindow();
+        }
+    });
 }
 
 bool GrantUrlSecurityRequest(const QString& url)

@@ -127,6 +127,11 @@ QToolBar* CXToolBar::Bar() const
     return m_bar.data();
 }
 
+QWidget* CXToolBar::HeldWindow() const
+{
+    return Bar();
+}
+
 void CXToolBar::FinalRelease() noexcept
 {
     const bool done = MessageHub::Instance().RunOnUiThread([this] {

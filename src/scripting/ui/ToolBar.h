@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/AutomationObject.h"
+#include "scripting/objects/links/WindowHolder.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,7 @@ class QToolBar;
 // reference goes, a bar a script made goes with it (the main toolbar stays).
 // Members may be called from any thread; they run on the user-interface
 // thread.
-class CXToolBar final : public platform::AutomationObject {
+class CXToolBar final : public platform::AutomationObject, public IWindowHolder {
 public:
     static const platform::RuntimeClass classCXToolBar;
     const platform::RuntimeClass& GetRuntimeClass() const override { return classCXToolBar; }
@@ -55,6 +56,7 @@ public:
 
     // For the program (user-interface thread).
     QToolBar* Bar() const;
+    QWidget* HeldWindow() const override;
     // The control id the next control window placed on this bar gets.
     int TakeControlId() { return m_nextControlId++; }
     // Binds the button at a position to a script command: the command made

@@ -257,3 +257,19 @@ TEST_F(ScriptToolBars, ARightClickOnABarOrTheMenuBarAsksForTheToolbarPreferences
 }
 
 } // namespace
+
+// Application.getWindowRect("toolbar.<name>") measures the bar of the
+// toolbar object that the script global of that name holds, or else the bar
+// the program keeps under "ToolBar.<name>"; anything else measures nothing.
+TEST_F(ScriptToolBars, AToolbarGlobalGivesItsBarsRectangle)
+{
+    auto site = Run(u"ToolBarRect.script"_s);
+    QToolBar* bar = Bar(u"Rect Bar"_s);
+    ASSERT_NE(bar, nullptr);
+    const QRect rect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QString expected
+        = u"%1 %2 %3 %4"_s.arg(rect.left()).arg(rect.top()).arg(rect.right() + 1).arg(rect.bottom() + 1);
+    EXPECT_FALSE(rect.isEmpty());
+    EXPECT_EQ(TakeLog().split(u'\n'),
+        QStringList({ expected, expected, u"0 0 0 0"_s, u"0 0 0 0"_s, u"0 0 0 0"_s, QString() }));
+}

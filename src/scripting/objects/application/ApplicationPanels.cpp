@@ -22,6 +22,7 @@
 #include "scripting/objects/documents/WorkspaceTab.h"
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/objects/links/HostWindowMessages.h"
+#include "scripting/objects/links/WindowHolder.h"
 #include "scripting/objects/values/PointRect.h"
 #include "scripting/objects/values/ScriptGlobals.h"
 #include "workspace/tree/BuilderSignals.h"
@@ -58,6 +59,19 @@ bool PartVisible(Part part)
 QRect ScreenRect(const QWidget* widget)
 {
     return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
+}
+
+// The window that the program object a script global holds stands for: the
+// global the text names, else the one under which the program keeps a script
+// toolbar of that name ("ToolBar." and the name; globals compare exactly).
+QWidget* WindowOfGlobal(const QString& name)
+{
+    for (const QString& global : { name, u"ToolBar."_s + name.mid(8) }) {
+        const DispatchPtr object = GetGlobalDispatch(global);
+        if (const auto* holder = dynamic_cast<const IWindowHolder*>(object.get()))
+            return holder->HeldWindow();
+    }
+    return nullptr;
 }
 
 Variant RectValue(const QRect& rect)
@@ -221,7 +235,8 @@ Variant CXApplication::GetWindowRect(Variant window)
             rect = ScreenRect(FramePart(Part::OutputPanel));
         else if (name.compare(u"workspace"_s, Qt::CaseInsensitive) == 0)
             rect = ScreenRect(FramePart(Part::WorkspacePanel));
-        // Script toolbars ("toolbar." and a name) report their bars once they exist.
+        else if (name.startsWith(u"toolbar."_s))
+            rect = ScreenRect(WindowOfGlobal(name));
     });
     return RectValue(rect);
 }

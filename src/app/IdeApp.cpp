@@ -56,6 +56,7 @@
 #include "settings/TabOptions.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputTabPanel.h"
+#include "workspace/panel/ClassImages.h"
 #include "workspace/panel/WorkspaceBar.h"
 #include "workspace/project/NewJavaFileDialog.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -519,6 +520,7 @@ void CIdeApp::CreateStandardWorkspaceTabs()
     options.libraryFolder = GetLibraryFolder();
     options.toolsFolder = GetToolsFolder();
     options.myProjectsFolder = GetMyProjectsFolder();
+    UseClassImageSet(m_settings.classViewToolbarIndex, GetToolsFolder());
     if (CWorkspaceBar* bar = m_mainFrame->WorkspaceBar())
         bar->CreateStandardTabs(options);
 }

@@ -1,5 +1,6 @@
 #include "workspace/panel/ClassImages.h"
 
+#include "platform/PathHelpers.h"
 #include "workspace/classview/ClassOutline.h"
 
 #include <QPainter>
@@ -7,6 +8,8 @@
 #include <QPixmap>
 #include <QStyle>
 #include <array>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -58,10 +61,34 @@ QIcon DrawnIcon(Shape shape, int access, bool isStatic)
     return QIcon(pixmap);
 }
 
+// The pictures of a strip the user chose, in kind order; empty: the drawn set.
+std::vector<QIcon>& PictureStrip()
+{
+    static std::vector<QIcon> strip;
+    return strip;
+}
+
+constexpr int StripImageWidth = 21;
+
 } // namespace
+
+void UseClassImageSet(const QString& choice, const QString& toolsFolder)
+{
+    std::vector<QIcon>& strip = PictureStrip();
+    strip.clear();
+    if (choice.isEmpty() || choice == u"0"_s || choice == u"1"_s || choice == u"2"_s || choice == u"3"_s)
+        return;
+    const std::optional<QString> path = platform::PathHelpers::FindProgramFile(
+        platform::PathHelpers::Join(toolsFolder, u"Data/"_s + QString(choice).replace(u'\\', u'/')));
+    const QPixmap pictures = path ? QPixmap(*path) : QPixmap();
+    for (int left = 0; left + StripImageWidth <= pictures.width(); left += StripImageWidth)
+        strip.emplace_back(pictures.copy(left, 0, StripImageWidth, pictures.height()));
+}
 
 QIcon ClassImageIcon(int image, const QStyle& style)
 {
+    if (const std::vector<QIcon>& strip = PictureStrip(); image >= 0 && image < int(strip.size()))
+        return strip[std::size_t(image)];
     switch (ClassImage(image)) {
     case ClassImage::Folder:
         return style.standardIcon(QStyle::SP_DirIcon);

@@ -102,8 +102,8 @@ void CMainFrame::CreateMenus()
                 return;
             }
         }
-        if (action)
-            SetStatusText(action->statusTip());
+        // A closed menu leaves no prompt behind.
+        SetStatusText(action ? action->statusTip() : QString());
     });
     m_router.AddTarget(&m_frameCommands);
     m_router.AddTarget(&m_windowListCommands);

@@ -50,7 +50,8 @@ private:
 
 } // namespace
 
-// Every menu says what the item under the pointer does in the status bar.
+// Every menu says what the item under the pointer does in the status bar,
+// until it closes.
 // The model's own pop-ups tell the model of their highlighted items; context
 // menus (the editors', the output's, the window tabs') are hooked the same
 // way the first time they show. A greyed item is never highlighted, but its
@@ -85,6 +86,7 @@ protected:
         menu->setProperty(PromptsProperty, self);
         QObject::connect(
             menu, &QMenu::hovered, this, [this](QAction* action) { m_model.ShowPrompt(action); });
+        QObject::connect(menu, &QMenu::aboutToHide, this, [this] { m_model.ShowPrompt(nullptr); });
         return false;
     }
 
@@ -223,6 +225,7 @@ void CMenuModel::WatchPopup(QMenu* menu)
     // the frame's pop-up initialisation does.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { PopupAboutToShow(menu); });
     QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) { ShowPrompt(action); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { ShowPrompt(nullptr); });
 }
 
 void CMenuModel::ShowPrompt(QAction* action)

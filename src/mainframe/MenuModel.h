@@ -92,7 +92,7 @@ public:
     // items' own updates run afterwards only when `updateItemsOnce` is set.
     void SetDynamicMenu(QMenu* menu, DynamicUpdate update, bool updateItemsOnce) override;
     // Told which item the pointer or the keyboard highlights in any menu,
-    // context menus too (the status prompt).
+    // context menus too (the status prompt), and told null when a menu closes.
     void SetHoverHandler(std::function<void(QAction* action)> handler) { m_hovered = std::move(handler); }
     // Makes a pop-up made elsewhere update its items as it opens, and the
     // command items added to it later run through the router.

@@ -128,8 +128,8 @@ TEST_F(MenuFixture, TheProjectMenuEndsWithManagePlacesAndLocateActiveEditor)
     EXPECT_EQ(CCommandRouter::CommandIdOf(items.back()), cmd::LocateActiveEditor);
 }
 
-// The status bar says what the item under the pointer does, greyed or not;
-// an item whose command has no prompt leaves it empty.
+// The status bar says what the item under the pointer does, greyed or not,
+// until the menu closes; an item whose command has no prompt leaves it empty.
 TEST_F(MenuFixture, TheHighlightedItemsPromptShowsInTheStatusBar)
 {
     const struct {
@@ -159,6 +159,7 @@ TEST_F(MenuFixture, TheHighlightedItemsPromptShowsInTheStatusBar)
         EXPECT_EQ(m_frame->StatusPaneText(0), QString::fromUtf16(row.prompt))
             << "greyed: " << !Item(row.id)->isEnabled();
         menu->close();
+        EXPECT_EQ(m_frame->StatusPaneText(0), QString()) << "a closed menu leaves no prompt behind";
     }
 }
 

@@ -55,6 +55,8 @@ constexpr CommandException Exceptions[] = {
     { cmd::FileSaveAll, Kind::Silent, u"", u"none has changes" },
     { cmd::ClearOutput, Kind::Silent, u"", u"the output panel is empty" },
     { cmd::FirstWindowListItem, Kind::Silent, u"", u"activates the window that is already active" },
+    { cmd::LocateActiveEditor, Kind::Silent, u"",
+        u"selects the active editor's file only in a workspace tab in front that lists it" },
     { cmd::FirstCodePageCommand, Kind::Greyed, u"none", u"reads the active document in another code page" },
     { cmd::FirstCodePageCommand + 1, Kind::Greyed, u"none",
         u"reads the active document in another code page" },

@@ -70,6 +70,8 @@ CFindInFilesDialog::CFindInFilesDialog(const CFindInFilesValues& values, Kind ki
     m_place = HistoryCombo(u"1089"_s, OfferedPlaces(values.searchPathHistory), values.place);
     auto* browse = new QPushButton(u"..."_s);
     browse->setObjectName(u"1082"_s);
+    // Enter in the text to find searches: only Find answers it.
+    browse->setAutoDefault(false);
     auto* placeRow = new QHBoxLayout;
     placeRow->addWidget(m_place, 1);
     placeRow->addWidget(browse);

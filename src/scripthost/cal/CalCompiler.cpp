@@ -183,6 +183,7 @@ void CCALCompiler::FinishReading()
 
 void CCALCompiler::ReportStop(const CCALStop& stop, const QString& path)
 {
+    m_stopped = true;
     m_log.ReportAt(stop.message, m_reader.Line(), path);
 }
 
@@ -202,6 +203,7 @@ QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QSt
     m_reader.SetCompiledPath(templatePath);
     m_reader.CloseSources();
     m_log.Clear();
+    m_stopped = false;
     m_emitter.BeginProgram(u"!!Script\r\n\r\nvar gContext;\r\n"_s, m_flags);
     const bool resource = IsResourcePath(templatePath);
     QString standardFunctions;
@@ -226,6 +228,7 @@ QString CCALCompiler::CompileTemplateText(const QString& templatePath, const QSt
             ParseTemplate();
     } catch (const CCALStop& stop) {
         ReportStop(stop, templatePath);
+        m_emitter.AlwaysNeedsCompiling();
     }
     FinishReading();
     m_emitter.EndProgram();
@@ -254,6 +257,7 @@ QString CCALCompiler::CompileCodeText(const QString& text)
     m_reader.SetCompiledPath(QString());
     m_reader.CloseSources();
     m_log.Clear();
+    m_stopped = false;
     m_emitter.BeginProgram(QString(), m_flags);
     m_emitter.Emit(u"Run();\r\nfunction Run()\r\n{\r\n"_s);
     try {

@@ -56,6 +56,9 @@ public:
 
     // Every message the last compilation reported, in order.
     const QStringList& Messages() const noexcept { return m_log.Messages(); }
+    // The last compilation stopped at an error: its program writes only
+    // the text before it.
+    bool Stopped() const noexcept { return m_stopped; }
 
 private:
     void ParseTemplate();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<CCALCompiler> m_parent;
     const ICalCompilerSite* m_site = nullptr;
     int m_flags = 0;
+    bool m_stopped = false;
     CCALMessageLog m_log;
     CCALEmitter m_emitter;
     CCALReader m_reader { m_emitter, m_log };

@@ -188,6 +188,11 @@ void CCALEmitter::AddDependency(const QString& path)
         + u"\tif (file == null || file.lastModified > time) return true;\r\n"_s;
 }
 
+void CCALEmitter::AlwaysNeedsCompiling()
+{
+    m_needsCompiling->code += u"\treturn true;\r\n"_s;
+}
+
 void CCALEmitter::AddToDependsOn(const QString& code)
 {
     m_dependsOn->code += code;

@@ -67,6 +67,11 @@ public:
 
     // Makes NeedsCompiling answer true when the file is newer than the program.
     void AddDependency(const QString& path);
+    // Makes NeedsCompiling always answer true: the program of a template
+    // whose compilation stopped at an error is compiled again at every use,
+    // so the error is reported again instead of a part of the text made as
+    // if nothing were wrong.
+    void AlwaysNeedsCompiling();
     void AddToDependsOn(const QString& code);
 
     // The program: every section, then those of the libraries (each goes

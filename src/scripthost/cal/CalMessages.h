@@ -47,6 +47,8 @@ inline constexpr QStringView CalBlocksLeftOpen
     = u"Warning: blocks left open at the end are closed here; a %1 is missing";
 inline constexpr QStringView CalCannotWriteProgram = u"Error: File %1 cannot be opened for writing";
 inline constexpr QStringView CalCannotFindToCompile = u"Cannot find the file \"%1\" to compile";
+inline constexpr QStringView CalNotWrittenAfterFailure
+    = u"Error: File %1 was not written: the template failed";
 
 // Thrown to end a compilation at its first error, with the message.
 struct CCALStop {

@@ -1,5 +1,6 @@
 #include "scripthost/cal/CalOutput.h"
 
+#include "scripthost/cal/CalMessages.h"
 #include "scripthost/cal/CalTokens.h"
 
 #include <QFile>
@@ -239,6 +240,8 @@ QString CCALOutput::Render(const QString& lineEnd) const
 
 std::optional<QString> CCALOutput::WriteFile() const
 {
+    if (m_failed)
+        return CalNotWrittenAfterFailure.toString().arg(m_name);
     // The settled lines already end as the file's do: no copy of the whole text.
     Lines pending;
     RenderPieces(m_pieces.size(), pending);

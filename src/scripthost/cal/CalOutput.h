@@ -40,8 +40,13 @@ public:
     void Append(const QString& text, int code);
     // Everything collected and not yet sent, rendered with this line end.
     QString Render(const QString& lineEnd) const;
-    // Writes a file destination's text; the error text when it cannot.
+    // Writes a file destination's text; the error text when it cannot, or
+    // when a run failed while it was open (the file then stays as it was).
     std::optional<QString> WriteFile() const;
+    // A template run into this destination failed: what it holds may be a
+    // part of the text, which must not replace a file's.
+    void MarkFailed() noexcept { m_failed = true; }
+    bool Failed() const noexcept { return m_failed; }
 
     const QString& Name() const noexcept { return m_name; }
     bool IsVariable() const noexcept { return m_flags & CalOutputFlag::Variable; }
@@ -92,4 +97,5 @@ private:
     bool m_lineBlank = true;
     bool m_lineHasCommand = false;
     bool m_afterLineEnd = false;
+    bool m_failed = false;
 };

@@ -406,6 +406,44 @@ TEST_F(CalTemplateWindows, AnErrorComesForwardAndTheNextErrorLeadsIntoTheTemplat
     }
 }
 
+// Generate on a template that fails, as it is compiled or as its program
+// runs, says so instead of "Generated": the file its name gives keeps its
+// text and does not open. Asked again with the template unchanged, it fails
+// again with the same error.
+TEST_F(CalTemplateWindows, GenerateLeavesTheFileAsItWasWhenTheTemplateFails)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* error;
+    } templates[] = {
+        { "compile", "first\n#foreach ($i $.rows)\n#end\n", "\" Line 2: Missing 'in' keyword" },
+        { "run", "first\n#{ ${ throw \"stop\"; } }\nlast\n", "\" Line 2: Error in the template" },
+    };
+    for (const auto& [name, text, error] : templates) {
+        SCOPED_TRACE(name);
+        const QString page = PathOf(u"site/"_s + QString::fromUtf8(name) + u".html"_s);
+        testsupport::WriteFile(page, "kept page\n");
+        CSourceDoc* source = OpenTemplate(u"site/"_s + QString::fromUtf8(name) + u".html-template"_s, text);
+        ASSERT_NE(source, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            ClearOutputText();
+            ActivateWindowOf(*source);
+            QAction* generate = GeneratorItem(u"&Generate"_s);
+            ASSERT_NE(generate, nullptr);
+            generate->trigger();
+            QApplication::processEvents();
+            EXPECT_GE(OutputLineWith(QString::fromUtf8(error)), 0)
+                << round << OutputPanelText().toStdString();
+            EXPECT_LT(OutputLineWith(u"Generated "_s), 0) << round << OutputPanelText().toStdString();
+            EXPECT_GE(OutputLineWith(u"File "_s + page + u" was not written: the template failed"_s), 0)
+                << round << OutputPanelText().toStdString();
+            EXPECT_EQ(testsupport::ReadFile(page).toStdString(), "kept page\n") << round;
+            EXPECT_EQ(ActiveSourceDocument(), source) << round << ": the page does not open";
+        }
+    }
+}
+
 // A preview whose template fails before it makes any text leaves no empty
 // window behind; a preview that made text is not a change of the user's, so
 // closing it asks nothing.
@@ -421,6 +459,9 @@ TEST_F(CalTemplateWindows, PreviewLeavesNoEmptyWindowAndClosesWithoutAsking)
         QTest::qWaitFor([&] { return m_frame->DocumentArea()->subWindowList().size() == windows; }, 5000))
         << "no empty preview stays";
     EXPECT_EQ(ActiveSourceDocument(), wrong);
+    EXPECT_GE(OutputLineWith(u"the template failed before it made any text"_s), 0)
+        << OutputPanelText().toStdString();
+    EXPECT_LT(OutputLineWith(u"the template made no text"_s), 0) << OutputPanelText().toStdString();
 
     CSourceDoc* source = OpenTemplate(u"site/table.html-template"_s, TableTemplate);
     ASSERT_NE(source, nullptr);
@@ -446,6 +487,8 @@ TEST_F(CalTemplateWindows, PreviewLeavesNoEmptyWindowAndClosesWithoutAsking)
     auto* window = dynamic_cast<QWidget*>(partial->FirstFrame());
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->windowTitle().endsWith(u'*')) << window->windowTitle().toStdString();
+    EXPECT_GE(OutputLineWith(u"Preview of late.html shows the text the template made before it failed"_s), 0)
+        << OutputPanelText().toStdString();
 }
 
 // The windows of the CAL template kinds carry a template icon of their own.

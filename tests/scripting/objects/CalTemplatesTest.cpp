@@ -8,6 +8,7 @@
 #include "scripthost/EventScripts.h"
 #include "scripthost/cal/CalCompiler.h"
 #include "scripting/objects/cal/CalContext.h"
+#include "scripting/objects/values/List.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -290,6 +291,61 @@ TEST_F(CalTemplateFolder, AMistakeLeavesAProgramThatCompiles)
                 << reports.front().toStdString();
         } else {
             EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file destination gets its text only when every template run into it
+// succeeded: a template that stops with an error as it is compiled, whose
+// program fails as it runs, or that cannot be found leaves the file as it
+// was, and closing the destination answers false after saying so. A
+// template with an error is compiled, and its error reported, every time
+// it is used, not only when it changes.
+TEST_F(CalTemplateFolder, AFailedTemplateLeavesItsFileAsItWas)
+{
+    const struct {
+        const char* name;
+        const char* text; // null: no template
+        const char* written; // null: the file keeps its text
+        const char* report;
+    } cases[] = {
+        { "fine", "one\ntwo\n", "one\ntwo\n", nullptr },
+        { "stops", "before\n#foreach ($i $.rows)\n#end\n", nullptr, "Missing 'in' keyword" },
+        { "throws", "before\n#{ ${ throw \"stop\"; } }\nafter\n", nullptr, "Exception thrown" },
+        { "missing", nullptr, nullptr, "Cannot find the file" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString path = Template(QString::fromUtf8(each.name) + u".html-template"_s);
+        if (each.text)
+            WriteText(path, QString::fromUtf8(each.text));
+        const QString target = Template(QString::fromUtf8(each.name) + u".html"_s);
+        for (int round = 0; round < 2; ++round) {
+            WriteText(target, u"kept\n"_s);
+            m_environment.ClearOutput();
+            DispatchRef<CXCALContext> context(new CXCALContext(path));
+            context->OpenOutput(Variant(target), Variant(std::int32_t(32)));
+            DispatchRef<CXList> templates(new CXList);
+            templates->AddTailString(path);
+            context->Apply(Variant(DispatchPtr(templates)), Variant(), Variant());
+            const Variant closed = context->CloseOutput();
+            const QString output = m_environment.OutputLines().join(u'\n');
+            EXPECT_EQ(ReadText(target).toStdString(), each.written ? each.written : "kept\n") << round;
+            if (each.written) {
+                EXPECT_TRUE(closed.IsEmpty()) << round;
+                EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+                continue;
+            }
+            EXPECT_EQ(closed.BaseType(), VT_BOOL) << round;
+            EXPECT_FALSE(closed.ToBool().ValueOr(true)) << round;
+            EXPECT_TRUE(output.contains(QString::fromUtf8(each.report))) << round << output.toStdString();
+            EXPECT_TRUE(
+                output.contains(u"Error: File "_s + target + u" was not written: the template failed"_s))
+                << round << output.toStdString();
         }
     }
 }

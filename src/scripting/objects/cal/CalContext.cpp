@@ -266,6 +266,8 @@ void CXCALContext::AppendOutput(QString text, std::int32_t code)
         m_outputs.back()->Append(text, code);
 }
 
+// A destination that a failed run wrote into answers false: a file keeps
+// its old text (the output panel says why), an editor shows the part made.
 Variant CXCALContext::CloseOutput()
 {
     if (m_outputs.empty())
@@ -273,7 +275,7 @@ Variant CXCALContext::CloseOutput()
     const std::unique_ptr<CCALOutput> output = std::move(m_outputs.back());
     m_outputs.pop_back();
     if (output->IsEditor())
-        return {};
+        return output->Failed() ? Variant(false) : Variant();
     if (output->IsVariable()) {
         const QString text = output->Render(u"\r\n"_s);
         if (output->Name().isEmpty())
@@ -284,8 +286,10 @@ Variant CXCALContext::CloseOutput()
         return {};
     }
     if (!output->Name().isEmpty()) {
-        if (const std::optional<QString> error = output->WriteFile())
+        if (const std::optional<QString> error = output->WriteFile()) {
             WriteOutputText(*error);
+            return Variant(false);
+        }
     }
     return {};
 }
@@ -317,7 +321,10 @@ Variant CXCALContext::Parse(QString text)
 
 Variant CXCALContext::LoadLibrary(QString path, QString name)
 {
-    PushCompiler(m_traceLevel).LoadCALLibrary(path, name);
+    CCALCompiler& library = PushCompiler(m_traceLevel);
+    library.LoadCALLibrary(path, name);
+    if (library.Stopped())
+        NoteFailure();
     return Variant(std::int32_t(1));
 }
 
@@ -331,7 +338,17 @@ void CXCALContext::UnloadLibrary(Variant)
 bool CXCALContext::RunGenerate(const QString& programPath, Variant* result)
 {
     const Variant self(DispatchPtr(this));
-    return RunScriptFunction(u"Generate"_s, programPath, result, &self);
+    // The program's error is reported by its script site as it happens.
+    const bool ran = RunScriptFunction(u"Generate"_s, programPath, result, &self);
+    if (!ran)
+        NoteFailure();
+    return ran;
+}
+
+void CXCALContext::NoteFailure() noexcept
+{
+    for (const std::unique_ptr<CCALOutput>& output : m_outputs)
+        output->MarkFailed();
 }
 
 bool CXCALContext::Compile(QString path, Variant force)

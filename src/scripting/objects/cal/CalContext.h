@@ -74,6 +74,9 @@ private:
     platform::Variant SystemValue(const QString& name) const;
     std::optional<QString> FindFile(const QString& path) const;
     bool RunGenerate(const QString& programPath, platform::Variant* result = nullptr);
+    // A template could not be found or compiled, or its program failed: the
+    // destinations open now may hold a part of their text only.
+    void NoteFailure() noexcept;
     bool ProgramIsCurrent(const QString& templatePath, const QString& programPath);
     void PushScope(platform::DispatchRef<CCALDataObject> target = {});
     void EndScope();

@@ -37,6 +37,7 @@ std::optional<QString> CXCALContext::EnsureCompiled(const QString& templatePath,
     const std::optional<QString> found = FindFile(templatePath);
     if (!found) {
         WriteOutputText(CalCannotFindToCompile.toString().arg(templatePath), OUTPUT_APPEND_LINE, nullptr, 1);
+        NoteFailure();
         return std::nullopt;
     }
     const QString programPath = CalProgramPath(QFileInfo(*found).absoluteFilePath());
@@ -46,9 +47,13 @@ std::optional<QString> CXCALContext::EnsureCompiled(const QString& templatePath,
         Log(u"Compiling: %1\n"_s.arg(*found));
     const QString standardFunctions
         = SystemValue(u"standardFunctions"_s).Resolved().ToText().ValueOr(QString());
+    CCALCompiler& compiler = PushCompiler(m_traceLevel);
     const bool written
-        = PushCompiler(m_traceLevel)
-              .CompileTemplate(QFileInfo(*found).absoluteFilePath(), programPath, standardFunctions);
+        = compiler.CompileTemplate(QFileInfo(*found).absoluteFilePath(), programPath, standardFunctions);
+    // The program of a template that stopped at an error still runs, and
+    // writes the text before the error; what it writes is no whole text.
+    if (!written || compiler.Stopped())
+        NoteFailure();
     InvalidateCachedScript(programPath);
     PopCompiler();
     if (!written)

@@ -1,5 +1,6 @@
 #include "browser/WebEditUndoRecord.h"
 
+#include "documents/UndoRecord.h"
 #include "platform/automation/Dispatch.h"
 
 using namespace platform;
@@ -8,6 +9,21 @@ CWebEditUndoRecord::CWebEditUndoRecord(QString name, bool repeatable)
     : m_name(std::move(name))
     , m_repeatable(repeatable)
 {
+}
+
+QString CWebEditUndoRecord::GetRepeatText() const
+{
+    return PlainRepeatText.toString() + u' ' + m_name;
+}
+
+QString CWebEditUndoRecord::GetUndoText() const
+{
+    return PlainUndoText.toString() + u' ' + m_name;
+}
+
+QString CWebEditUndoRecord::GetRedoText() const
+{
+    return PlainRedoText.toString() + u' ' + m_name;
 }
 
 CWebEditUndoEntry::CWebEditUndoEntry(
@@ -83,17 +99,17 @@ void CWebEditUndoList::Clear()
 
 QString CWebEditUndoList::UndoText() const
 {
-    return m_undo.empty() ? QString() : m_undo.back()->GetUndoText();
+    return m_undo.empty() ? PlainUndoText.toString() : m_undo.back()->GetUndoText();
 }
 
 QString CWebEditUndoList::RedoText() const
 {
     if (!m_redo.empty())
         return m_redo.back()->GetRedoText();
-    return RepeatText();
+    return CanRepeat() ? m_undo.back()->GetRepeatText() : PlainRedoText.toString();
 }
 
 QString CWebEditUndoList::RepeatText() const
 {
-    return CanRepeat() ? m_undo.back()->GetRepeatText() : QString();
+    return CanRepeat() ? m_undo.back()->GetRepeatText() : PlainRepeatText.toString();
 }

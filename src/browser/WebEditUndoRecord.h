@@ -19,9 +19,9 @@ public:
 
     bool CanRepeat() const noexcept { return m_repeatable; }
     const QString& Name() const noexcept { return m_name; }
-    QString GetRepeatText() const { return QStringLiteral("&Repeat ") + m_name; }
-    QString GetUndoText() const { return QStringLiteral("&Undo ") + m_name; }
-    QString GetRedoText() const { return QStringLiteral("&Redo ") + m_name; }
+    QString GetRepeatText() const;
+    QString GetUndoText() const;
+    QString GetRedoText() const;
 
     // A new record that performs this step once more.
     virtual std::unique_ptr<CWebEditUndoRecord> CreateRepeat() const = 0;
@@ -72,7 +72,7 @@ public:
     bool CanUndo() const noexcept { return !m_undo.empty(); }
     bool CanRedo() const noexcept { return !m_redo.empty(); }
     bool CanRepeat() const noexcept { return !m_undo.empty() && m_undo.back()->CanRepeat(); }
-    // The menu texts; empty when the command is not available.
+    // The menu texts; the plain command's when it is not available.
     QString UndoText() const;
     QString RedoText() const;
     QString RepeatText() const;

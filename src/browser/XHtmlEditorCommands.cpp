@@ -6,6 +6,7 @@
 #include "browser/XHtmlUndoRecord.h"
 #include "documents/CommandItemMenu.h"
 #include "documents/SourceDoc.h"
+#include "documents/UndoRecord.h"
 #include "editor/EditorNotices.h"
 #include "scripthost/EventScripts.h"
 
@@ -116,10 +117,10 @@ std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
         DropStaleRecords();
         if (!m_undo.empty())
             return CCommandState { writable, false, m_undo.back()->GetUndoText() };
-        return CCommandState { writable && m_editState.canUndo, false, u"&Undo"_s };
+        return CCommandState { writable && m_editState.canUndo, false, PlainUndoText.toString() };
     case RedoCommand:
         RefreshEditState();
-        return CCommandState { writable && m_editState.canRedo, false, u"&Redo"_s };
+        return CCommandState { writable && m_editState.canRedo, false, PlainRedoText.toString() };
     case SaveCommand: {
         // The document saves; edits still only in the page count as changes.
         RefreshEditState();

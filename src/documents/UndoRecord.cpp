@@ -6,17 +6,18 @@ using namespace Qt::StringLiterals;
 
 QString CUndoRecord::GetUndoText() const
 {
-    return u"&Undo "_s + MenuWord();
+    return PlainUndoText.toString() + u' ' + MenuWord();
 }
 
 QString CUndoRecord::GetRedoText() const
 {
-    return u"&Redo "_s + MenuWord();
+    return PlainRedoText.toString() + u' ' + MenuWord();
 }
 
 QString CUndoRecord::GetRepeatText() const
 {
-    return RepeatLabelKind() == RepeatLabel::Word ? u"&Repeat "_s + MenuWord() : u"&Repeat"_s;
+    const QString plain = PlainRepeatText.toString();
+    return RepeatLabelKind() == RepeatLabel::Word ? plain + u' ' + MenuWord() : plain;
 }
 
 bool CUndoGroup::ChangesText() const

@@ -1,10 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <vector>
 
 class CTextModel;
+
+// The Edit menu's undo items as they read when no step names them (nothing
+// to undo, redo or repeat, or a step that does not repeat): every editor,
+// text or page, shows them so, switched off, never as an empty label beside
+// their keys.
+inline constexpr QStringView PlainUndoText = u"&Undo";
+inline constexpr QStringView PlainRedoText = u"&Redo";
+inline constexpr QStringView PlainRepeatText = u"&Repeat";
 
 // One undoable change of a source document: it performs the change the
 // first time (Do), undoes and redoes it, names itself for the Edit menu and

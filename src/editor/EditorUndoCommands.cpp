@@ -3,6 +3,7 @@
 #include "base/ScriptCalls.h"
 #include "documents/SourceDoc.h"
 #include "documents/UndoHistory.h"
+#include "documents/UndoRecord.h"
 #include "editor/DocumentUndo.h"
 #include "editor/EditScope.h"
 #include "editor/MacroRecording.h"
@@ -47,19 +48,19 @@ std::optional<CCommandState> CEditorUndoCommands::Update(int id)
     case EditUndoCommand: {
         const CUndoRecord* top = history.UndoStepTop();
         state.enabled = top && editable;
-        state.text = top ? top->GetUndoText() : u"&Undo"_s;
+        state.text = top ? top->GetUndoText() : PlainUndoText.toString();
         return state;
     }
     case EditRedoCommand: {
         const CUndoRecord* top = history.RedoTop();
         state.enabled = top && editable && !recording;
-        state.text = top ? top->GetRedoText() : u"&Redo"_s;
+        state.text = top ? top->GetRedoText() : PlainRedoText.toString();
         return state;
     }
     case EditRepeatCommand: {
         const CUndoRecord* top = history.UndoTop();
         state.enabled = top && editable && !recording && CanRepeat();
-        state.text = top ? top->GetRepeatText() : u"&Repeat"_s;
+        state.text = top ? top->GetRepeatText() : PlainRepeatText.toString();
         return state;
     }
     default:

@@ -67,6 +67,29 @@ TEST_F(WebEditTest, ThePageEditsItsFileAndSavesItThroughItsFunctions)
     EXPECT_TRUE(Log(*view).endsWith(u",copy"_s));
 }
 
+// The Edit menu's Undo, Redo and Repeat items of a page editor read as
+// their plain commands, switched off, when they cannot act: before any step,
+// and for Repeat and Redo after a step the page marked not repeatable.
+TEST_F(WebEditTest, UndoItemsThatCannotActReadAsTheirPlainCommands)
+{
+    const auto [document, view] = OpenStartedNote(Write(u"plain.note"_s, "old"));
+    ASSERT_NE(view, nullptr);
+    const auto expectOff = [&](int id, const QString& text) {
+        const std::optional<CCommandState> state = view->UpdateCommand(id);
+        ASSERT_TRUE(state.has_value()) << text.toStdString();
+        EXPECT_FALSE(state->enabled) << text.toStdString();
+        EXPECT_EQ(state->text, text);
+    };
+    expectOff(CWebEdit::UndoCommand, u"&Undo"_s);
+    expectOff(CWebEdit::RedoCommand, u"&Redo"_s);
+    expectOff(CWebEdit::RepeatCommand, u"&Repeat"_s);
+
+    Evaluate(*view, u"host.pushUndoCommand('Bold', 'b', function (t) {}, function (t) {}, false)"_s);
+    EXPECT_EQ(view->UpdateCommand(CWebEdit::UndoCommand)->text, u"&Undo Bold"_s);
+    expectOff(CWebEdit::RedoCommand, u"&Redo"_s);
+    expectOff(CWebEdit::RepeatCommand, u"&Repeat"_s);
+}
+
 TEST_F(WebEditTest, AFileChangedOutsideIsReloadedByThePage)
 {
     const QString file = Write(u"changed.note"_s, "first");

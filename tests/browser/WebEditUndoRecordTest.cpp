@@ -75,12 +75,14 @@ TEST_F(CWebEditUndoListTest, RedoWithNothingToRedoRepeatsTheNewestStep)
     EXPECT_FALSE(m_list.CanUndo());
 }
 
+// An item that cannot act reads as its plain command, never as an empty
+// label beside its key.
 TEST_F(CWebEditUndoListTest, AStepThatMayNotBeRepeatedIsNotRepeated)
 {
     m_list.Push(Step(u"A"_s, false));
     EXPECT_FALSE(m_list.CanRepeat());
-    EXPECT_TRUE(m_list.RepeatText().isEmpty());
-    EXPECT_TRUE(m_list.RedoText().isEmpty());
+    EXPECT_EQ(m_list.RepeatText(), u"&Repeat"_s);
+    EXPECT_EQ(m_list.RedoText(), u"&Redo"_s);
     EXPECT_FALSE(m_list.Redo());
     EXPECT_FALSE(m_list.Repeat());
     EXPECT_TRUE(m_log.isEmpty());
@@ -106,4 +108,15 @@ TEST_F(CWebEditUndoListTest, ValuesThatAreNotFunctionsAreLeftAlone)
     EXPECT_TRUE(m_list.Undo());
     EXPECT_TRUE(m_list.Redo());
     EXPECT_TRUE(m_log.isEmpty());
+}
+
+TEST_F(CWebEditUndoListTest, WithNoStepsTheItemsReadAsTheirPlainCommands)
+{
+    EXPECT_EQ(m_list.UndoText(), u"&Undo"_s);
+    EXPECT_EQ(m_list.RedoText(), u"&Redo"_s);
+    EXPECT_EQ(m_list.RepeatText(), u"&Repeat"_s);
+    m_list.Push(Step(u"A"_s));
+    EXPECT_TRUE(m_list.Undo());
+    EXPECT_EQ(m_list.UndoText(), u"&Undo"_s) << "everything undone";
+    EXPECT_EQ(m_list.RepeatText(), u"&Repeat"_s);
 }

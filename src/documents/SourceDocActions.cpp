@@ -100,22 +100,46 @@ void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view)
         RunScriptFileWithArg(script, platform::Variant(editor));
 }
 
-void RunFoldCodeScriptAsNoEdit(CSourceDoc& document, CDocumentView* view)
+namespace {
+
+enum class FoldStep { None, FollowsLastEdit };
+
+// Runs the fold script as the program's own work, not a step of the user's:
+// the folds it leaves either are no step at all or follow the edit below
+// them, and, as they change no text, what could be redone still can (the
+// script's group would have cleared the redo stack). Folds with no edit of
+// the user's below them are never a step of their own.
+void RunFoldCodeScriptAsProgramWork(CSourceDoc& document, CDocumentView* view, FoldStep step)
 {
     CUndoHistory& history = document.TextModel().History();
     const CUndoRecord* before = history.UndoTop();
+    std::vector<std::unique_ptr<CUndoRecord>> redo = history.TakeRedo();
     RunFoldCodeScript(document, view);
-    if (const CUndoRecord* folds = history.UndoTop(); folds && folds != before && !folds->ChangesText())
+    CUndoRecord* folds = history.UndoTop();
+    if (folds == before) {
+        if (!history.CanRedo())
+            history.PutBackRedo(std::move(redo));
+        return;
+    }
+    if (!folds || folds->ChangesText())
+        return;
+    if (step == FoldStep::FollowsLastEdit && before)
+        folds->SetFollowsStepBelow();
+    else
         history.PopUndo();
+    history.PutBackRedo(std::move(redo));
+}
+
+} // namespace
+
+void RunFoldCodeScriptAsNoEdit(CSourceDoc& document, CDocumentView* view)
+{
+    RunFoldCodeScriptAsProgramWork(document, view, FoldStep::None);
 }
 
 void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view)
 {
-    const CUndoRecord* before = document.TextModel().History().UndoTop();
-    RunFoldCodeScript(document, view);
-    if (CUndoRecord* folds = document.TextModel().History().UndoTop();
-        folds && folds != before && !folds->ChangesText())
-        folds->SetFollowsStepBelow();
+    RunFoldCodeScriptAsProgramWork(document, view, FoldStep::FollowsLastEdit);
 }
 
 QString SaveDocumentBeforeRun(CSourceDoc& document, bool saveAll)

@@ -20,10 +20,12 @@ void ShowRange(CSourceDoc& document, CTextPos from, CTextPos to, bool activate);
 void ShowLineEndMode(CSourceDoc& document, bool activeOnly);
 void RunFoldCodeScript(CSourceDoc& document, CDocumentView* view);
 // Runs it for a file just opened or a setting turned on: folds that no edit
-// asked for are no step to undo.
+// asked for are no step to undo. Both forms keep the redo stack, as folds
+// change no text.
 void RunFoldCodeScriptAsNoEdit(CSourceDoc& document, CDocumentView* view);
 // Runs it so that the folds it sets belong to the edit made last: one Undo
-// takes back both, one Redo brings both back.
+// takes back both, one Redo brings both back. With no edit to undo, the
+// folds are no step at all, as for a file just opened.
 void RunFoldCodeScriptWithLastEdit(CSourceDoc& document, CDocumentView* view);
 // Saves the document (and with `saveAll` the other modified documents)
 // before a tool runs on it; its path (empty when an untitled document was

@@ -3,6 +3,7 @@
 #include "documents/UndoRecord.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum class ClearRedo { No, Yes };
@@ -61,6 +62,14 @@ public:
     // clear the redo stack when it is pushed: a large edit then builds its
     // record in the memory the stale ones held instead of beside them.
     void DropRedo() noexcept { m_redo.clear(); }
+    // The redo stack, taken away and put back around work that may push
+    // records changing no text (folds), which would otherwise clear it.
+    // Putting back replaces what the stack holds then.
+    std::vector<std::unique_ptr<CUndoRecord>> TakeRedo() noexcept { return std::exchange(m_redo, {}); }
+    void PutBackRedo(std::vector<std::unique_ptr<CUndoRecord>> records) noexcept
+    {
+        m_redo = std::move(records);
+    }
     void Clear();
 
     // ---- the group of script calls ----

@@ -6,8 +6,11 @@
 
 #include "EditorObjectsFixture.h"
 #include "app/SessionBackupOffer.h"
+#include "documents/DocManager.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/FileDialogs.h"
 #include "documents/SessionBackups.h"
+#include "documents/UndoHistory.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorUndoCommands.h"
@@ -15,6 +18,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -215,6 +219,63 @@ TEST_F(EditorObjects, UndoAfterASaveThatRefoldedTakesBackTheEditBeforeIt)
     EXPECT_TRUE(document->TextModel().HasFolds());
     EXPECT_FALSE(document->IsModified());
     EXPECT_FALSE(document->TextModel().History().CanRedo());
+}
+
+// The folding script that runs before a save changes no text: a save, or a
+// Save As the user cancels, adds no step of its own to undo (the Edit menu
+// keeps "Undo" off, not "Undo Group"), keeps what could be redone, and leaves
+// the document unmodified. A plain Save after every edit was undone is the
+// same: there is no edit for its folds to follow.
+TEST_F(EditorObjects, ASaveThatRefoldsAddsNoStepAndKeepsWhatCouldBeRedone)
+{
+    CSourceDoc* first = OpenFile(u"first.txt"_s, "x\n");
+    ASSERT_NE(ViewOf(first), nullptr);
+    KindScripts kind(*ViewOf(first), PathOf(u"TextKind"_s));
+    WriteFoldScriptOfLongTexts(kind);
+    CSourceDoc* document = OpenFile(u"saved.txt"_s, "0\n1 {\n2\n3\n4 }\n5\n");
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetEditorDispatch(true));
+    ASSERT_TRUE(document->TextModel().HasFolds());
+    CUndoHistory& history = document->TextModel().History();
+    ASSERT_FALSE(history.CanUndo());
+    constexpr int EditUndo = 57643;
+    const auto expectNothingToUndo = [&](const char* when) {
+        EXPECT_FALSE(history.CanUndo()) << when;
+        const std::optional<CCommandState> undo = CEditorUndoCommands(*view).Update(EditUndo);
+        ASSERT_TRUE(undo.has_value()) << when;
+        EXPECT_FALSE(undo->enabled) << when;
+        EXPECT_EQ(undo->text, u"&Undo"_s) << when;
+        EXPECT_FALSE(document->IsModified()) << when;
+    };
+    CLanternDocManager::SetFileDialogAnswerer([](CEditorFileDialog&) { return false; });
+    const auto answerAgain = qScopeGuard([] { CLanternDocManager::SetFileDialogAnswerer(nullptr); });
+
+    EXPECT_FALSE(document->Save(SaveKind::As));
+    expectNothingToUndo("a cancelled Save As");
+    EXPECT_TRUE(document->TextModel().HasFolds());
+
+    // An edit undone can be redone after a cancelled Save As.
+    Run(u"JScript"_s, JScript(u"getActiveEditor().replace(\"six\", 5, 0, 5, 0);"_s));
+    ASSERT_EQ(document->Text(), u"0\n1 {\n2\n3\n4 }\nsix5\n"_s);
+    CEditorUndoCommands commands(*view);
+    commands.Undo();
+    ASSERT_TRUE(history.CanRedo());
+    EXPECT_FALSE(document->Save(SaveKind::As));
+    expectNothingToUndo("a cancelled Save As with a step to redo");
+    EXPECT_TRUE(history.CanRedo()) << "what could be redone still can";
+    commands.Redo();
+    EXPECT_EQ(document->Text(), u"0\n1 {\n2\n3\n4 }\nsix5\n"_s);
+
+    // Saved, the edit undone, saved again: the second save has no edit to follow.
+    CLanternDocManager::SetFileDialogAnswerer(nullptr);
+    ASSERT_TRUE(document->Save(SaveKind::User));
+    commands.Undo();
+    ASSERT_EQ(document->Text(), u"0\n1 {\n2\n3\n4 }\n5\n"_s);
+    ASSERT_TRUE(document->IsModified());
+    ASSERT_TRUE(document->Save(SaveKind::User));
+    expectNothingToUndo("a save after every edit was undone");
+    EXPECT_TRUE(history.CanRedo());
 }
 
 TEST_F(EditorObjects, DebuggerCommandsRunTheHandlersThePublishedDebuggerNames)

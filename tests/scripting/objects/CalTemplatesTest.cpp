@@ -348,6 +348,20 @@ TEST_F(CalTemplateFolder, AFailedTemplateLeavesItsFileAsItWas)
                 << round << output.toStdString();
         }
     }
+
+    // A file that cannot be written answers false too.
+    const QString path = Template(u"fine.html-template"_s);
+    const QString locked = Template(u"locked.html"_s);
+    WriteText(locked, u"kept\n"_s);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    DispatchRef<CXCALContext> context(new CXCALContext(path));
+    context->OpenOutput(Variant(locked), Variant(std::int32_t(32)));
+    DispatchRef<CXList> templates(new CXList);
+    templates->AddTailString(path);
+    EXPECT_TRUE(context->Apply(Variant(DispatchPtr(templates)), Variant(), Variant()));
+    const Variant closed = context->CloseOutput();
+    EXPECT_EQ(closed.BaseType(), VT_BOOL);
+    EXPECT_EQ(ReadText(locked).toStdString(), "kept\n");
 }
 
 } // namespace

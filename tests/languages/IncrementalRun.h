@@ -253,6 +253,16 @@ private:
                 << "nesting step of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
                 << step << " after " << m_lastEdit.toStdString();
         }
+        // Each tag's scanner and what besides its type decides its region (the
+        // script language of a block, of the "<%" blocks a start tag opens),
+        // which the chain's types alone do not show.
+        for (CSyntaxTag *tag = m_document.Coloring().FirstTag(), *freshTag = fresh.Coloring().FirstTag();
+             tag && freshTag; tag = tag->m_next, freshTag = freshTag->m_next) {
+            ASSERT_EQ(Kind(tag), Kind(freshTag))
+                << around(std::max(tag->GetLineNumber(), 0)) << "\n"
+                << "kind of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step " << step
+                << " after " << m_lastEdit.toStdString();
+        }
         // Markup nesting depths, which the edited document may answer from
         // depths it kept before the edit: the sum of the steps of the markup
         // tags before each.
@@ -272,6 +282,12 @@ private:
                 << "parent of the tag at " << tag->GetLineNumber() << ":" << tag->m_column << ", step "
                 << step << " after " << m_lastEdit.toStdString();
         }
+    }
+
+    static std::string Kind(const CSyntaxTag* tag)
+    {
+        const char* name = tag->GetRuntimeClass().className;
+        return std::string(name ? name : "?") + " " + std::to_string(tag->RegionKey());
     }
 
     CColoredDocument m_document;

@@ -364,3 +364,64 @@ TEST_F(WebIncrementalTest, InstalledPagesAndScripts)
             return;
     }
 }
+
+// A quote typed before a start tag's only "/>" opens a value that runs on
+// over the "/>": the tag is left unclosed and steps into the nesting, as it
+// does coloured whole, whichever quotes the page colours. An edit on an
+// earlier line of a tag whose "/>" stays leaves it self-closing.
+TEST_F(WebIncrementalTest, AStartTagStepsAsTheCloseARescanFindsGivesIt)
+{
+    struct Case {
+        QStringList page;
+        int line;
+        int column; // -1: before the line's "/>", where the quote goes
+        QString typed; // empty: the quote
+    };
+    const Case cases[] = {
+        { { u"<a x/>"_s }, 0, -1, {} },
+        { { u"<a x/>"_s, u"<b>"_s }, 0, -1, {} },
+        { { u"<a"_s, u" x/>"_s, u"<b>"_s }, 1, -1, {} },
+        { { u"<a x"_s, u" y/>"_s, u"<b>"_s }, 0, 4, {} },
+        { { u"<a x"_s, u" y"_s, u" z/>"_s, u"<b>"_s }, 1, 1, u"w"_s },
+        { { u"<a x='1"_s, u"2"_s, u"3'"_s, u" y/>"_s, u"<b>"_s }, 1, 0, u"w"_s },
+    };
+    for (const QString& quote : { u"\""_s, u"'"_s }) {
+        SCOPED_TRACE(quote.toStdString());
+        webtest::CPageOptions options;
+        options.doubleQuotes = quote == u"\""_s;
+        options.singleQuotes = !options.doubleQuotes;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.page.join(u" | "_s).toStdString());
+            const int column = c.column >= 0 ? c.column : int(c.page[c.line].indexOf(u"/>"_s));
+            CIncrementalRun run = PageRun(c.page, options);
+            run.TypeAt(c.line, column, c.typed.isEmpty() ? quote : c.typed);
+            run.Check(0);
+        }
+    }
+}
+
+// A language attribute's value edited: the "<%" block below, in the page
+// or inside the start tag that gives the language, takes the language the
+// value now names.
+TEST_F(WebIncrementalTest, AServerBlockTakesTheLanguageAnEditedAttributeNames)
+{
+    const webtest::CPageOptions options;
+    for (const QString& first : { u"<a language=\"java\">"_s, u"<@ page language=\"java\""_s }) {
+        SCOPED_TRACE(first.toStdString());
+        const int last = int(first.indexOf(u"java"_s)) + 3;
+        {
+            SCOPED_TRACE("a letter deleted");
+            CIncrementalRun run = PageRun({ first, u"<%"_s }, options);
+            run.DeleteAt(0, last, last + 1);
+            run.Check(0);
+        }
+        {
+            SCOPED_TRACE("the letter typed back");
+            QString without = first;
+            without.remove(last, 1);
+            CIncrementalRun run = PageRun({ without, u"<%"_s }, options);
+            run.TypeAt(0, last, u"a"_s);
+            run.Check(0);
+        }
+    }
+}

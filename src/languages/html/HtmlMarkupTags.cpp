@@ -332,6 +332,9 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         }
         context.SkipControlAndBlanks();
     }
+    // The line ends inside the tag: a "/>" the line held before is gone, and
+    // a close on a later line settles the step when its line is scanned.
+    SetNesting(m_excludedName, false);
 }
 
 void CHtmlTag::ScanEquals(CScanContext& context)

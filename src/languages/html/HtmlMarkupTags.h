@@ -46,6 +46,11 @@ public:
     // Directives and server blocks inside a tag are tags of its own type, so
     // the tag's close is found by balance; typing ">" inside moves it.
     bool EndDependsOnText() const override { return true; }
+    // A scan that leaves a line inside the tag clears its "/>" (the close
+    // may be gone): an edit anywhere inside a tag closed by "/>", also in a
+    // value running over lines, reaches the line of that close, whose scan
+    // sets it again.
+    bool CloseReadsTextInside() const override { return m_selfClosing; }
 
     // In this order the fields leave no padding (a large page has a start tag
     // on most lines), and the language and flags take a byte each: they are
@@ -60,7 +65,9 @@ public:
     quint8 m_tagFlags;
     // A tag steps into the nesting unless its element is always empty or
     // it closes with "/>". Kept apart: a rescan that starts after the name
-    // meets only the close, one of the name meets only the name.
+    // meets only the close, one of the name meets only the name. The close
+    // is the one the last scan of the tag's text met: a scan that leaves a
+    // line inside the tag clears the "/>", which a later line may set again.
     bool m_excludedName = false;
     bool m_selfClosing = false;
 

@@ -119,6 +119,9 @@ public:
     }
     int RegionKey() const override { return m_languages.page | (m_languages.editor << 4); }
     int GetIndent(CScanSite*, const CTextPos*, CTextLine*, bool, QChar) override { return -1; }
+    // It stands at the attribute's "=" and holds what the value after it
+    // names: an edit of the value makes it again.
+    bool EndReadsTextAfter() const override { return true; }
 
     // The end marker at the same place, inserted after this tag.
     void Close(CScanContext& context)

@@ -402,7 +402,8 @@ TEST_F(WebIncrementalTest, AStartTagStepsAsTheCloseARescanFindsGivesIt)
 
 // A language attribute's value edited: the "<%" block below, in the page
 // or inside the start tag that gives the language, takes the language the
-// value now names.
+// value now names. So too when the value stands on a line after its "=":
+// edited there, or split from it.
 TEST_F(WebIncrementalTest, AServerBlockTakesTheLanguageAnEditedAttributeNames)
 {
     const webtest::CPageOptions options;
@@ -423,5 +424,54 @@ TEST_F(WebIncrementalTest, AServerBlockTakesTheLanguageAnEditedAttributeNames)
             run.TypeAt(0, last, u"a"_s);
             run.Check(0);
         }
+    }
+}
+
+// ...where the value stands on a line after its "=".
+TEST_F(WebIncrementalTest, AServerBlockTakesTheLanguageAValueOnALaterLineNames)
+{
+    const webtest::CPageOptions options;
+    {
+        SCOPED_TRACE("the value edited on its line");
+        CIncrementalRun run = PageRun({ u"<a language="_s, u"\"java\">"_s, u"<%"_s }, options);
+        run.DeleteAt(1, 4, 5);
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("the name edited on the line above");
+        CIncrementalRun run = PageRun({ u"<a language"_s, u"=\"java\">"_s, u"<%"_s }, options);
+        run.DeleteAt(0, 10, 11);
+        run.Check(0);
+    }
+    {
+        SCOPED_TRACE("the line split after the =, then the value edited");
+        CIncrementalRun run = PageRun({ u"<a language=java>"_s, u"<%"_s }, options);
+        run.SplitAt(0, 12);
+        run.Check(0);
+        run.DeleteAt(1, 3, 4);
+        run.Check(1);
+    }
+}
+
+// A script block's start tag left without its ">" (or closed by "/>")
+// opens no region: the language its attributes named before an edit is
+// not kept, as a scan from the top keeps none. Here a quote typed before
+// the attribute takes it into a value that runs on.
+TEST_F(WebIncrementalTest, AScriptStartTagWithoutItsRegionKeepsNoLanguage)
+{
+    const QStringList pages[] = {
+        { u"<script"_s, u"language=vbscript"_s, u"x"_s },
+        { u"<script"_s, u"language=vbscript"_s, u"x/>"_s },
+        { u"<script x language=vbscript"_s },
+        // A value over three lines names the language on each of them.
+        { u"<script"_s, u"language=\"vbscript"_s, u"a"_s, u"b\""_s },
+    };
+    const webtest::CPageOptions options;
+    for (const QStringList& page : pages) {
+        SCOPED_TRACE(page.join(u" | "_s).toStdString());
+        const int line = page.size() > 1 ? 1 : 0;
+        CIncrementalRun run = PageRun(page, options);
+        run.TypeAt(line, int(page[line].indexOf(u"language"_s)), u"\""_s);
+        run.Check(0);
     }
 }

@@ -93,6 +93,9 @@ CColorClass* FindHeldName(const CKeywordMap* map, QStringView name, bool keepCas
     return map ? map->Find(folded.View()) : nullptr;
 }
 
+// What ends an attribute's value that is not quoted.
+constexpr QStringView ValueDelimiters = u" \t/>";
+
 bool IsQuote(QChar c) noexcept
 {
     return c == u'"' || c == u'\'';
@@ -208,10 +211,12 @@ void CHtmlTag::SetNesting(bool excludedName, bool selfClosing)
 
 void CHtmlTag::Scan(CScanContext& context, bool atOwnStart)
 {
-    if (atOwnStart)
+    if (atOwnStart) {
         ScanName(context);
-    else
+    } else {
         UncolorNameBefore(context);
+        ForwardValueStartingLine(context);
+    }
     ScanAttributes(context);
 }
 
@@ -302,6 +307,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
         // resumes inside the tag, which colours it.
         if (c == u'/' && context.At(pos + 1) == u'>') {
             SetNesting(m_excludedName, true);
+            OnNoRegionOpened();
             context.SetColorRun(pos, 2, CloserClass());
             context.m_pos = pos + 2;
             CSyntaxTag* close = CSyntaxTag::CreateCloseTag(context, false);
@@ -335,6 +341,7 @@ void CHtmlTag::ScanAttributes(CScanContext& context)
     // The line ends inside the tag: a "/>" the line held before is gone, and
     // a close on a later line settles the step when its line is scanned.
     SetNesting(m_excludedName, false);
+    OnNoRegionOpened();
 }
 
 void CHtmlTag::ScanEquals(CScanContext& context)
@@ -358,16 +365,46 @@ void CHtmlTag::ScanEquals(CScanContext& context)
         CSyntaxTag::GetWordBefore(pos, context.m_editor, context.m_line, u" \t<", nameOnEarlierLine, nullptr);
     const CFoldedName folded(before.length > 0 ? written : QStringView(nameOnEarlierLine), keepCase);
     const QStringView name = folded.View();
-    // The value nearly always follows on the same line, whose text the scan holds.
-    constexpr QStringView valueDelimiters = u" \t/>";
-    QString valueOnLaterLine;
-    std::optional<QStringView> value = WordAfterIn(context.m_text, pos + 1, escape, valueDelimiters);
-    if (!value) {
-        CSyntaxTag::GetWordAfter(context.m_line, pos, context.m_editor, valueDelimiters, valueOnLaterLine);
-        value = valueOnLaterLine;
-    }
-    OnAttributeAt(context, pos, name, *value);
+    // A value on a later line is handed on by the scan of its line
+    // (ForwardValueStartingLine), which holds what it gives.
+    if (const std::optional<QStringView> value
+        = WordAfterIn(context.m_text, pos + 1, escape, ValueDelimiters))
+        OnAttributeAt(context, pos, name, *value);
     context.m_pos = pos + 1;
+}
+
+void CHtmlTag::ForwardValueStartingLine(CScanContext& context)
+{
+    if (context.m_line == m_line || !m_nameMap)
+        return;
+    const int first = FirstNonBlank(context.m_text);
+    if (context.m_pos > first || first >= context.Length())
+        return;
+    CTextLine* line = context.m_line->PrevInDocument();
+    while (line && FirstNonBlank(line->Text()) >= line->Length())
+        line = line->PrevInDocument();
+    if (!line)
+        return;
+    const QString text = line->Text();
+    int equals = int(text.size()) - 1;
+    while (equals >= 0 && IsBlankOrControl(text[equals]))
+        --equals;
+    // Only an "=" this tag's attribute loop met: none inside a value or a
+    // block, none before the tag.
+    if (equals < 0 || text[equals] != u'=' || FindEnclosingOpenTag(this, equals + 1, line) != this)
+        return;
+    const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
+    const CWordSpan before = WordBeforeIn(text, equals, escape, u" \t<");
+    const QStringView written = QStringView(text).sliced(before.start, before.length);
+    if (before.length > 0 && !MayTakeAttribute(written))
+        return;
+    QString nameOnEarlierLine;
+    if (before.length == 0 && equals == 0)
+        CSyntaxTag::GetWordBefore(0, context.m_editor, line, u" \t<", nameOnEarlierLine, nullptr);
+    const CFoldedName folded(
+        before.length > 0 ? written : QStringView(nameOnEarlierLine), m_tagFlags & KeepCase);
+    const std::optional<QStringView> value = WordAfterIn(context.m_text, first, escape, ValueDelimiters);
+    OnAttributeAt(context, first, folded.View(), value.value_or(QStringView()));
 }
 
 int CHtmlTag::GetIndent(CScanSite*, const CTextPos*, CTextLine* line, bool, QChar)

@@ -81,10 +81,20 @@ protected:
     // The attributes up to ">" or "/>", from the scan position.
     void ScanAttributes(CScanContext& context);
     void SetNesting(bool excludedName, bool selfClosing);
+    // The scan of the tag's text on a line ended without opening the region
+    // a block tag opens at its ">": at the line's end inside the tag, or at
+    // "/>". What the tag kept for its region goes, so that it holds what a
+    // scan from the top gives.
+    virtual void OnNoRegionOpened() { }
 
 private:
     void ScanName(CScanContext& context);
     void ScanEquals(CScanContext& context);
+    // A resumed scan at the first text of a line after an earlier line that
+    // ends with this tag's "=": that text is the attribute's value, handed
+    // on from here (a language marker then stands on the value's line, and
+    // an edit of the value makes it again).
+    void ForwardValueStartingLine(CScanContext& context);
     // Makes plain again an attribute's name just before the scan position,
     // which only an "=" after it coloured.
     void UncolorNameBefore(CScanContext& context) const;

@@ -156,7 +156,7 @@ ScriptBlockLanguage CScriptBlockTag::LanguageFromText(CScanContext& context) con
 
 CSyntaxTag* CScriptBlockTag::CreateCloseTag(CScanContext& context, bool)
 {
-    m_language = LanguageFromText(context);
+    m_language = m_attributeLanguage = LanguageFromText(context);
     CSyntaxTag* close = CSyntaxTag::CreateCloseTag(context, false);
     CSyntaxTag* region;
     switch (m_language) {
@@ -185,9 +185,9 @@ bool CScriptBlockTag::OnAttribute(CScanSite*, QStringView name, QStringView valu
     if (!IsLanguageName(name))
         return false;
     const ScriptBlockLanguage language = LanguageOfValue(value);
-    if (language == m_language)
+    if (language == m_attributeLanguage)
         return false;
-    m_language = language;
+    m_attributeLanguage = language;
     return true;
 }
 

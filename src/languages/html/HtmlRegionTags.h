@@ -34,7 +34,15 @@ public:
     bool CloseReadsTextInside() const override { return true; }
 
     CSharedText m_endText;
+    // The language of the region the tag opened at its ">"; without one the
+    // first language, as a scan from the top leaves it.
     ScriptBlockLanguage m_language = ScriptBlockLanguage::JavaScript;
+    // The language the last language attribute the scans met named: a value
+    // that changes it recolours the block.
+    ScriptBlockLanguage m_attributeLanguage = ScriptBlockLanguage::JavaScript;
+
+protected:
+    void OnNoRegionOpened() override { m_language = ScriptBlockLanguage::JavaScript; }
 
 private:
     // The language the start tag's attributes give, read again from its text

@@ -56,6 +56,8 @@ public:
 
     void ConfigureFromTemplate() override;
     std::unique_ptr<CBracketSearch> BracketSearch() const override;
+    // The outline request folds the page's elements in this editor alone.
+    bool OutlinesHtml() const override { return true; }
     // Adds "Open this document in the visual editor" (OpenInVisualEditor.h).
     bool OnCommand(int id) override;
     std::optional<CCommandState> UpdateCommand(int id) override;

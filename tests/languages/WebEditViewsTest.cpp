@@ -447,3 +447,30 @@ TEST_F(WebEditViewsTest, APagesTabWidthReachesEveryEditorOfIt)
     platform::MessageHub::PumpPending();
     EXPECT_EQ(first->TabWidth(), 3);
 }
+
+// The outline request of an HTML editor folds each element over the lines
+// from its start tag to its end tag; a tag closed by "/>" holds no lines. A
+// quote typed before that "/>" leaves the tag open: the page has no element
+// that ends below it any more.
+TEST_F(WebEditViewsTest, TheHtmlEditorOutlinesTheElementsOfItsPage)
+{
+    CSourceDoc* page = Open(Write(u"outline.html"_s, "<div>\n<a x/>\n<p>\ntext\n</p>\n</div>\n"));
+    auto* html = dynamic_cast<CHtmlEdit*>(MakeView(page));
+    ASSERT_NE(html, nullptr);
+    const auto parentOf = [&](int line) {
+        const CTextLine* text = page->TextModel().GetLine(line);
+        return text && text->Parent() ? text->Parent()->LineNumber() : -1;
+    };
+    CEditorRequests(*html).OutlineHtml(0, false);
+    EXPECT_EQ(parentOf(1), 0);
+    EXPECT_EQ(parentOf(2), 0);
+    EXPECT_EQ(parentOf(3), 2);
+    EXPECT_EQ(parentOf(5), 0);
+    EXPECT_EQ(parentOf(6), -1);
+
+    CSourceDoc* quoted = Open(Write(u"quoted.html"_s, "<div>\n<a x\"/>\n<p>\ntext\n</p>\n</div>\n"));
+    auto* view = dynamic_cast<CHtmlEdit*>(MakeView(quoted));
+    ASSERT_NE(view, nullptr);
+    CEditorRequests(*view).OutlineHtml(0, false);
+    EXPECT_FALSE(quoted->TextModel().HasFolds());
+}

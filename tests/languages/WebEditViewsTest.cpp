@@ -454,7 +454,7 @@ TEST_F(WebEditViewsTest, APagesTabWidthReachesEveryEditorOfIt)
 // that ends below it any more.
 TEST_F(WebEditViewsTest, TheHtmlEditorOutlinesTheElementsOfItsPage)
 {
-    CSourceDoc* page = Open(Write(u"outline.html"_s, "<div>\n<a x/>\n<p>\ntext\n</p>\n</div>\n"));
+    CSourceDoc* page = Open(Write(u"outline.html"_s, "<div>\n<a x/>\n<ul>\ntext\n</ul>\n</div>\n"));
     auto* html = dynamic_cast<CHtmlEdit*>(MakeView(page));
     ASSERT_NE(html, nullptr);
     const auto parentOf = [&](int line) {
@@ -468,7 +468,7 @@ TEST_F(WebEditViewsTest, TheHtmlEditorOutlinesTheElementsOfItsPage)
     EXPECT_EQ(parentOf(5), 0);
     EXPECT_EQ(parentOf(6), -1);
 
-    CSourceDoc* quoted = Open(Write(u"quoted.html"_s, "<div>\n<a x\"/>\n<p>\ntext\n</p>\n</div>\n"));
+    CSourceDoc* quoted = Open(Write(u"quoted.html"_s, "<div>\n<a x\"/>\n<ul>\ntext\n</ul>\n</div>\n"));
     auto* view = dynamic_cast<CHtmlEdit*>(MakeView(quoted));
     ASSERT_NE(view, nullptr);
     CEditorRequests(*view).OutlineHtml(0, false);

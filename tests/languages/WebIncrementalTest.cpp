@@ -475,3 +475,18 @@ TEST_F(WebIncrementalTest, AScriptStartTagWithoutItsRegionKeepsNoLanguage)
         run.Check(0);
     }
 }
+
+// An "=" after a start tag's name, with only blanks between, leaves the
+// name in its own colour: an edit inside the name makes the page read the
+// "<" again, which here no longer opens a style block.
+TEST_F(WebIncrementalTest, AnElementNameBeforeAnEqualsIsReadAgainWhenEdited)
+{
+    const webtest::CPageOptions options;
+    for (const QString& text :
+        { u"  <style =e=\"text/css\">"_s, u"<style = x>"_s, u"<script =vbscript>"_s }) {
+        SCOPED_TRACE(text.toStdString());
+        CIncrementalRun run = PageRun({ text, u"x"_s }, options);
+        run.TypeAt(0, int(text.indexOf(u'<')) + 5, u"</pre>"_s);
+        run.Check(0);
+    }
+}

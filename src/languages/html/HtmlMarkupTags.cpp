@@ -352,7 +352,11 @@ void CHtmlTag::ScanEquals(CScanContext& context)
     const QStringView written = QStringView(context.m_text).sliced(before.start, before.length);
     const bool keepCase = m_tagFlags & KeepCase;
     if (before.length > 0) {
-        if (CColorClass* colorClass = FindHeldName(m_nameMap, written, keepCase))
+        // A tag's own name keeps its colour, in one run from its "<": a
+        // rescan inside the name then starts at the "<", which the page reads
+        // again (an edit may make it another kind of tag).
+        const bool tagName = before.start > 0 && context.m_text[before.start - 1] == u'<';
+        if (CColorClass* colorClass = tagName ? nullptr : FindHeldName(m_nameMap, written, keepCase))
             context.SetColorRun(before.start, before.length, colorClass->Id());
         // Nearly every attribute is one no tag takes: its value is not read.
         if (!MayTakeAttribute(written)) {

@@ -32,7 +32,9 @@ inline int Bounded(const QString& number, int limit)
     return limit > 0 ? int(number.toUInt() % unsigned(limit)) : 0;
 }
 
-// The class of every character of the line, and its tags.
+// The class of every character of the line, and its tags, each with its
+// step in the markup nesting, its scanner and what besides its type decides
+// its region (a script block's language).
 inline QString Colours(CColoredDocument& document, int number)
 {
     QString classes;
@@ -40,7 +42,16 @@ inline QString Colours(CColoredDocument& document, int number)
         for (int i = 0; i < run.m_length; ++i)
             classes += QString::number(run.m_class) + u',';
     }
-    return classes + u'|' + document.Tags(number);
+    QString kinds;
+    if (const CTextLine* line = document.Line(number); line->HasTags()) {
+        for (const CSyntaxTag* tag : line->Tags()) {
+            const char* name = tag->GetRuntimeClass().className;
+            kinds += u"%1 %2 %3,"_qs.arg(tag->GetNestingStep())
+                         .arg(QString::fromLatin1(name ? name : "?"))
+                         .arg(tag->RegionKey());
+        }
+    }
+    return classes + u'|' + document.Tags(number) + u'|' + kinds;
 }
 
 inline void Apply(CColoredDocument& document, const QString& edit)

@@ -105,11 +105,11 @@ TEST_F(WebIncrementalTest, HtmlPages)
 {
     const webtest::CPageOptions options;
     RunFile(
-        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 301, 300, webtest::HtmlColoring(options));
+        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 301, 400, webtest::HtmlColoring(options));
     webtest::CPageOptions quotes;
     quotes.singleQuotes = quotes.doubleQuotes = true;
     RunFile(
-        Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 200, webtest::HtmlColoring(quotes));
+        Fixture(u"page.html"_s), PageRoot(quotes), MarkupSnippets, 302, 250, webtest::HtmlColoring(quotes));
 }
 
 // Edits while only the top of a page is coloured (a view shows it and the
@@ -118,9 +118,9 @@ TEST_F(WebIncrementalTest, PagesColouredOnlyInPart)
 {
     const webtest::CPageOptions options;
     RunFilePartlyScanned(
-        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 305, 80, webtest::HtmlColoring(options));
+        Fixture(u"page.html"_s), PageRoot(options), MarkupSnippets, 305, 100, webtest::HtmlColoring(options));
     const webtest::CPageOptions asp;
-    RunFilePartlyScanned(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 315, 80,
+    RunFilePartlyScanned(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 315, 100,
         webtest::HtmlColoring(asp));
 }
 
@@ -157,13 +157,13 @@ TEST_F(WebIncrementalTest, AScriptCommentTakesTheKindTheTextAfterItsStartGivesIt
 TEST_F(WebIncrementalTest, AspJspAndPhpPages)
 {
     const webtest::CPageOptions asp;
-    RunFile(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 311, 300,
+    RunFile(Fixture(u"page.asp"_s), PageRoot(asp), MarkupSnippets + VBScriptSnippets, 311, 400,
         webtest::HtmlColoring(asp));
     webtest::CPageOptions jsp;
     jsp.serverScriptLanguage = 3;
-    RunFile(Fixture(u"page.jsp"_s), PageRoot(jsp), MarkupSnippets + ScriptSnippets, 312, 300,
+    RunFile(Fixture(u"page.jsp"_s), PageRoot(jsp), MarkupSnippets + ScriptSnippets, 312, 400,
         webtest::HtmlColoring(jsp));
-    RunFile(Fixture(u"page.php"_s), PageRoot(asp), MarkupSnippets + ScriptSnippets, 313, 300,
+    RunFile(Fixture(u"page.php"_s), PageRoot(asp), MarkupSnippets + ScriptSnippets, 313, 400,
         webtest::HtmlColoring(asp));
 }
 
@@ -172,10 +172,10 @@ TEST_F(WebIncrementalTest, TemplatePagesWithDirectivesAndReferences)
     webtest::CPageOptions velocity;
     velocity.directiveChars = u"#$"_s;
     RunFile(Fixture(u"template.vm"_s), PageRoot(velocity), TemplateSnippets + MarkupSnippets.mid(0, 12), 321,
-        400, webtest::HtmlColoring(velocity));
+        450, webtest::HtmlColoring(velocity));
     webtest::CPageOptions xml = velocity;
     xml.tagFlags = 1;
-    RunFile(Fixture(u"template.vm"_s), PageRoot(xml), TemplateSnippets, 322, 200, webtest::HtmlColoring(xml));
+    RunFile(Fixture(u"template.vm"_s), PageRoot(xml), TemplateSnippets, 322, 250, webtest::HtmlColoring(xml));
 }
 
 // End tags left open above template directive lines: each edit colours as a

@@ -5,6 +5,7 @@
 #include "languages/ScannerTags.h"
 #include "text/ScanContext.h"
 #include "text/SyntaxTag.h"
+#include "text/TextLine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +110,39 @@ int FirstNonBlank(QStringView text) noexcept
     while (at < text.size() && (text[at] == u' ' || text[at] == u'\t'))
         ++at;
     return at;
+}
+
+namespace {
+
+// The first column that is neither blank nor a control (the length when none
+// is): a value read on a later line starts there.
+int FirstText(QStringView text) noexcept
+{
+    int at = 0;
+    while (at < text.size() && IsBlankOrControl(text[at]))
+        ++at;
+    return at;
+}
+
+} // namespace
+
+CEqualsAbove EqualsEndingLineAbove(const CScanContext& context, int from)
+{
+    const int first = FirstText(context.m_text);
+    if (from > first || first >= context.Length())
+        return {};
+    CTextLine* line = context.m_line->PrevInDocument();
+    while (line && FirstText(line->Text()) >= line->Length())
+        line = line->PrevInDocument();
+    if (!line)
+        return {};
+    const QString text = line->Text();
+    int equals = int(text.size()) - 1;
+    while (equals >= 0 && IsBlankOrControl(text[equals]))
+        --equals;
+    if (equals < 0 || text[equals] != u'=')
+        return {};
+    return { line, equals, first };
 }
 
 void InsertAndScan(CSyntaxTag* parent, CSyntaxTag* child, CScanContext& context)

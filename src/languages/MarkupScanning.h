@@ -64,6 +64,19 @@ inline bool IsIdentifierChar(QChar c) noexcept
 // The first non-blank column of a text (its length when blank).
 int FirstNonBlank(QStringView text) noexcept;
 
+// An "=" whose value starts a later line: the scanner that meets the "="
+// leaves the pair alone, and the scan of the value's line hands it on, so
+// that what the value gives stands on its line and an edit there makes it
+// again. Found when the scan of the line started (at `from`) at or before
+// its first text and the nearest earlier line with text ends with "=": that
+// line and the "=" column; a null line otherwise.
+struct CEqualsAbove {
+    CTextLine* line = nullptr;
+    int column = -1;
+    int valueColumn = -1; // the first text of the scanned line
+};
+CEqualsAbove EqualsEndingLineAbove(const CScanContext& context, int from);
+
 // The comment forms that C-like code in pages shares: a comment closer of
 // the page (`closer`, not empty), coloured as a line comment and stepped over,
 // else "/*", a block comment to "*/" inside `region` that also ends at the

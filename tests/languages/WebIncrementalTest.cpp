@@ -443,10 +443,14 @@ TEST_F(WebIncrementalTest, AServerBlockTakesTheLanguageAValueOnALaterLineNames)
         run.DeleteAt(0, 10, 11);
         run.Check(0);
     }
-    {
+    // In a start tag, a comment and a directive, all of whose pairs reach the page.
+    for (const QString& first :
+        { u"<a language=java>"_s, u"<!-- language=java -->"_s, u"<%@ language=java %>"_s }) {
+        SCOPED_TRACE(first.toStdString());
         SCOPED_TRACE("the line split after the =, then the value edited");
-        CIncrementalRun run = PageRun({ u"<a language=java>"_s, u"<%"_s }, options);
-        run.SplitAt(0, 12);
+        const int equals = int(first.indexOf(u'='));
+        CIncrementalRun run = PageRun({ first, u"<%"_s }, options);
+        run.SplitAt(0, equals + 1);
         run.Check(0);
         run.DeleteAt(1, 3, 4);
         run.Check(1);

@@ -381,34 +381,25 @@ void CHtmlTag::ForwardValueStartingLine(CScanContext& context)
 {
     if (context.m_line == m_line || !m_nameMap)
         return;
-    const int first = FirstNonBlank(context.m_text);
-    if (context.m_pos > first || first >= context.Length())
-        return;
-    CTextLine* line = context.m_line->PrevInDocument();
-    while (line && FirstNonBlank(line->Text()) >= line->Length())
-        line = line->PrevInDocument();
-    if (!line)
-        return;
-    const QString text = line->Text();
-    int equals = int(text.size()) - 1;
-    while (equals >= 0 && IsBlankOrControl(text[equals]))
-        --equals;
+    const CEqualsAbove equals = EqualsEndingLineAbove(context, context.m_pos);
     // Only an "=" this tag's attribute loop met: none inside a value or a
     // block, none before the tag.
-    if (equals < 0 || text[equals] != u'=' || FindEnclosingOpenTag(this, equals + 1, line) != this)
+    if (!equals.line || FindEnclosingOpenTag(this, equals.column + 1, equals.line) != this)
         return;
+    const QString text = equals.line->Text();
     const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
-    const CWordSpan before = WordBeforeIn(text, equals, escape, u" \t<");
+    const CWordSpan before = WordBeforeIn(text, equals.column, escape, u" \t<");
     const QStringView written = QStringView(text).sliced(before.start, before.length);
     if (before.length > 0 && !MayTakeAttribute(written))
         return;
     QString nameOnEarlierLine;
-    if (before.length == 0 && equals == 0)
-        CSyntaxTag::GetWordBefore(0, context.m_editor, line, u" \t<", nameOnEarlierLine, nullptr);
+    if (before.length == 0 && equals.column == 0)
+        CSyntaxTag::GetWordBefore(0, context.m_editor, equals.line, u" \t<", nameOnEarlierLine, nullptr);
     const CFoldedName folded(
         before.length > 0 ? written : QStringView(nameOnEarlierLine), m_tagFlags & KeepCase);
-    const std::optional<QStringView> value = WordAfterIn(context.m_text, first, escape, ValueDelimiters);
-    OnAttributeAt(context, first, folded.View(), value.value_or(QStringView()));
+    const std::optional<QStringView> value
+        = WordAfterIn(context.m_text, equals.valueColumn, escape, ValueDelimiters);
+    OnAttributeAt(context, equals.valueColumn, folded.View(), value.value_or(QStringView()));
 }
 
 int CHtmlTag::GetIndent(CScanSite*, const CTextPos*, CTextLine* line, bool, QChar)

@@ -11,6 +11,7 @@
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
 #include "text/LineIndex.h"
+#include "text/LineWords.h"
 #include "text/ScanContext.h"
 #include "text/ScanSite.h"
 #include "text/TabConversion.h"
@@ -80,12 +81,25 @@ bool IsBlank(QChar c) noexcept
 void PassAttributes(CSyntaxTag* tag, CScanContext& context, int from, int to, QStringView valueDelimiters)
 {
     const QString& text = context.m_text;
-    for (qsizetype at = text.indexOf(u'=', from); at >= 0 && at < to; at = text.indexOf(u'=', at + 1)) {
+    const QChar escape = context.m_editor ? context.m_editor->EscapeChar() : QChar();
+    // A value that starts this line, its "=" in the region on a line above.
+    const CEqualsAbove equals = EqualsEndingLineAbove(context, from);
+    if (equals.line && equals.valueColumn < to
+        && tag->Position() < CTextPos(equals.line->LineNumber(), equals.column)) {
         QString name;
-        QString value;
+        CSyntaxTag::GetWordBefore(equals.column, context.m_editor, equals.line, u" \t", name, nullptr);
+        const std::optional<QStringView> value
+            = WordAfterIn(text, equals.valueColumn, escape, valueDelimiters);
+        ForwardAttribute(tag, context, equals.valueColumn, name, value.value_or(QStringView()));
+    }
+    for (qsizetype at = text.indexOf(u'=', from); at >= 0 && at < to; at = text.indexOf(u'=', at + 1)) {
+        // A value on a later line is handed on by the scan of its line.
+        const std::optional<QStringView> value = WordAfterIn(text, int(at) + 1, escape, valueDelimiters);
+        if (!value)
+            continue;
+        QString name;
         CSyntaxTag::GetWordBefore(int(at), context.m_editor, context.m_line, u" \t", name, nullptr);
-        CSyntaxTag::GetWordAfter(context.m_line, int(at), context.m_editor, valueDelimiters, value);
-        ForwardAttribute(tag, context, int(at), name, value);
+        ForwardAttribute(tag, context, int(at), name, *value);
     }
 }
 

@@ -494,3 +494,15 @@ TEST_F(WebIncrementalTest, AnElementNameBeforeAnEqualsIsReadAgainWhenEdited)
         run.Check(0);
     }
 }
+
+// A "//" comment in a server block that the block's "%>" ends is still of
+// the kind the "-->" later on its line makes it: taking that "-->" away, or
+// typing it, after the block, makes the comment again.
+TEST_F(WebIncrementalTest, AScriptCommentEndedByItsBlockTakesTheKindTheRestOfItsLineGivesIt)
+{
+    webtest::CPageOptions jsp;
+    jsp.serverScriptLanguage = 3;
+    CheckTakenAwayAndTypedBack({ u"<%//%>\\<-->"_s }, 0, 8, u"-->"_s, jsp);
+    const webtest::CPageOptions asp;
+    CheckTakenAwayAndTypedBack({ u"<script>//</script> x -->"_s }, 0, 22, u"-->"_s, asp);
+}

@@ -22,11 +22,13 @@ namespace {
 // line, else a comment to the end of the line: text edited anywhere on that
 // line may change which, so a rescan there starts before the comment and
 // the script decides again, instead of scanning the comment on as the kind
-// it was.
+// it was. That holds too where the comment has ended already, at its
+// block's end text, before the edit.
 template <class Comment> class CLookaheadComment final : public Comment {
 public:
     using Comment::Comment;
     bool IsOutsideOpening(const CTextLine* line, int) const override { return line != this->Line(); }
+    bool EndReadsTextAfter() const override { return true; }
 };
 
 } // namespace

@@ -433,9 +433,9 @@ TEST_F(WindowTabsTest, SynchronizeShowsTheTabsFileInTheClassTab)
         prompt += u" | "_s + pointAt(CEditorsView::SynchronizeCommand);
         menu->close();
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, Strip().tabRect(0).center(),
-        Strip().mapToGlobal(Strip().tabRect(0).center()));
-    QApplication::sendEvent(&Strip(), &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, Strip().TabRect(0).center(),
+        Strip().Bar()->mapToGlobal(Strip().TabRect(0).center()));
+    QApplication::sendEvent(Strip().Bar(), &event);
     EXPECT_EQ(prompt, u"Move tab to the end position | Show the active editor in the class tab view"_s);
     EXPECT_EQ(tabMenu(page, QString()),
         QStringList({ u"Close"_s, u"Move First"_s, u"Move Last"_s, u"Move Next"_s, u"Move Previous"_s,

@@ -643,7 +643,7 @@ TEST_F(MenuWalk, TheToolbarGoesBackAndForthInTheHelpView)
     QMdiSubWindow* help = Frame().DocumentArea()->subWindowList().front();
     ASSERT_TRUE(
         testsupport::PumpUntil([help] { return help->windowTitle().endsWith(u"Getting Started.html"_s); }));
-    const QString second = s_root->path() + u"/files/second help page.html"_s;
+    const QString second = s_root->Root() + u"/files/second help page.html"_s;
     testsupport::WriteFile(
         second, "<html><head><title>Second Help Page</title></head><body>two</body></html>");
     ASSERT_NE(BrowserModule().OpenInLumenView(second, second), nullptr);

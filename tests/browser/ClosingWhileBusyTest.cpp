@@ -6,6 +6,7 @@
 #include "platform/automation/Dispatch.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/web/WebEdit.h"
+#include "support/WaitAssertions.h"
 
 #include <QPointer>
 #include <QTabWidget>
@@ -71,7 +72,7 @@ TEST_F(ClosingWhileBusyTest, APageThatClosesItsDocumentWhileSavingClosesItAfterT
         document->SetModifiedFlag(true);
         EXPECT_TRUE(document->Save(SaveKind::User));
         EXPECT_FALSE(document->IsModified()) << "the save finished with its document there";
-        QTRY_VERIFY_WITH_TIMEOUT(kind->DocumentList().empty(), 10000);
+        ASSERT_TRUE_WITHIN(kind->DocumentList().empty(), 10000);
     }
 }
 
@@ -82,7 +83,7 @@ TEST_F(ClosingWhileBusyTest, ADialogThatClosesItselfAsItStartsGoesQuietly)
         "function File_Close() { window.closed = true; }</script>");
     QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
     ASSERT_NE(frame, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 20000);
 }
 
 TEST_F(ClosingWhileBusyTest, AScriptKeepsTheObjectOfAWindowTheUserClosed)
@@ -104,7 +105,7 @@ TEST_F(ClosingWhileBusyTest, AScriptKeepsTheObjectOfAWindowTheUserClosed)
         ASSERT_NE(frame, nullptr);
         QTest::qWait(300);
         frame->close();
-        QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+        ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
         UseEveryMember(*edit, address);
     }
 
@@ -115,7 +116,7 @@ TEST_F(ClosingWhileBusyTest, AScriptKeepsTheObjectOfAWindowTheUserClosed)
     QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
     ASSERT_NE(frame, nullptr);
     QTimer::singleShot(700, frame, [frame] { frame->close(); });
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 20000);
 }
 
 TEST_F(ClosingWhileBusyTest, ADocumentWaitsForACallInAnyOfItsPages)
@@ -152,7 +153,7 @@ TEST_F(ClosingWhileBusyTest, ADocumentWaitsForACallInAnyOfItsPages)
         closeAsked = true;
     };
     second->Browser().page()->runJavaScript(u"window.external.Host.alert('busy')"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(closeAsked, 10000);
+    ASSERT_TRUE_WITHIN(closeAsked, 10000);
     EXPECT_TRUE(openDuringCall) << "the close waits until the call is over";
-    QTRY_VERIFY_WITH_TIMEOUT(kind->DocumentList().empty(), 10000);
+    ASSERT_TRUE_WITHIN(kind->DocumentList().empty(), 10000);
 }

@@ -2,6 +2,7 @@
 
 #include "BrowserTestSupport.h"
 #include "browser/LumenView.h"
+#include "support/WaitAssertions.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -34,7 +35,7 @@ TEST_F(LumenViewFrameWindowTest, APopupShowsItsPageWhereAskedAndClosingStopsTheP
     EXPECT_EQ(frame->Viewer(), nullptr);
     EXPECT_FALSE(viewer->Browser().isVisible()) << "the page is hidden before the window goes";
     frame->close(); // a second close does nothing
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
 }
 
 TEST_F(LumenViewFrameWindowTest, AScriptDialogRunsItsPageOutOfSight)

@@ -1,5 +1,6 @@
 #include "BrowserTestSupport.h"
 #include "support/HttpPeer.h"
+#include "support/WaitAssertions.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -210,7 +211,7 @@ TEST_F(PageCallTest, AWaitBegunAsAPageFinishesLoadingIsAnswered)
         SCOPED_TRACE(round);
         answer.reset();
         view->load(page);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 15000);
+        ASSERT_TRUE_WITHIN(answer.has_value(), 15000);
         EXPECT_TRUE(answer->Succeeded());
         EXPECT_EQ(answer->value, 42);
         EXPECT_LT(clock.elapsed(), 3000);

@@ -6,6 +6,7 @@
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/values/PointRect.h"
 #include "scripting/objects/web/WebEdit.h"
+#include "support/WaitAssertions.h"
 
 #include <QPointer>
 #include <QTest>
@@ -46,7 +47,7 @@ TEST_F(ScriptPageWindowsTest, APopupIsPlacedMovedAndClosedThroughItsObject)
     // Closing with FALSE closes before returning; the object then has no window.
     ASSERT_TRUE(InvokeMember(*edit, u"close", DISPATCH_METHOD, { Variant(false) }).Succeeded());
     EXPECT_TRUE(frame.isNull() || !frame->Viewer());
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
     EXPECT_FALSE(InvokeMember(*edit, u"isVisible", DISPATCH_METHOD).value.BoolValue());
 }
 
@@ -71,7 +72,7 @@ TEST_F(ScriptPageWindowsTest, AWindowWithoutCaptionIsAHiddenScriptDialog)
     // Closing later (no argument) leaves the window until the events run.
     ASSERT_TRUE(InvokeMember(*edit, u"close", DISPATCH_METHOD).Succeeded());
     EXPECT_FALSE(frame.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
 
     // A popup needs its rectangle.
     EXPECT_FALSE(InvokeMember(*m_host, u"showHtmlPopup", DISPATCH_METHOD,
@@ -93,7 +94,7 @@ TEST_F(ScriptPageWindowsTest, AToolWindowShowsItsPageWhereAsked)
     EXPECT_EQ(frame->geometry(), QRect(30, 40, 300, 200));
     EXPECT_TRUE(BrowserTest::WaitFor(frame->Viewer()->Browser(), u"document.body.innerText == 'a tool'"_s));
     frame->close();
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
 
     EXPECT_FALSE(InvokeMember(*m_host, u"showHtmlToolWindow", DISPATCH_METHOD,
         { Variant(address), Variant(u"No place"_s), Variant(3) })

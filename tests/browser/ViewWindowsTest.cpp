@@ -14,6 +14,7 @@
 #include "languages/WebEditViews.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
+#include "support/WaitAssertions.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -92,7 +93,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowEditsTheSourceDocumentInOneUndoableStepAn
 
     auto* visual = dynamic_cast<CXHtmlEditor*>(FindViewOfClass(*m_document, u"CXHtmlEditor"_s));
     ASSERT_NE(visual, nullptr) << "a view of the source's own document";
-    QTRY_VERIFY_WITH_TIMEOUT(visual->IsLoaded(), 20000);
+    ASSERT_TRUE_WITHIN(visual->IsLoaded(), 20000);
     QMdiSubWindow* visualWindow = WindowOf(visual);
     QMdiSubWindow* sourceWindow = WindowOf(source);
     ASSERT_NE(visualWindow, nullptr);
@@ -127,7 +128,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowEditsTheSourceDocumentInOneUndoableStepAn
     m_area->setActiveSubWindow(visualWindow);
     ASSERT_TRUE(
         Shows(visual->Browser(), u"document.getElementById('second').textContent == 'Second paragraph.'"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(visual->IsLoaded(), 20000);
+    ASSERT_TRUE_WITHIN(visual->IsLoaded(), 20000);
     visual->Browser().page()->runJavaScript(u"document.getElementById('first').textContent = 'Kept.'"_s);
     ASSERT_TRUE(Shows(visual->Browser(), u"document.getElementById('first').textContent == 'Kept.'"_s));
     m_boxes.answers = { platform::IDCANCEL };
@@ -188,7 +189,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowKeepsItsTabWhenTheSourceWindowComesForwar
         ASSERT_TRUE(source->OnCommand(visualeditor::OpenCommand));
         auto* visual = dynamic_cast<CXHtmlEditor*>(FindViewOfClass(*m_document, u"CXHtmlEditor"_s));
         ASSERT_NE(visual, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(visual->IsLoaded(), 20000);
+        ASSERT_TRUE_WITHIN(visual->IsLoaded(), 20000);
         QMdiSubWindow* visualWindow = WindowOf(visual);
         EXPECT_EQ(titles(), QStringList({ u"page.html"_s, u"page.html(2)"_s }));
         tabs.ActivateTabWindow(sourceWindow, false, true);
@@ -200,7 +201,7 @@ TEST_F(ViewWindowsTest, TheVisualWindowKeepsItsTabWhenTheSourceWindowComesForwar
         EXPECT_EQ(titles(), QStringList({ u"page.html"_s, u"page.html(2)"_s })) << "from the Window menu";
         EXPECT_TRUE(visualWindow->isVisible());
         visualWindow->close();
-        QTRY_COMPARE(titles(), QStringList({ u"page.html"_s }));
+        ASSERT_EQ_WITHIN(titles(), QStringList({ u"page.html"_s }), 5000);
     }
     m_document->OnCloseDocument();
 }

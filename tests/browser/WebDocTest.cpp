@@ -7,6 +7,7 @@
 #include "documents/FileChangedDialog.h"
 #include "platform/automation/DispatchRef.h"
 #include "scripting/objects/web/WebEdit.h"
+#include "support/WaitAssertions.h"
 
 #include <QDateTime>
 #include <QDropEvent>
@@ -161,7 +162,7 @@ TEST_F(WebDocTest, AFileMadeReadOnlyOutsideIsOfferedToThePageWhenIdle)
 
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
     document->OnIdle();
-    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"read-only 1"_s, 10000);
+    ASSERT_EQ_WITHIN(Log(*view), u"read-only 1"_s, 10000);
     EXPECT_TRUE(document->IsReadOnly());
     EXPECT_FALSE(document->IsModified()) << "the page answered true";
     EXPECT_FALSE(view->UndoList().CanUndo());
@@ -177,7 +178,7 @@ TEST_F(WebDocTest, AFileMadeReadOnlyOutsideIsOfferedToThePageWhenIdle)
     EXPECT_EQ(Log(*view), u"read-only 1"_s);
     DocumentSettings().monitorReadOnly = true;
     document->OnIdle();
-    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"read-only 1,read-only 0"_s, 10000);
+    ASSERT_EQ_WITHIN(Log(*view), u"read-only 1,read-only 0"_s, 10000);
 }
 
 TEST_F(WebDocTest, AChangedFileReloadsByItselfOnlyWithoutUnsavedEdits)

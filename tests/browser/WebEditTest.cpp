@@ -18,6 +18,7 @@
 #include "scripting/objects/editor/Editor.h"
 #include "scripting/ui/ScriptUi.h"
 #include "support/TestSupport.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QFile>
@@ -165,7 +166,7 @@ TEST_F(WebEditTest, AScriptDialogShowsItselfOnceStartedAndClosesItsPage)
     EXPECT_EQ(frame->geometry().size(), QSize(320, 240));
     frame->close();
     EXPECT_TRUE(QFileInfo::exists(evidence)) << "File_Close ran before the window went";
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
 }
 
 TEST_F(WebEditTest, APageThatRefusesToStartClosesItsWindow)
@@ -174,7 +175,7 @@ TEST_F(WebEditTest, APageThatRefusesToStartClosesItsWindow)
         = ProgramPage(u"refuse.html"_s, "<script>function Application_Init(h) { return false; }</script>");
     QPointer<CWebEditFrameWnd> frame = CWebEditFrameWnd::CreateForFile(dialog);
     ASSERT_NE(frame, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 20000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 20000);
 }
 
 TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
@@ -193,7 +194,7 @@ TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
     EXPECT_EQ(frame->Editor().Editor().GetRuntimeClass().Name(), QStringLiteral("CMiniJavascriptEdit"));
     EXPECT_FALSE(std::ranges::count(CSourceEdit::AllEditors(), &frame->Editor().Editor()))
         << "a popup editor is none of the program's editors";
-    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"load"_s, 10000);
+    ASSERT_EQ_WITHIN(Log(*view), u"load"_s, 10000);
     EXPECT_EQ(frame->Document().Text(), u"var a = 1;"_s);
     EXPECT_FALSE(frame->Document().IsModified()) << "what the page loads is no change";
     EXPECT_FALSE(document->IsModified());
@@ -208,7 +209,7 @@ TEST_F(WebEditTest, APopupEditorTakesItsTextFromThePageAndGivesItBackOnSave)
 
     // Closing an editor that was not changed since gives nothing back.
     frame->close();
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
     EXPECT_EQ(Log(*view), u"load,store var a = 2;,save false"_s);
     EXPECT_TRUE(view->PopupFrames().empty());
 }
@@ -227,7 +228,7 @@ TEST_F(WebEditTest, APopupEditorWithoutCallbacksOpensEmptyAndWritesNothingBack)
     EXPECT_EQ(frame->Document().Text(), QString());
     SetSourceLine(frame->Document(), 0, u"typed"_s);
     frame->close();
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(Log(*view), QString());
 
@@ -249,7 +250,7 @@ TEST_F(WebEditTest, PopupEditorsCloseWithTheirPageAndGiveTheirTextBackFirst)
     ASSERT_EQ(view->PopupFrames().size(), 1u);
     QPointer<CPopupFrameWnd> frame = view->PopupFrames().front();
     EXPECT_EQ(frame->Editor().Editor().GetRuntimeClass().Name(), QStringLiteral("CMiniHtmlEdit"));
-    QTRY_COMPARE_WITH_TIMEOUT(Log(*view), u"load"_s, 10000);
+    ASSERT_EQ_WITHIN(Log(*view), u"load"_s, 10000);
     view->ShowPopupEditors(false);
     EXPECT_FALSE(frame->isVisible());
     view->ShowPopupEditors(true);
@@ -257,7 +258,7 @@ TEST_F(WebEditTest, PopupEditorsCloseWithTheirPageAndGiveTheirTextBackFirst)
     SetSourceLine(frame->Document(), 0, u"<p>"_s);
     document->PrepareToClose();
     EXPECT_EQ(Log(*view), u"load,store <p>,close"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 5000);
+    ASSERT_TRUE_WITHIN(frame.isNull(), 5000);
 }
 
 TEST_F(WebEditTest, AWebPanelRunsItsPageOverADocumentWithoutAFile)

@@ -3,6 +3,7 @@
 #include "browser/XHtmlDoc.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
+#include "support/WaitAssertions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,10 +44,10 @@ TEST_F(XHtmlEditorTest, GlyphsMarkTheTagsAndRulersFollowThePageWhileTheSourceSta
     ASSERT_EQ(rulers.size(), 2);
     CDesignRuler* vertical = rulers[0]->Orientation() == Qt::Vertical ? rulers[0] : rulers[1];
     EXPECT_TRUE(vertical->isVisible());
-    QTRY_COMPARE(m_visual->Browser().geometry().bottomRight(), m_visual->rect().bottomRight());
+    ASSERT_EQ_WITHIN(m_visual->Browser().geometry().bottomRight(), m_visual->rect().bottomRight(), 5000);
     EXPECT_EQ(m_visual->Browser().x(), vertical->width());
     Evaluate(u"document.body.style.height = '3000px'; window.scrollTo(0, 250)"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(vertical->Origin(), 250, 10000);
+    ASSERT_EQ_WITHIN(vertical->Origin(), 250, 10000);
     m_visual->ShowRuler(false);
     EXPECT_FALSE(vertical->isVisible());
     Evaluate(u"document.body.style.height = ''"_s);
@@ -123,7 +124,7 @@ TEST_F(XHtmlEditorTest, AVisualDocumentOfItsOwnShowsItsFileAndSavesTheEdits)
     ASSERT_EQ(document->Views().size(), 1u);
     m_visual = dynamic_cast<CXHtmlEditor*>(document->Views().front());
     ASSERT_NE(m_visual, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(m_visual->IsLoaded(), 20000);
+    ASSERT_TRUE_WITHIN(m_visual->IsLoaded(), 20000);
     EXPECT_TRUE(m_visual->UpdateCommand(CXHtmlEditor::ReplaceCommand)->enabled);
     const auto saveEnabled = [&](bool wanted) {
         for (int round = 0; round < 100; ++round) {

@@ -9,6 +9,7 @@
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/host/Host.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -120,7 +121,7 @@ TEST_F(XHtmlEditorObjectsTest, CopyDeleteCutAndUndoActOnEverySelectedObject)
         const QMimeData* data = QApplication::clipboard()->mimeData();
         return data ? data->html() : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(clipboardHtml().contains(u"id=\"f\""_s), 20000);
+    ASSERT_TRUE_WITHIN(clipboardHtml().contains(u"id=\"f\""_s), 20000);
     EXPECT_TRUE(clipboardHtml().contains(u"id=\"i1\""_s));
     EXPECT_TRUE(clipboardHtml().contains(u"id=\"i2\""_s));
     EXPECT_EQ(Evaluate(Present), u"i1,i2,f,box"_s) << "copying removes nothing";
@@ -137,7 +138,7 @@ TEST_F(XHtmlEditorObjectsTest, CopyDeleteCutAndUndoActOnEverySelectedObject)
     QApplication::clipboard()->setText(u"before"_s);
     m_visual->OnCommand(CXHtmlEditor::CutCommand);
     EXPECT_EQ(Evaluate(Present), u"box"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(clipboardHtml().contains(u"id=\"i2\""_s), 20000);
+    ASSERT_TRUE_WITHIN(clipboardHtml().contains(u"id=\"i2\""_s), 20000);
     EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Cut"_s);
     m_visual->OnCommand(CXHtmlEditor::UndoCommand);
     EXPECT_EQ(Evaluate(Present), u"i1,i2,f,box"_s);

@@ -12,6 +12,7 @@
 #include "editor/DocumentUndo.h"
 #include "platform/automation/Dispatch.h"
 #include "scripting/objects/web/XHtmlEditorDispatch.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -128,7 +129,7 @@ TEST_F(XHtmlEditorTest, DeleteAndCutAreStepsTheUndoCommandNamesAndTakesBack)
     ASSERT_EQ(Evaluate(SelectTextOf(u"first")).toString().left(5), u"First"_s);
     m_visual->OnCommand(CXHtmlEditor::CutCommand);
     // The engine hands the cut content to the clipboard a moment later.
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::clipboard()->text().startsWith(u"First"_s), 20000);
+    ASSERT_TRUE_WITHIN(QApplication::clipboard()->text().startsWith(u"First"_s), 20000);
     ASSERT_EQ(m_visual->UndoRecords().size(), 2u);
     EXPECT_EQ(m_visual->UpdateCommand(CXHtmlEditor::UndoCommand)->text, u"&Undo Cut"_s);
     m_visual->OnCommand(CXHtmlEditor::UndoCommand);
@@ -468,7 +469,7 @@ TEST_F(XHtmlEditorTest, TheScriptInterfaceSwitchesTheEditorUntilTheEditorGoes)
     // Closed, the editor tells the object, whose members then do nothing.
     QPointer<CXHtmlEditor> visual(m_visual);
     m_document->OnCloseDocument();
-    QTRY_VERIFY_WITH_TIMEOUT(visual.isNull(), 10000);
+    ASSERT_TRUE_WITHIN(visual.isNull(), 10000);
     EXPECT_TRUE(call(u"showGrid", { platform::Variant(true) }).Succeeded());
     EXPECT_TRUE(window().Succeeded());
     EXPECT_TRUE(window().value.IsEmpty());

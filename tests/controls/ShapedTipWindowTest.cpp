@@ -1,5 +1,7 @@
 #include "controls/ShapedTipWindow.h"
 
+#include "support/WaitAssertions.h"
+
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,5 +29,5 @@ TEST(ShapedTipWindowTest, ThePointerEndsOnThePointAndAClickClosesTheNote)
         << "the corner below the body is not the note's";
 
     QTest::mouseClick(note, Qt::LeftButton, {}, QPoint(2, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(note.isNull(), 2000);
+    ASSERT_TRUE_WITHIN(note.isNull(), 2000);
 }

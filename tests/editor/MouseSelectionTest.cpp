@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorSettings.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QTest>
@@ -159,7 +160,7 @@ TEST_F(MouseSelectionTest, ADragBelowTheTextAreaScrollsAndKeepsSelecting)
     const QPoint below(m_view->Geometry().textRect.center().x(),
         m_view->Geometry().textRect.bottom() + 3 * m_view->Geometry().lineHeight);
     QTest::mouseMove(m_view->viewport(), below);
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->Geometry().firstRow >= 5, 3000);
+    ASSERT_TRUE_WITHIN(m_view->Geometry().firstRow >= 5, 3000);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, below);
     EXPECT_EQ(m_view->SelStart(), CRowPos(1, 2));
     EXPECT_GE(m_view->SelEnd().m_row, m_view->Geometry().firstRow + m_view->Geometry().pageRows - 1);

@@ -17,6 +17,7 @@
 #include "scripting/objects/application/Command.h"
 #include "stores/MapFile.h"
 #include "stores/MapFileStore.h"
+#include "support/WaitAssertions.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -436,5 +437,5 @@ TEST_F(ApplicationCommands, AnAsynchronousCommandSendsItsCommandAcrossThreads)
     ASSERT_TRUE(command->GetRunAsync());
     view->SelectRange(CTextPos(0, 0), CTextPos(0, 3));
     QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(Text(*document), u"\tone\ntwo"_s, 10000);
+    ASSERT_EQ_WITHIN(Text(*document), u"\tone\ntwo"_s, 10000);
 }

@@ -273,14 +273,16 @@ QIcon CEditorMultiDocTemplate::GetDocumentIcon()
         m_icon = QIcon::fromTheme(u"text-x-generic-template"_s);
         return m_icon;
     }
+    // A kind the desktop has no type for shows a plain text page rather than
+    // no picture, which the window frame would fill with the toolkit's logo.
     const QString extension = FilterExtension();
-    if (extension.isEmpty())
-        return {};
-    const QMimeType type
-        = QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type = extension.isEmpty()
+        ? QMimeType()
+        : QMimeDatabase().mimeTypeForFile(u"file"_s + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
-        return {};
-    m_icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        m_icon = QIcon::fromTheme(u"text-x-generic"_s);
+    else
+        m_icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     return m_icon;
 }
 

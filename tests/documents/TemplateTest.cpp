@@ -4,6 +4,8 @@
 #include "platform/Profile.h"
 #include "platform/automation/Dispatch.h"
 
+#include <QIcon>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -298,4 +300,35 @@ TEST_F(TemplateTest, ADefinedKindOpensItsFilesAndIsOfferedForNewFiles)
     EXPECT_FALSE(logs->offerInFileNew);
     EXPECT_EQ(logs->ViewClass(), u"CGenericEdit"_s);
     EXPECT_EQ(m_manager->FindDocTemplate(u".log"_s), logs);
+}
+
+// Every kind's windows carry a document picture: the file type's where the
+// desktop knows the extension, a plain text page where it does not, never
+// the toolkit's own logo.
+TEST_F(TemplateTest, EveryKindHasADocumentPicture)
+{
+    // The desktop's icon themes as the program sees them on a desktop (the
+    // offscreen platform knows none), with the fallback the program names.
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    const QString fallbackTheme = QIcon::fallbackThemeName();
+    QIcon::setThemeSearchPaths({ u"/usr/share/icons"_s });
+    QIcon::setThemeName(u"hicolor"_s);
+    QIcon::setFallbackThemeName(u"Adwaita"_s);
+    struct Case {
+        const char16_t* extension;
+        const char16_t* picture;
+    };
+    for (const Case& row : { Case { u".script", u"text-x-generic" }, Case { u".qqzz", u"text-x-generic" },
+             Case { u"", u"text-x-generic" }, Case { u".html", u"text-html" } }) {
+        const QString extension = QString::fromUtf16(row.extension);
+        SCOPED_TRACE(extension.toStdString());
+        CEditorMultiDocTemplate kind(
+            CEditorMultiDocTemplate::ExplicitForm { 281, u"CSourceDoc"_s, u"CSlateFrame"_s, u"CSourceEdit"_s,
+                u"Kind"_s, u"Kind"_s, u"Kind files"_s, extension, true, u"Kind"_s });
+        EXPECT_EQ(kind.GetDocumentIcon().name().toStdString(), QString::fromUtf16(row.picture).toStdString());
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallbackTheme);
 }

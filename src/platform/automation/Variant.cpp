@@ -173,74 +173,101 @@ Variant& Variant::Resolved() noexcept
     return const_cast<Variant&>(std::as_const(*this).Resolved());
 }
 
+// The raw accessors read the storage with get_if: a kind the caller did not
+// check must not throw out of a noexcept function, which would end the program.
+namespace {
+
+template <class T, class Storage> T StoredOr(const Storage& storage, T fallback) noexcept
+{
+    const T* stored = std::get_if<T>(&storage);
+    return stored ? *stored : fallback;
+}
+
+const QString& EmptyString() noexcept
+{
+    static const QString empty;
+    return empty;
+}
+
+} // namespace
+
 bool Variant::BoolValue() const noexcept
 {
     Q_ASSERT(m_type == VT_BOOL);
-    return std::get<std::int64_t>(m_value) != 0;
+    return m_type == VT_BOOL && StoredOr<std::int64_t>(m_value, 0) != 0;
 }
 
 std::int32_t Variant::IntValue() const noexcept
 {
     Q_ASSERT(m_type == VT_I1 || m_type == VT_UI1 || m_type == VT_I2 || m_type == VT_I4);
-    return static_cast<std::int32_t>(std::get<std::int64_t>(m_value));
+    if (m_type != VT_I1 && m_type != VT_UI1 && m_type != VT_I2 && m_type != VT_I4)
+        return 0;
+    return static_cast<std::int32_t>(StoredOr<std::int64_t>(m_value, 0));
 }
 
 HResult Variant::ErrorValue() const noexcept
 {
     Q_ASSERT(m_type == VT_ERROR);
-    return static_cast<HResult>(std::get<std::int64_t>(m_value));
+    return m_type == VT_ERROR ? static_cast<HResult>(StoredOr<std::int64_t>(m_value, 0)) : S_OK;
 }
 
 double Variant::DoubleValue() const noexcept
 {
     Q_ASSERT(m_type == VT_R4 || m_type == VT_R8 || m_type == VT_DATE);
-    return std::get<double>(m_value);
+    return StoredOr<double>(m_value, 0.0);
 }
 
 std::int64_t Variant::CurrencyValue() const noexcept
 {
     Q_ASSERT(m_type == VT_CY);
-    return std::get<std::int64_t>(m_value);
+    return m_type == VT_CY ? StoredOr<std::int64_t>(m_value, 0) : 0;
 }
 
 const QString& Variant::StringValue() const noexcept
 {
     Q_ASSERT(m_type == VT_BSTR);
-    return std::get<QString>(m_value);
+    const QString* stored = std::get_if<QString>(&m_value);
+    return stored ? *stored : EmptyString();
 }
 
 Dispatch* Variant::DispatchValue() const noexcept
 {
-    if (m_type == (VT_BYREF | VT_DISPATCH)) {
-        const DispatchPtr* target = std::get<DispatchPtr*>(m_value);
-        return target ? target->get() : nullptr;
-    }
-    Q_ASSERT(m_type == VT_DISPATCH);
-    return std::get<DispatchPtr>(m_value).get();
+    const Variant& value = Resolved();
+    if (const DispatchPtr* const* target = std::get_if<DispatchPtr*>(&value.m_value))
+        return *target ? (*target)->get() : nullptr;
+    const DispatchPtr* object = std::get_if<DispatchPtr>(&value.m_value);
+    return object ? object->get() : nullptr;
 }
 
 const SafeArray& Variant::ArrayValue() const noexcept
 {
     Q_ASSERT(m_type == (VT_ARRAY | VT_VARIANT));
-    return std::get<ArrayBox>(m_value).Get();
+    if (const ArrayBox* box = std::get_if<ArrayBox>(&m_value))
+        return box->Get();
+    static const SafeArray empty;
+    return empty;
 }
 
 SafeArray& Variant::ArrayValue() noexcept
 {
     Q_ASSERT(m_type == (VT_ARRAY | VT_VARIANT));
-    return std::get<ArrayBox>(m_value).Get();
+    if (const ArrayBox* box = std::get_if<ArrayBox>(&m_value))
+        return box->Get();
+    // Emptied at every use, so what one faulty caller wrote into it is not
+    // what the next one reads.
+    thread_local SafeArray scratch;
+    scratch = SafeArray();
+    return scratch;
 }
 
 Variant* Variant::RefTarget() const noexcept
 {
-    Q_ASSERT(m_type == (VT_BYREF | VT_VARIANT));
-    return std::get<Variant*>(m_value);
+    return StoredOr<Variant*>(m_value, nullptr);
 }
 
 DispatchPtr* Variant::DispatchRefTarget() const noexcept
 {
-    Q_ASSERT(m_type == (VT_BYREF | VT_DISPATCH));
-    return std::get<DispatchPtr*>(m_value);
+    return StoredOr<DispatchPtr*>(m_value, nullptr);
 }
 
 Converted<Variant> Variant::ChangeType(VarType to) const

@@ -170,18 +170,18 @@ public:
     const Variant& Resolved() const noexcept;
     Variant& Resolved() noexcept;
 
-    // Raw values: the kind must be the one named (asserted).
+    // Raw values of the kind named (asserted; another kind gives 0, false or empty, never a throw).
     bool BoolValue() const noexcept; // VT_BOOL
     std::int32_t IntValue() const noexcept; // VT_I1, VT_UI1, VT_I2, VT_I4
     HResult ErrorValue() const noexcept; // VT_ERROR
     double DoubleValue() const noexcept; // VT_R4, VT_R8, VT_DATE
     std::int64_t CurrencyValue() const noexcept; // VT_CY, scaled by 10^4
     const QString& StringValue() const noexcept; // VT_BSTR; may be a null QString (a null BSTR)
-    Dispatch* DispatchValue() const noexcept; // VT_DISPATCH, or the target of VT_BYREF | VT_DISPATCH
+    Dispatch* DispatchValue() const noexcept; // any kind: VT_DISPATCH (also by reference) or null
     const SafeArray& ArrayValue() const noexcept; // VT_ARRAY | VT_VARIANT
     SafeArray& ArrayValue() noexcept;
-    Variant* RefTarget() const noexcept; // VT_BYREF | VT_VARIANT
-    DispatchPtr* DispatchRefTarget() const noexcept; // VT_BYREF | VT_DISPATCH
+    Variant* RefTarget() const noexcept; // any kind: VT_BYREF | VT_VARIANT or null
+    DispatchPtr* DispatchRefTarget() const noexcept; // any kind: VT_BYREF | VT_DISPATCH or null
 
     // Conversions (VariantChangeType rules; see the class comment). The
     // result never is a by-reference value.

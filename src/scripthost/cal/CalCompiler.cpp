@@ -165,6 +165,8 @@ bool CCALCompiler::ReadProperty()
         end = nextEnd;
     }
     m_reader.MoveTo(start);
+    // Its line, so that an assignment failing at run time names it.
+    m_reader.NotePosition();
     m_commands.EmitAssignment(text.mid(start, end - start).trimmed(), true);
     m_reader.MoveTo(end);
     return true;

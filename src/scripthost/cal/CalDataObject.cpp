@@ -1,5 +1,8 @@
 #include "scripthost/cal/CalDataObject.h"
 
+#include "engines/runtime/StackGuard.h"
+#include "scripthost/cal/CalMessages.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -7,9 +10,12 @@ using namespace platform;
 
 namespace {
 
+// The engines' own "Out of stack space" (28); each gives its text for it.
+constexpr HResult OutOfStackSpace = static_cast<HResult>(0x800A001C);
+
 bool IsScriptFunction(const Variant& value)
 {
-    return value.BaseType() == VT_DISPATCH && dynamic_cast<ScriptObjectDispatch*>(value.DispatchValue());
+    return dynamic_cast<ScriptObjectDispatch*>(value.DispatchValue()) != nullptr;
 }
 
 } // namespace
@@ -96,8 +102,18 @@ std::optional<DispId> CCALDataObject::GetNextDispId(DispId id)
 HResult CCALDataObject::CallMember(Member& member, DispParams& params, Variant* result, ExcepInfo* exception)
 {
     Dispatch* function = member.value.DispatchValue();
+    // A number or a text called with arguments is what a script's own
+    // variable would be: a type mismatch, not a missing member.
     if (!function)
-        return DISP_E_MEMBERNOTFOUND;
+        return member.value.BaseType() == VT_DISPATCH ? DISP_E_MEMBERNOTFOUND : DISP_E_TYPEMISMATCH;
+    // A data object called as a function runs its first member, which may
+    // be the object itself: such a loop has no script frame in it for an
+    // engine to count, so it is stopped here.
+    if (engines::StackNearlyFull()) {
+        if (exception)
+            *exception = ExcepInfo { 0, {}, {}, OutOfStackSpace };
+        return DISP_E_EXCEPTION;
+    }
     // The member's function runs with this object as its `this`, as a
     // method of a script's own object would.
     DispParams withThis = params;
@@ -159,12 +175,14 @@ void CCALDataObject::SetValue(QStringView name, const Variant& value)
 CCALPathEnd WalkCalPath(CCALDataObject& root, const QString& path, bool ensure)
 {
     QStringList parts = path.split(u'.');
-    CCALPathEnd end { DispatchRef<CCALDataObject>(&root), parts.takeLast() };
+    CCALPathEnd end { DispatchRef<CCALDataObject>(&root), parts.takeLast(), {} };
+    qsizetype walked = -1; // the length of the path up to and with the current part
     for (const QString& part : std::as_const(parts)) {
+        walked += 1 + part.size();
         const std::optional<DispId> id
             = end.holder->GetDispId(part, NameCaseSensitive | (ensure ? NameEnsure : 0));
         if (!id)
-            return { {}, end.last };
+            return { {}, end.last, {} };
         Variant value = end.holder->Value(part);
         if (value.IsEmpty()) {
             auto created = CCALDataObject::Create();
@@ -173,10 +191,15 @@ CCALPathEnd WalkCalPath(CCALDataObject& root, const QString& path, bool ensure)
         }
         auto* next = dynamic_cast<CCALDataObject*>(value.DispatchValue());
         if (!next)
-            return { {}, end.last };
+            return { {}, end.last, path.left(walked) };
         end.holder = DispatchRef<CCALDataObject>(next);
     }
     return end;
+}
+
+QString CalPathBlockedMessage(const QString& name, const CCALPathEnd& end)
+{
+    return CalPathThroughValue.toString().arg(name, end.blocked);
 }
 
 // ---- Scopes.
@@ -217,7 +240,7 @@ bool CCALScope::IsRecorded(QString name) const
     }
 }
 
-void CCALScope::Store(CCALDataObject& data, const QString& name, const Variant& value)
+std::optional<QString> CCALScope::Store(CCALDataObject& data, const QString& name, const Variant& value)
 {
     if (m_target) {
         const bool global = name.startsWith(u".."_s) && !name.startsWith(u"..."_s);
@@ -225,13 +248,16 @@ void CCALScope::Store(CCALDataObject& data, const QString& name, const Variant& 
             : name.startsWith(u'.') ? name.mid(1)
                                     : name;
         const CCALPathEnd end = WalkCalPath(global ? data : *m_target, path, true);
-        if (end.holder)
-            end.holder->SetValue(end.last, value);
-        return;
+        if (!end.holder)
+            return CalPathBlockedMessage(name, end);
+        end.holder->SetValue(end.last, value);
+        return std::nullopt;
     }
     bool rooted = false;
     const QString path = ScopedPath(name, rooted);
     CCALPathEnd end = WalkCalPath(data, path, false);
+    if (!end.blocked.isEmpty())
+        return CalPathBlockedMessage(name, end);
     if (!rooted && !path.startsWith(u"__"_s) && !IsRecorded(name)) {
         m_recorded << name;
         const bool readable = end.holder && end.holder.get() != &data;
@@ -239,14 +265,18 @@ void CCALScope::Store(CCALDataObject& data, const QString& name, const Variant& 
     }
     if (!end.holder)
         end = WalkCalPath(data, path, true);
-    if (end.holder)
-        end.holder->SetValue(end.last, value);
+    if (!end.holder)
+        return CalPathBlockedMessage(name, end);
+    end.holder->SetValue(end.last, value);
+    return std::nullopt;
 }
 
 void CCALScope::Restore(CCALDataObject& data)
 {
     for (const Saved& saved : m_saved) {
         const CCALPathEnd end = WalkCalPath(data, saved.path, true);
+        // The script may since have put a number where the path went: there
+        // is no member left to restore under it.
         if (!end.holder)
             continue;
         if (!saved.value.IsEmpty() && !saved.value.IsMissing())

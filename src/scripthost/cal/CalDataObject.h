@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -66,10 +67,15 @@ private:
 struct CCALPathEnd {
     platform::DispatchRef<CCALDataObject> holder;
     QString last;
+    // When the walk stopped at a member whose value is no data object (a
+    // number, a text, a script's own object): the path up to that member.
+    QString blocked;
 };
 // Walks every component but the last from `root`; empty members on the way
 // get new data objects; missing ones are created only with `ensure`.
 CCALPathEnd WalkCalPath(CCALDataObject& root, const QString& path, bool ensure);
+// The error of storing `name` where the walk was blocked.
+QString CalPathBlockedMessage(const QString& name, const CCALPathEnd& end);
 
 // The values a runtime, apply or getProperties run sets, so that ending the
 // run restores what was there before. A target scope stores into its target
@@ -79,9 +85,13 @@ public:
     explicit CCALScope(CCALScope* parent, platform::DispatchRef<CCALDataObject> target = {});
 
     CCALScope* Parent() const noexcept { return m_parent; }
-    // setValueEx through this scope, with the context's data object.
-    void Store(CCALDataObject& data, const QString& name, const platform::Variant& value);
-    // Puts back what the scope saved, in the order it was saved.
+    // setValueEx through this scope, with the context's data object; the
+    // error text when the name's path goes through a value that takes no
+    // members (nothing is stored or saved then).
+    [[nodiscard]] std::optional<QString> Store(
+        CCALDataObject& data, const QString& name, const platform::Variant& value);
+    // Puts back what the scope saved, in the order it was saved; a path that
+    // goes through a value taking no members now is passed over.
     void Restore(CCALDataObject& data);
 
 private:

@@ -49,6 +49,10 @@ inline constexpr QStringView CalCannotWriteProgram = u"Error: File %1 cannot be 
 inline constexpr QStringView CalCannotFindToCompile = u"Cannot find the file \"%1\" to compile";
 inline constexpr QStringView CalNotWrittenAfterFailure
     = u"Error: File %1 was not written: the template failed";
+inline constexpr QStringView CalPathThroughValue
+    = u"Cannot set \"%1\": \"%2\" holds a value that cannot take members";
+inline constexpr QStringView CalFunctionNoClose = u"Missing close parenthesis in function statement.";
+inline constexpr QStringView CalParserNoClose = u"Missing close parenthesis in parser statement.";
 
 // Thrown to end a compilation at its first error, with the message.
 struct CCALStop {

@@ -82,23 +82,28 @@ struct DefinitionHead {
     qsizetype close = 0; // the closing bracket's position
 };
 
+// The messages of a definition's head that stops the compilation.
+struct DefinitionHeadMessages {
+    QStringView noName;
+    QStringView reserved;
+    QStringView noClose;
+};
+
 // Reads "name(...)": stops the compilation when the name is missing or
-// reserved (with the message given for each); empty when the bracket does
-// not close.
-std::optional<DefinitionHead> ReadDefinitionHead(
-    const CCALReader& reader, QStringView noNameMessage, QStringView reservedMessage)
+// reserved, or when the bracket never closes, with the message for each.
+DefinitionHead ReadDefinitionHead(const CCALReader& reader, const DefinitionHeadMessages& messages)
 {
     const QString& text = reader.Source().text;
     const qsizetype start = reader.Source().position;
     const qsizetype open = text.indexOf(u'(', start);
     const QString name = open < 0 ? QString() : text.mid(start, open - start).trimmed();
     if (name.isEmpty())
-        CalStop(noNameMessage.toString().arg(reader.Escapes().command));
+        CalStop(messages.noName.toString().arg(reader.Escapes().command));
     if (IsReservedName(name))
-        CalStop(reservedMessage.toString().arg(name));
+        CalStop(messages.reserved.toString().arg(name));
     const qsizetype close = MatchBracket(text, open + 1, u'(', u')', reader.Escapes());
     if (close < 0)
-        return std::nullopt;
+        CalStop(messages.noClose.toString());
     return DefinitionHead { name, text.mid(open + 1, close - open - 1), close };
 }
 
@@ -108,12 +113,10 @@ std::optional<DefinitionHead> ReadDefinitionHead(
 
 void CCALCommandTranslator::FunctionCommand()
 {
-    const std::optional<DefinitionHead> head
-        = ReadDefinitionHead(m_reader, CalFunctionNoName, CalFunctionReserved);
-    if (!head)
-        return;
+    const DefinitionHead head
+        = ReadDefinitionHead(m_reader, { CalFunctionNoName, CalFunctionReserved, CalFunctionNoClose });
     const CCALEscapes& escapes = m_reader.Escapes();
-    const QStringList parameters = SplitArguments(head->inside, escapes);
+    const QStringList parameters = SplitArguments(head.inside, escapes);
     QStringList translated;
     for (qsizetype i = 0; i < parameters.size(); ++i) {
         const QString& parameter = parameters[i];
@@ -129,22 +132,20 @@ void CCALCommandTranslator::FunctionCommand()
         translated << RequireVariable(parameter);
     }
     m_emitter.OpenBlock(CalBlockKind::Function);
-    m_names.AddFunction(head->name);
-    m_emitter.Emit(u"function "_s + head->name + u'(' + translated.join(u", "_s) + u")\r\n{\r\n"_s);
-    m_reader.MoveTo(head->close + 1);
+    m_names.AddFunction(head.name);
+    m_emitter.Emit(u"function "_s + head.name + u'(' + translated.join(u", "_s) + u")\r\n{\r\n"_s);
+    m_reader.MoveTo(head.close + 1);
 }
 
 void CCALCommandTranslator::ParserCommand()
 {
-    const std::optional<DefinitionHead> head
-        = ReadDefinitionHead(m_reader, CalParserNoName, CalParserReserved);
-    if (!head)
-        return;
+    const DefinitionHead head
+        = ReadDefinitionHead(m_reader, { CalParserNoName, CalParserReserved, CalParserNoClose });
     const CCALEscapes& escapes = m_reader.Escapes();
-    const QStringList arguments = SplitArguments(head->inside, escapes);
-    const QString generatedName = u"parser_"_s + head->name;
+    const QStringList arguments = SplitArguments(head.inside, escapes);
+    const QString generatedName = u"parser_"_s + head.name;
     m_emitter.OpenBlock(CalBlockKind::Function);
-    m_reader.MoveTo(head->close + 1);
+    m_reader.MoveTo(head.close + 1);
     // Without a pattern the parser matches nothing; its function is still
     // written, so that its body and closing brace have their opening one.
     if (arguments.isEmpty()) {

@@ -213,6 +213,51 @@ TEST(Variant, ByReferenceIsLookedThrough)
     EXPECT_EQ(objectReference.ChangeType(VT_DISPATCH).value.Type(), VT_DISPATCH);
 }
 
+// The object and reference accessors answer every kind: callers ask them of
+// values a script chose (a data member holding a number, say) without testing
+// the kind first, and a throw out of them would end the program.
+TEST(Variant, ObjectAndReferenceAccessorsAnswerEveryKind)
+{
+    DispatchPtr object(new ValueObject(std::nullopt));
+    Variant objectValue(object);
+    Variant number(5);
+    const Variant kinds[] = { Variant(), Variant::Null(), Variant(true), number, Variant(2.5),
+        Variant::FromCurrency(1), Variant::FromDate(1.0), Variant(u"text"_s), Variant::Missing(),
+        Variant(SafeArray::FromVector({ Variant(1) })), Variant::RefTo(&number), Variant(DispatchPtr()) };
+    for (const Variant& kind : kinds) {
+        SCOPED_TRACE(Describe(kind).toStdString());
+        EXPECT_EQ(kind.DispatchValue(), nullptr);
+        EXPECT_EQ(kind.DispatchRefTarget(), nullptr);
+        if (kind.Type() != (VT_BYREF | VT_VARIANT)) {
+            EXPECT_EQ(kind.RefTarget(), nullptr);
+        }
+    }
+    EXPECT_EQ(objectValue.DispatchValue(), object.get());
+    EXPECT_EQ(Variant::RefTo(&objectValue).DispatchValue(), object.get()) << "a reference to an object";
+    EXPECT_EQ(Variant::RefTo(&object).DispatchRefTarget(), &object);
+    EXPECT_EQ(Variant::RefTo(&object).RefTarget(), nullptr);
+    EXPECT_EQ(Variant::RefTo(&number).RefTarget(), &number);
+}
+
+#ifdef QT_NO_DEBUG
+// A raw value of another kind than the one named is a caller's fault, which a
+// debug build asserts; a release build answers a neutral value and goes on.
+TEST(Variant, RawValueOfAnotherKindIsNeutralInARelease)
+{
+    const Variant text(u"12"_s);
+    const Variant number(12);
+    EXPECT_EQ(text.IntValue(), 0);
+    EXPECT_FALSE(text.BoolValue());
+    EXPECT_EQ(text.DoubleValue(), 0.0);
+    EXPECT_EQ(text.CurrencyValue(), 0);
+    EXPECT_EQ(text.ErrorValue(), S_OK);
+    EXPECT_TRUE(number.StringValue().isEmpty());
+    EXPECT_EQ(number.ArrayValue().ElementCount(), 0u);
+    Variant mutableNumber(12);
+    EXPECT_EQ(mutableNumber.ArrayValue().ElementCount(), 0u);
+}
+#endif
+
 TEST(Variant, ObjectsConvertThroughTheirDefaultValue)
 {
     const Variant withValue(DispatchPtr(new ValueObject(Variant(12))));

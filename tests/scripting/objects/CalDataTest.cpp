@@ -109,6 +109,134 @@ TEST_F(CalData, NamePathsCreateTheirObjectsAndGoToTheirRoots)
         "1,global,object");
 }
 
+// A name path walks through objects only: a member on the way that holds a
+// number, a text, a boolean, null or a script's own object stops the store
+// with a script error the script can catch, and what was there stays.
+TEST_F(CalData, APathThroughAValueThatTakesNoMembersIsAScriptError)
+{
+    const struct {
+        const char* setUp; // JScript statements on the context c
+        const char* name;
+        const char* blocked;
+    } cases[] = {
+        { "c.setValueEx('.a', 1);", ".a.b", "a" },
+        { "c.setValueEx('.a', 'text');", ".a.b", "a" },
+        { "c.setValueEx('.a', true);", ".a.b.c", "a" },
+        { "c.data.a = null;", ".a.b", "a" },
+        { "c.data.a = {x: 1};", ".a.b", "a" },
+        { "c.setValueEx('.a.b', 2);", ".a.b.c", "a.b" },
+        { "c.setValueEx('..g', 3);", "..g.x", "__global.g" },
+        { "c.setValueEx('...t', 4);", "...t.x", "__this.t" },
+        { "c.setValueEx('a', 5);", "a.b", "a" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_context = DispatchRef<CXCALContext>(new CXCALContext());
+        const QString result = RunTest(uR"js(!!Script
+function Test(c) {
+    %1
+    var before = String(c.data.a);
+    try { c.setValueEx("%2", 9); return "stored"; }
+    catch (e) { return (e.number & 0xFFFF) + "|" + e.description + "|" + (String(c.data.a) == before); }
+}
+!!/Script
+)js"_s.arg(QString::fromUtf8(each.setUp), QString::fromUtf8(each.name)));
+        EXPECT_EQ(result,
+            u"1000|Cannot set \"%1\": \"%2\" holds a value that cannot take members|true"_s.arg(
+                QString::fromUtf8(each.name), QString::fromUtf8(each.blocked)));
+    }
+}
+
+TEST_F(CalData, VBScriptGetsTheErrorsOfPathsAndCallsThroughNumbers)
+{
+    const QString result = RunTest(uR"vb(!!Script language = VBScript
+Function Test(c)
+    Dim x, r
+    On Error Resume Next
+    c.setValueEx ".a", 5
+    c.setValueEx ".a.b", 2
+    r = Err.Number & ":" & Err.Description
+    Err.Clear
+    x = c.data.a(1)
+    r = r & "|" & Err.Number
+    Err.Clear
+    c.setValueEx ".s", "text"
+    x = c.data.s(1, 2)
+    Test = r & "|" & Err.Number & "|" & c.data.a
+End Function
+!!/Script
+)vb"_s);
+    EXPECT_EQ(result.toStdString(),
+        "1000:Cannot set \".a.b\": \"a\" holds a value that cannot take members|13|13|5");
+}
+
+// A data object called as a function runs its first member; one whose
+// first member is the object itself would call itself for ever, and ends
+// with a script error instead of running off the stack.
+TEST_F(CalData, ADataObjectThatCallsItselfEndsWithAnError)
+{
+    const QString vbscript = RunTest(uR"vb(!!Script language = VBScript
+Function Test(c)
+    Dim o, x
+    c.setValueEx ".o.x", 1
+    Set o = c.data.o
+    Set o.x = o
+    On Error Resume Next
+    x = o(1)
+    Test = Err.Number & ":" & Err.Description
+End Function
+!!/Script
+)vb"_s);
+    EXPECT_EQ(vbscript.toStdString(), "28:Out of stack space");
+    const QString jscript = RunTest(uR"js(!!Script
+function Test(c) {
+    c.setValueEx(".p.y", 1);
+    var p = c.data.p;
+    p.y = p;
+    try { p.y(1); return "returned"; } catch (e) { return e.description; }
+}
+!!/Script
+)js"_s);
+    EXPECT_EQ(jscript.toStdString(), "Out of stack space");
+}
+
+// What a runtime scope restores may meet a value the script set meanwhile:
+// a saved a.b whose a has become a number is passed over, and a is removed
+// as a name the scope brought in.
+TEST_F(CalData, EndingAScopeGoesPastPathsThroughValuesThatTakeNoMembers)
+{
+    Write(u"runtime.html-template"_s, u"#set($.a.b = inner)\n"_s);
+    m_context->SetSourcePath(m_dir.filePath(u"x"_s));
+    const QString result = RunTest(uR"js(!!Script
+function Test(c) {
+    c.loadRuntime("runtime.html-template");
+    var seen = c.data.a.b;
+    c.setValueEx(".a", 7);
+    c.unloadRuntime(0);
+    return seen + "," + typeof c.data.a;
+}
+!!/Script
+)js"_s);
+    EXPECT_EQ(result.toStdString(), "inner,undefined");
+}
+
+// A text destination that stores into the data names its place by a path:
+// one through a number is an error, and the text is not stored.
+TEST_F(CalData, OutputStoredThroughANumberIsAScriptError)
+{
+    const QString result = RunTest(uR"js(!!Script
+function Test(c) {
+    c.setValueEx(".a", 1);
+    c.openOutput("a.b", 8);
+    c.appendOutput("text", -1);
+    try { c.closeOutput(); return "closed"; }
+    catch (e) { return e.description + "|" + c.data.a; }
+}
+!!/Script
+)js"_s);
+    EXPECT_EQ(result.toStdString(), "Cannot set \"a.b\": \"a\" holds a value that cannot take members|1");
+}
+
 TEST_F(CalData, ApplyScopeRestoresValuesEvenWhenTheProgramThrows)
 {
     m_context->SetValueEx(u".top"_s, Variant(u"before"_s));

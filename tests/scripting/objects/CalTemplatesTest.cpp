@@ -274,6 +274,9 @@ TEST_F(CalTemplateFolder, AMistakeLeavesAProgramThatCompiles)
             "Missing name. Expected #parser name (<matchRegularExpression>, <endOfTextRegularExpression>)" },
         { "before\n#parser while(x)\nbody\n#end\n",
             "while is an illegal name. A parser statement cannot use a keyword as a name" },
+        { "before\n#function f(a\nbody\n#end\n", "Missing close parenthesis in function statement." },
+        { "before\n#function f($a, \")\"\nbody\n#end\n", "Missing close parenthesis in function statement." },
+        { "before\n#parser p(x, -1\nbody\n#end\n", "Missing close parenthesis in parser statement." },
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.text);
@@ -288,6 +291,8 @@ TEST_F(CalTemplateFolder, AMistakeLeavesAProgramThatCompiles)
         if (each.report) {
             ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
             EXPECT_TRUE(reports.front().endsWith(QString::fromUtf8(each.report)))
+                << reports.front().toStdString();
+            EXPECT_TRUE(reports.front().contains(u"mistake.html-template\" Line 2: "_s))
                 << reports.front().toStdString();
         } else {
             EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
@@ -362,6 +367,32 @@ TEST_F(CalTemplateFolder, AFailedTemplateLeavesItsFileAsItWas)
     const Variant closed = context->CloseOutput();
     EXPECT_EQ(closed.BaseType(), VT_BOOL);
     EXPECT_EQ(ReadText(locked).toStdString(), "kept\n");
+}
+
+// Setting a name through a member that holds a number is an error of the
+// template's own line, from a template's program as from a property file's;
+// the generation stops there and the program goes on.
+TEST_F(CalTemplateFolder, SettingThroughANumberIsReportedAtItsTemplateLine)
+{
+    const QString message = u"Cannot set \".a.b\": \"a\" holds a value that cannot take members"_s;
+    WriteText(Template(u"set.html-template"_s), u"#set($.a = 1)\n#set($.a.b = 2)\nafter\n"_s);
+    EXPECT_EQ(Generate(u"set.html-template"_s).toStdString(), "");
+    EXPECT_TRUE(
+        Portable(m_environment.OutputText())
+            .contains(u"File \"<dir>/set.html-template\" Line 2: Error in the template: "_s + message))
+        << m_environment.OutputText().toStdString();
+
+    m_environment.ClearOutput();
+    WriteText(Template(u"set.properties"_s), u".a = 1\n.a.b = 2\n.c = 3\n"_s);
+    DispatchRef<CXCALContext> context(new CXCALContext(Template(u"set.properties"_s)));
+    const Variant properties = context->GetProperties(Variant(Template(u"set.properties"_s)), Variant());
+    auto* object = dynamic_cast<CCALDataObject*>(properties.DispatchValue());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Value(u"a").ToText().value, u"1");
+    EXPECT_TRUE(object->Value(u"c").IsEmpty());
+    EXPECT_TRUE(Portable(m_environment.OutputText())
+                    .contains(u"File \"<dir>/set.properties\" Line 2: Error in the template: "_s + message))
+        << m_environment.OutputText().toStdString();
 }
 
 } // namespace

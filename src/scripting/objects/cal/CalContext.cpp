@@ -65,8 +65,7 @@ QStringList EnumeratedTexts(Dispatch& collection)
 
 QStringList CalPathList(const Variant& value)
 {
-    Dispatch* object
-        = value.Resolved().BaseType() == VT_DISPATCH ? value.Resolved().DispatchValue() : nullptr;
+    Dispatch* object = value.DispatchValue();
     if (!object)
         return {};
     if (auto* list = dynamic_cast<CXList*>(object))
@@ -134,8 +133,7 @@ const MemberTable& CXCALContext::DispatchMembers() const
 Variant CXCALContext::SystemValue(const QString& name) const
 {
     const Variant system = m_data->Value(u"system");
-    Dispatch* object
-        = system.Resolved().BaseType() == VT_DISPATCH ? system.Resolved().DispatchValue() : nullptr;
+    Dispatch* object = system.DispatchValue();
     if (!object)
         return {};
     const InvokeOutcome outcome = InvokeMember(*object, name, DISPATCH_PROPERTYGET);
@@ -173,7 +171,8 @@ Variant CXCALContext::Data()
 
 void CXCALContext::SetValueEx(QString name, Variant value)
 {
-    m_scopes.back()->Store(*m_data, name, value.Resolved());
+    if (const std::optional<QString> error = m_scopes.back()->Store(*m_data, name, value.Resolved()))
+        ThrowScriptError(*error);
 }
 
 void CXCALContext::PushScope(DispatchRef<CCALDataObject> target)
@@ -231,8 +230,7 @@ void CXCALContext::Log(QString text)
 void CXCALContext::PushOutput(const Variant& target, int flags)
 {
     const Variant& value = target.Resolved();
-    if (auto* editor
-        = value.BaseType() == VT_DISPATCH ? dynamic_cast<CXEditor*>(value.DispatchValue()) : nullptr) {
+    if (auto* editor = dynamic_cast<CXEditor*>(value.DispatchValue())) {
         PushEditorOutput(*editor, flags);
         return;
     }
@@ -281,8 +279,9 @@ Variant CXCALContext::CloseOutput()
         if (output->Name().isEmpty())
             return text;
         const CCALPathEnd end = WalkCalPath(*m_data, output->Name(), true);
-        if (end.holder)
-            end.holder->SetValue(end.last, text);
+        if (!end.holder)
+            ThrowScriptError(CalPathBlockedMessage(output->Name(), end));
+        end.holder->SetValue(end.last, text);
         return {};
     }
     if (!output->Name().isEmpty()) {
@@ -396,8 +395,16 @@ bool CXCALContext::Apply(Variant templates, Variant output, Variant force)
         bool closeOutput;
         ~Finish()
         {
-            if (closeOutput)
-                context.CloseOutput();
+            // A destination the data's settings turned into a stored text
+            // may fail to store; its error goes to the output panel, as
+            // nothing may be thrown from here.
+            if (closeOutput) {
+                try {
+                    context.CloseOutput();
+                } catch (const DispatchException& error) {
+                    WriteOutputText(error.Description() + u"\r\n"_s, OUTPUT_APPEND_TEXT);
+                }
+            }
             context.EndScope();
         }
     } finish { *this, !outputName.isEmpty() };

@@ -153,3 +153,38 @@ TEST(CCALOutput, AFileThatCannotBeCreatedIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// An #indent that would take a call's indentation beyond what a line may
+// have is refused and changes nothing, also where repeated changes would
+// have run over the range of a number; calls nested in calls whose texts
+// before them add up beyond it refuse the line that would take it.
+TEST(CCALOutput, IndentationBeyondTheLimitIsRefused)
+{
+    const QString limit = QString::number(CCALOutput::MaxIndentation);
+    CCALOutput output(QString(), CalOutputFlag::Variable);
+    output.Append(u"ab"_s, -6);
+    EXPECT_FALSE(output.Append(u"+"_s + QString::number(CCALOutput::MaxIndentation - 2), -8));
+    EXPECT_EQ(output.Append(u"+1"_s, -8).value_or(QString()).toStdString(),
+        ("An indentation of " + std::to_string(CCALOutput::MaxIndentation + 1) + " columns is more than the "
+            + limit.toStdString() + " a generated line may have"));
+    for (const char16_t* change : { u"+2000000000", u"+2000000000", u"2000000000", u"-30000" })
+        EXPECT_TRUE(output.Append(QString::fromUtf16(change), -8).has_value())
+            << QString::fromUtf16(change).toStdString();
+    output.Append(u"a\n"_s, -3);
+    output.Append(u"b\n"_s, -3);
+    EXPECT_EQ(output.Render(u"\n"_s), u"a\n"_s + QString(CCALOutput::MaxIndentation, u' ') + u"b\n"_s);
+
+    CCALOutput nested(QString(), CalOutputFlag::Variable);
+    const QString before(CCALOutput::MaxIndentation / 2 + 1, u' ');
+    nested.Append(before, -6);
+    nested.Append(before, -6);
+    EXPECT_FALSE(nested.Append(u"a\n"_s, -3));
+    EXPECT_TRUE(nested.Append(u"b\n"_s, -3).has_value());
+    nested.Append(QString(), -7);
+    EXPECT_FALSE(nested.Append(u"c\n"_s, -3));
+    EXPECT_EQ(nested.Render(u"\n"_s), u"a\n"_s + before + u"c\n"_s);
+}
+
+} // namespace

@@ -51,6 +51,8 @@ inline constexpr QStringView CalNotWrittenAfterFailure
     = u"Error: File %1 was not written: the template failed";
 inline constexpr QStringView CalPathThroughValue
     = u"Cannot set \"%1\": \"%2\" holds a value that cannot take members";
+inline constexpr QStringView CalIndentationTooLarge
+    = u"An indentation of %1 columns is more than the %2 a generated line may have";
 inline constexpr QStringView CalFunctionNoClose = u"Missing close parenthesis in function statement.";
 inline constexpr QStringView CalParserNoClose = u"Missing close parenthesis in parser statement.";
 

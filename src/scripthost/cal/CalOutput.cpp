@@ -40,9 +40,20 @@ void AppendIndented(QString& out, QStringView line, int amount)
     out.append(line);
 }
 
-int LeadingNumber(QStringView text)
+// The number a text begins with; 0 when it holds none or one beyond 64 bits.
+qint64 LeadingNumber(QStringView text)
 {
-    return text.trimmed().toInt();
+    return text.trimmed().toLongLong();
+}
+
+QString TooFarIndented(qint64 amount)
+{
+    return CalIndentationTooLarge.toString().arg(amount).arg(CCALOutput::MaxIndentation);
+}
+
+bool WithinLimit(qint64 amount)
+{
+    return amount >= -CCALOutput::MaxIndentation && amount <= CCALOutput::MaxIndentation;
 }
 
 } // namespace
@@ -70,38 +81,44 @@ QString CCALOutput::LineEnd() const
     return u"\r\n"_s;
 }
 
-void CCALOutput::Append(const QString& text, int code)
+std::optional<QString> CCALOutput::Append(const QString& text, int code)
 {
     switch (code) {
     case CalCode(CalToken::Trim):
         TrimLastPiece(text);
-        return;
-    case IndentationCode:
+        return std::nullopt;
+    case IndentationCode: {
         if (m_indentation.empty())
-            return;
-        if (text.startsWith(u'+') || text.startsWith(u'-')) {
-            const int change = LeadingNumber(QStringView(text).mid(1));
-            m_indentation.back().amount += text.startsWith(u'+') ? change : -change;
-            m_indentation.back().relative = true;
-        } else {
-            m_indentation.back() = { LeadingNumber(text), false };
-        }
-        return;
+            return std::nullopt;
+        Indentation& entry = m_indentation.back();
+        const bool relative = text.startsWith(u'+') || text.startsWith(u'-');
+        const qint64 number = LeadingNumber(relative ? QStringView(text).mid(1) : QStringView(text));
+        // Each part within the limit, so that their sum cannot run over.
+        if (!WithinLimit(number))
+            return TooFarIndented(number);
+        const qint64 amount = !relative ? number
+            : text.startsWith(u'+')     ? entry.amount + number
+                                        : entry.amount - number;
+        if (!WithinLimit(amount))
+            return TooFarIndented(amount);
+        entry = { amount, relative };
+        return std::nullopt;
+    }
     case CalCode(CalToken::InvocationEnd):
         if (!m_indentation.empty())
             m_indentation.pop_back();
-        return;
+        return std::nullopt;
     case CalCode(CalToken::InvocationStart):
-        m_indentation.push_back({ static_cast<int>(text.size()), true });
-        return;
+        m_indentation.push_back({ text.size(), true });
+        return std::nullopt;
     default:
-        AddPiece(text, code);
+        return AddPiece(text, code);
     }
 }
 
-int CCALOutput::CurrentIndentation() const
+qint64 CCALOutput::CurrentIndentation() const
 {
-    int amount = 0;
+    qint64 amount = 0;
     for (auto entry = m_indentation.rbegin(); entry != m_indentation.rend(); ++entry) {
         amount += entry->amount;
         if (!entry->relative)
@@ -110,19 +127,24 @@ int CCALOutput::CurrentIndentation() const
     return amount;
 }
 
-void CCALOutput::AddPiece(const QString& text, int code)
+std::optional<QString> CCALOutput::AddPiece(const QString& text, int code)
 {
+    if (m_afterLineEnd) {
+        // Calls within calls add up the texts before them.
+        const qint64 indentation = CurrentIndentation();
+        if (!WithinLimit(indentation))
+            return TooFarIndented(indentation);
+        m_pieces.push_back({ m_text.size(), 0, static_cast<int>(indentation), IndentationCode });
+    }
     if (m_lineBlank && !std::all_of(text.begin(), text.end(), IsBlankOrControl))
         m_lineBlank = false;
     if (MarksCommandLine(code))
         m_lineHasCommand = true;
-    if (m_afterLineEnd)
-        m_pieces.push_back({ m_text.size(), 0, CurrentIndentation(), IndentationCode });
     m_afterLineEnd = code == LineBreakCode;
     m_pieces.push_back({ m_text.size(), text.size(), 0, code });
     m_text.append(text);
     if (code != LineBreakCode && code != FlushCode)
-        return;
+        return std::nullopt;
     if (m_lineBlank && m_lineHasCommand) {
         // A line of nothing but commands vanishes, line break and all.
         RemoveLastPiece();
@@ -135,6 +157,7 @@ void CCALOutput::AddPiece(const QString& text, int code)
     }
     m_lineBlank = true;
     m_lineHasCommand = false;
+    return std::nullopt;
 }
 
 // The end of the last piece's text: the given ending, or with none one

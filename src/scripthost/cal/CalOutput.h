@@ -32,12 +32,18 @@ inline constexpr int Cr = 64;
 // they close. Used on the thread of the generating script.
 class CCALOutput {
 public:
+    // The most blanks an indentation may put before a line, or take from it:
+    // far more than any page needs, and a bound on the text one number makes.
+    static constexpr int MaxIndentation = 10000;
+
     CCALOutput(QString name, int flags, std::unique_ptr<ICalEditorTarget> editor = {});
     ~CCALOutput();
     CCALOutput(const CCALOutput&) = delete;
     CCALOutput& operator=(const CCALOutput&) = delete;
 
-    void Append(const QString& text, int code);
+    // The error text when the piece would indent lines further than a line
+    // may be indented (MaxIndentation); nothing changes then.
+    std::optional<QString> Append(const QString& text, int code);
     // Everything collected and not yet sent, rendered with this line end.
     QString Render(const QString& lineEnd) const;
     // Writes a file destination's text; the error text when it cannot, or
@@ -60,12 +66,12 @@ private:
     struct Piece {
         qsizetype start;
         qsizetype length;
-        int amount;
+        int amount; // within MaxIndentation
         int code;
     };
     static_assert(sizeof(Piece) == 24);
     struct Indentation {
-        int amount;
+        qint64 amount; // within MaxIndentation when set by #indent
         bool relative;
     };
     // Lines rendered, each followed by the destination's own line end, and
@@ -76,12 +82,14 @@ private:
         // The text with `lineEnd` after each line instead of the own one.
         void AppendTo(QString& out, qsizetype ownLineEndSize, const QString& lineEnd) const;
     };
-    void AddPiece(const QString& text, int code);
+    std::optional<QString> AddPiece(const QString& text, int code);
     void TrimLastPiece(const QString& text);
     void RemoveLastPiece();
     void RenderPieces(std::size_t count, Lines& lines) const;
     void SettleEarlierLines();
-    int CurrentIndentation() const;
+    // The sum of the entries' amounts, which may go beyond MaxIndentation
+    // (calls add the length of the text before them).
+    qint64 CurrentIndentation() const;
     void SendToEditor();
 
     QString m_name;

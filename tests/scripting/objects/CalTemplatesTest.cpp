@@ -396,3 +396,30 @@ TEST_F(CalTemplateFolder, SettingThroughANumberIsReportedAtItsTemplateLine)
 }
 
 } // namespace
+
+namespace {
+
+// An indentation is a count of blanks before every line a call writes: one
+// beyond what a generated line may have is an error of its #indent line, not
+// a text of billions of blanks or a count that runs over.
+TEST_F(CalTemplateFolder, AnIndentationBeyondTheLimitIsAnErrorOfItsLine)
+{
+    for (const char* indent : { "#indent(20000)", "#indent(+2000000000)\n#indent(+2000000000)" }) {
+        SCOPED_TRACE(indent);
+        m_environment.ClearOutput();
+        WriteText(Template(u"indent.html-template"_s),
+            u"#function f()\n%1\na\nb\n#end\nx #f()\nafter\n"_s.arg(QString::fromUtf8(indent)));
+        const QString text = Generate(u"indent.html-template"_s);
+        EXPECT_LT(text.size(), 100) << "no line of the text is indented that far";
+        EXPECT_TRUE(Portable(m_environment.OutputText())
+                        .contains(u"File \"<dir>/indent.html-template\" Line 2: Error in the template: "
+                                  "An indentation of "_s))
+            << m_environment.OutputText().toStdString();
+    }
+    m_environment.ClearOutput();
+    WriteText(Template(u"indent.html-template"_s), u"#function f()\n#indent(+6)\na\nb\n#end\nx #f()\n"_s);
+    EXPECT_TRUE(Generate(u"indent.html-template"_s).endsWith(u"\r\n        a\r\n        b\r\n"_s));
+    EXPECT_EQ(m_environment.OutputText().toStdString(), "");
+}
+
+} // namespace

@@ -260,8 +260,10 @@ Variant CXCALContext::OpenOutput(Variant target, Variant flags)
 
 void CXCALContext::AppendOutput(QString text, std::int32_t code)
 {
-    if (!m_outputs.empty())
-        m_outputs.back()->Append(text, code);
+    if (m_outputs.empty())
+        return;
+    if (const std::optional<QString> error = m_outputs.back()->Append(text, code))
+        ThrowScriptError(*error);
 }
 
 // A destination that a failed run wrote into answers false: a file keeps

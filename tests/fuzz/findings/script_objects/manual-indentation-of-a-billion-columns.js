@@ -1,0 +1,7 @@
+var c = Application.newCALContext();
+c.openOutput("", 8);
+c.appendOutput("abc", -6);
+c.appendOutput("1000000000", -8);
+c.appendOutput("x\n", -3);
+c.appendOutput("y\n", -3);
+var t = c.closeOutput();

@@ -144,6 +144,9 @@ HResult CCALDataObject::Invoke(
         const HResult code = CallMember(*member, params, result, exception);
         if (code != DISP_E_MEMBERNOTFOUND || !(flags & DISPATCH_PROPERTYGET) || params.Count() > 0)
             return code;
+        // Found again: what the call ran may have added members, which
+        // moves them.
+        member = FindId(id);
     }
     if (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) {
         if (params.Count() > 0)

@@ -220,6 +220,41 @@ function Test(c) {
     EXPECT_EQ(result.toStdString(), "inner,undefined");
 }
 
+// A resource program runs on the first look into its object, which may be
+// in the middle of a store or of the end of a scope; what it does to the
+// scopes then (ending the one being stored into or restored) must leave the
+// context whole.
+TEST_F(CalData, AResourceThatEndsScopesWhileTheyAreUsedLeavesTheContextWhole)
+{
+    Write(u"runtime.html-template"_s, u"#set($.r.x = 1)\n"_s);
+    Write(
+        u"ender.cal-resource"_s, u"#{ ${gContext.unloadRuntime(0)} }\n#{ ${gContext.unloadRuntime(0)} }\n"_s);
+    m_context->SetSourcePath(m_dir.filePath(u"x"_s));
+    const QString result = RunTest(uR"js(!!Script
+function Test(c) {
+    c.loadRuntime("runtime.html-template");
+    c.loadRuntime("runtime.html-template");
+    c.data.res = c.loadResource("ender");
+    c.setValueEx(".res.inner.value", 2);
+    c.loadRuntime("runtime.html-template");
+    c.data.again = c.loadResource("ender");
+    c.setValueEx(".again.y", 3);
+    c.unloadRuntime(0);
+    c.unloadRuntime(0);
+    c.loadRuntime("runtime.html-template");
+    c.loadRuntime("runtime.html-template");
+    c.setValueEx(".later.k.m", 1);
+    c.data.later = c.loadResource("ender");
+    c.unloadRuntime(0);
+    c.unloadRuntime(0);
+    c.setValueEx(".after", 4);
+    return c.data.after + "," + c.data.res.inner.value;
+}
+!!/Script
+)js"_s);
+    EXPECT_EQ(result.toStdString(), "4,2");
+}
+
 // A text destination that stores into the data names its place by a path:
 // one through a number is an error, and the text is not stored.
 TEST_F(CalData, OutputStoredThroughANumberIsAScriptError)

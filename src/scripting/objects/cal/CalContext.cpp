@@ -84,7 +84,7 @@ CXCALContext::CXCALContext(const QString& sourcePath)
     : m_data(CCALDataObject::Create())
     , m_site(new CScriptSite)
 {
-    m_scopes.push_back(std::make_unique<CCALScope>(nullptr));
+    m_scopes.push_back(std::make_shared<CCALScope>(nullptr));
     m_data->SetValue(u"__global", Variant(DispatchPtr(CCALDataObject::Create())));
     m_data->SetValue(u"__this", Variant());
     m_folders << (sourcePath.isEmpty() ? QString() : QFileInfo(sourcePath).absolutePath());
@@ -171,21 +171,27 @@ Variant CXCALContext::Data()
 
 void CXCALContext::SetValueEx(QString name, Variant value)
 {
-    if (const std::optional<QString> error = m_scopes.back()->Store(*m_data, name, value.Resolved()))
+    // Held: a resource program that runs when the path looks into its
+    // object may end this very scope meanwhile.
+    const std::shared_ptr<CCALScope> scope = m_scopes.back();
+    if (const std::optional<QString> error = scope->Store(*m_data, name, value.Resolved()))
         ThrowScriptError(*error);
 }
 
 void CXCALContext::PushScope(DispatchRef<CCALDataObject> target)
 {
-    m_scopes.push_back(std::make_unique<CCALScope>(m_scopes.back().get(), std::move(target)));
+    m_scopes.push_back(std::make_shared<CCALScope>(m_scopes.back().get(), std::move(target)));
 }
 
 void CXCALContext::EndScope()
 {
     if (m_scopes.size() <= 1)
         return;
-    m_scopes.back()->Restore(*m_data);
+    // Taken off first: what a resource program does while the values go
+    // back (ending scopes, storing) meets the scopes that remain.
+    const std::shared_ptr<CCALScope> scope = std::move(m_scopes.back());
     m_scopes.pop_back();
+    scope->Restore(*m_data);
 }
 
 // ---- Source paths.

@@ -83,7 +83,9 @@ private:
     void PushOutput(const platform::Variant& target, int flags);
 
     std::unique_ptr<CCALCompiler> m_compiler; // the newest; older ones hang from its parent
-    std::vector<std::unique_ptr<CCALScope>> m_scopes; // the base scope first, never removed
+    // The base scope first, never removed; shared, so that a store or an end
+    // in progress keeps its scope while a resource program ends scopes.
+    std::vector<std::shared_ptr<CCALScope>> m_scopes;
     std::vector<std::unique_ptr<CCALOutput>> m_outputs; // newest last
     platform::DispatchRef<CCALDataObject> m_data;
     std::int32_t m_traceLevel = 0;

@@ -1,7 +1,9 @@
-// Scripts run through the program's own objects. The bytes (UTF-8) are run
-// three ways: as JScript, as VBScript (each with its Main called when it has
-// one), and as a CAL template whose program writes into a text destination
-// of a generator context. Scripts reach "Host" and "Application" for their
+// Scripts run through the program's own objects. Bytes that begin with
+// 0xFF, which no UTF-8 text does, make a JScript program of statements over
+// the objects (ScriptObjectsGenerator.h). Other bytes (UTF-8) are run three
+// ways: as JScript, as VBScript (each with its Main called when it has one),
+// and as a CAL template whose program writes into a text destination of a
+// generator context. Scripts reach "Host" and "Application" for their
 // reads and their value factories (lists, maps, arrays, associations,
 // points, rectangles, ranges, tokens, globals) and the generator contexts
 // these make, with the contexts' data, scopes, outputs and libraries. The
@@ -16,6 +18,7 @@
 // not what this target looks for; memory errors and ends of the program are.
 
 #include "FuzzTarget.h"
+#include "ScriptObjectsGenerator.h"
 #include "ScriptRunFuzz.h"
 #include "base/FolderLayout.h"
 #include "engines/jscript/JScriptEngine.h"
@@ -47,6 +50,8 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 namespace {
+
+constexpr std::uint8_t GeneratedProgramMark = 0xFF;
 
 // The files a context's file members are given, in a folder of their own
 // that is also the current folder while an input runs.
@@ -311,14 +316,19 @@ TAVELIN_FUZZ_TARGET(script_objects)
 #endif
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(FixedFiles().folder);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
+    if (size > 0 && data[0] == GeneratedProgramMark) {
         engines::JScriptEngine engine;
-        RunIn(engine, text, u"Main"_s, {});
+        RunIn(engine, CScriptObjectsGenerator(data + 1, size - 1).Program(), u"Main"_s, {});
+    } else {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+        {
+            engines::JScriptEngine engine;
+            RunIn(engine, text, u"Main"_s, {});
+        }
+        if (std::unique_ptr<ScriptEngine> engine = ScriptEngineRegistry::Create(u"VBScript"_s))
+            RunIn(*engine, text, u"Main"_s, {});
+        RunAsTemplate(data, size);
     }
-    if (std::unique_ptr<ScriptEngine> engine = ScriptEngineRegistry::Create(u"VBScript"_s))
-        RunIn(*engine, text, u"Main"_s, {});
-    RunAsTemplate(data, size);
     // Nothing of this input may change the next one.
     DeleteAllScriptCacheEntries();
     FreeScriptGlobalTable();

@@ -81,23 +81,6 @@ namespace {
 
 CIdeApp* g_app = nullptr;
 
-// The help view's kind: the first of the program's own page-viewer kinds
-// (the second opens pages as documents; kinds that scripts define as
-// "browser" are neither).
-CWebBrowserMultiDocTemplate* HelpViewTemplate()
-{
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    if (!manager)
-        return nullptr;
-    for (CMultiDocTemplate* kind : manager->Templates()) {
-        auto* viewer = dynamic_cast<CWebBrowserMultiDocTemplate*>(kind);
-        if (viewer && !dynamic_cast<CBrowserFileMultiDocTemplate*>(kind)
-            && viewer->DocumentClass() == u"CLumenDoc"_s)
-            return viewer;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CIdeApp::CIdeApp()
@@ -329,9 +312,9 @@ void CIdeApp::CreateMainFrame()
     WireMainFrameLinks(*m_mainFrame);
     // The Help menu is reworked while help views can be made, and the Window
     // menu leads to the help topic while one is open.
-    m_mainFrame->SetHelpViewLink([] { return HelpViewTemplate() != nullptr; },
+    m_mainFrame->SetHelpViewLink([] { return PageViewerTemplate(0) != nullptr; },
         [] {
-            const CWebBrowserMultiDocTemplate* help = HelpViewTemplate();
+            const CWebBrowserMultiDocTemplate* help = PageViewerTemplate(0);
             return help && help->HasDocuments();
         });
     RegisterAppCommands();

@@ -19,26 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program's own viewer templates, in the order they were made: the first
-// serves the help view, the second the pages opened as documents. Kinds that
-// scripts define as "browser" are not among them.
-CWebBrowserMultiDocTemplate* ViewerTemplate(int which)
-{
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    if (!manager)
-        return nullptr;
-    int seen = 0;
-    for (CMultiDocTemplate* kind : manager->Templates()) {
-        auto* viewer = dynamic_cast<CWebBrowserMultiDocTemplate*>(kind);
-        if (!viewer || dynamic_cast<CBrowserFileMultiDocTemplate*>(kind)
-            || viewer->DocumentClass() != u"CLumenDoc"_s)
-            continue;
-        if (seen++ == which)
-            return viewer;
-    }
-    return nullptr;
-}
-
 CLumenView* FirstViewer(CDocument* document)
 {
     return document ? dynamic_cast<CLumenView*>(document->FirstView()) : nullptr;
@@ -75,7 +55,7 @@ CLumenView* OpenPreviewWindow(CSourceDoc& document)
 
 CLumenView* OpenInLumenView(const QString& base, const QString& full)
 {
-    CWebBrowserMultiDocTemplate* help = ViewerTemplate(0);
+    CWebBrowserMultiDocTemplate* help = PageViewerTemplate(0);
     if (!help)
         return nullptr;
     const std::vector<CDocument*> open = help->DocumentList();
@@ -96,7 +76,7 @@ CLumenView* OpenWebBrowserPage(const QString& address, const platform::Variant* 
     AppendMacroLine(u"\tFileOpenWebBrowser(\"%1\");\n"_s.arg(quoted.replace(u"\\"_s, u"\\\\"_s)));
     if (CSourceDoc* open = parameters ? nullptr : OpenSourceOf(address))
         return OpenPreviewWindow(*open);
-    CWebBrowserMultiDocTemplate* pages = ViewerTemplate(1);
+    CWebBrowserMultiDocTemplate* pages = PageViewerTemplate(1);
     CLumenView* view = pages ? FirstViewer(pages->OpenDocumentFileEx(address, {})) : nullptr;
     if (!view)
         return nullptr;
@@ -108,7 +88,7 @@ CLumenView* OpenWebBrowserPage(const QString& address, const platform::Variant* 
 
 void ShowHelpOverview()
 {
-    if (CWebBrowserMultiDocTemplate* help = ViewerTemplate(0); help && help->HasDocuments()) {
+    if (CWebBrowserMultiDocTemplate* help = PageViewerTemplate(0); help && help->HasDocuments()) {
         if (CLumenView* view = FirstViewer(help->DocumentList().front())) {
             MainFrameRequests().ActivateView(view);
             return;

@@ -67,6 +67,23 @@ CWebBrowserMultiDocTemplate::CWebBrowserMultiDocTemplate(int resourceId, const Q
     SetFallbackDocumentClass(QString());
 }
 
+CWebBrowserMultiDocTemplate* PageViewerTemplate(int which)
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    if (!manager)
+        return nullptr;
+    int seen = 0;
+    for (CMultiDocTemplate* kind : manager->Templates()) {
+        auto* viewer = dynamic_cast<CWebBrowserMultiDocTemplate*>(kind);
+        if (!viewer || dynamic_cast<CBrowserFileMultiDocTemplate*>(kind)
+            || viewer->DocumentClass() != u"CLumenDoc"_s)
+            continue;
+        if (seen++ == which)
+            return viewer;
+    }
+    return nullptr;
+}
+
 CDocument* CWebBrowserMultiDocTemplate::OpenDocumentFileEx(const QString& path, CShowOptions show)
 {
     if (path.isNull())

@@ -33,6 +33,12 @@ public:
     CDocument* OpenDocumentFileEx(const QString& path, CShowOptions show) override;
 };
 
+// The program's own page-viewer kinds, in the order they were made: 0 serves
+// the help view, 1 the pages opened as documents; none when there is no such
+// kind (the browser library is missing). Kinds that scripts define as
+// "browser" are not among them.
+CWebBrowserMultiDocTemplate* PageViewerTemplate(int which);
+
 // Kinds whose editor is a web page (the template keeps the page). The
 // kind's files are known by the extension its definition names, as those of
 // every other kind are.

@@ -355,45 +355,52 @@ void CMainFrame::RecordShutdownError(const QString& text)
 
 namespace {
 
-// The picture of the Run button: a green triangle pointing the way the
-// program will run. A theme's "media-playback-start" is drawn so pale that
-// the enabled button would look greyed, so it is painted here.
-QIcon RunPicture()
+// A 16 by 16 toolbar picture that `paint` draws, antialiased, on a
+// transparent ground.
+QIcon PaintedPicture(const std::function<void(QPainter&)>& paint)
 {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x1e, 0x6b, 0x1e), 1));
-    painter.setBrush(QColor(0x3c, 0xb0, 0x3c));
-    painter.drawPolygon(QPolygonF({ QPointF(3.5, 2.5), QPointF(13.5, 8), QPointF(3.5, 13.5) }));
+    paint(painter);
+    painter.end();
     return QIcon(picture);
+}
+
+// The picture of the Run button: a green triangle pointing the way the
+// program will run. A theme's "media-playback-start" is drawn so pale that
+// the enabled button would look greyed, so it is painted here.
+QIcon RunPicture()
+{
+    return PaintedPicture([](QPainter& painter) {
+        painter.setPen(QPen(QColor(0x1e, 0x6b, 0x1e), 1));
+        painter.setBrush(QColor(0x3c, 0xb0, 0x3c));
+        painter.drawPolygon(QPolygonF({ QPointF(3.5, 2.5), QPointF(13.5, 8), QPointF(3.5, 13.5) }));
+    });
 }
 
 // The picture of the Debug button where the theme has no "debug-run": a
 // small bug, seen from above.
 QIcon BugPicture()
 {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor outline(0x3a, 0x2a, 0x22);
-    painter.setPen(QPen(outline, 1.2));
-    for (const qreal side : { -1.0, 1.0 }) {
-        const auto x = [side](qreal offset) { return 8 + side * offset; };
-        painter.drawLine(QPointF(x(2.5), 6.5), QPointF(x(6), 4.5)); // legs
-        painter.drawLine(QPointF(x(3), 9.5), QPointF(x(6.5), 9.5));
-        painter.drawLine(QPointF(x(2.5), 12.5), QPointF(x(6), 14.5));
-        painter.drawLine(QPointF(x(1), 2.5), QPointF(x(3), 0.5)); // feelers
-    }
-    painter.setPen(QPen(outline, 1));
-    painter.setBrush(outline);
-    painter.drawEllipse(QPointF(8, 3.8), 2.2, 1.8); // head
-    painter.setBrush(QColor(0xc8, 0x3a, 0x2a));
-    painter.drawEllipse(QPointF(8, 10), 3.6, 4.6); // body
-    painter.drawLine(QPointF(8, 5.6), QPointF(8, 14.4));
-    return QIcon(picture);
+    return PaintedPicture([](QPainter& painter) {
+        const QColor outline(0x3a, 0x2a, 0x22);
+        painter.setPen(QPen(outline, 1.2));
+        for (const qreal side : { -1.0, 1.0 }) {
+            const auto x = [side](qreal offset) { return 8 + side * offset; };
+            painter.drawLine(QPointF(x(2.5), 6.5), QPointF(x(6), 4.5)); // legs
+            painter.drawLine(QPointF(x(3), 9.5), QPointF(x(6.5), 9.5));
+            painter.drawLine(QPointF(x(2.5), 12.5), QPointF(x(6), 14.5));
+            painter.drawLine(QPointF(x(1), 2.5), QPointF(x(3), 0.5)); // feelers
+        }
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(outline);
+        painter.drawEllipse(QPointF(8, 3.8), 2.2, 1.8); // head
+        painter.setBrush(QColor(0xc8, 0x3a, 0x2a));
+        painter.drawEllipse(QPointF(8, 10), 3.6, 4.6); // body
+        painter.drawLine(QPointF(8, 5.6), QPointF(8, 14.4));
+    });
 }
 
 // The pictures of Back and Next: a blue arrow pointing the way the page
@@ -401,19 +408,16 @@ QIcon BugPicture()
 // look greyed.
 QIcon ArrowPicture(Qt::ArrowType direction)
 {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (direction == Qt::RightArrow) {
-        painter.translate(16, 0);
-        painter.scale(-1, 1);
-    }
-    painter.setPen(QPen(QColor(0x1a, 0x4a, 0x8a), 1));
-    painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
-    painter.drawPolygon(QPolygonF({ QPointF(1.5, 8), QPointF(8, 1.5), QPointF(8, 5.5), QPointF(14.5, 5.5),
-        QPointF(14.5, 10.5), QPointF(8, 10.5), QPointF(8, 14.5) }));
-    return QIcon(picture);
+    return PaintedPicture([direction](QPainter& painter) {
+        if (direction == Qt::RightArrow) {
+            painter.translate(16, 0);
+            painter.scale(-1, 1);
+        }
+        painter.setPen(QPen(QColor(0x1a, 0x4a, 0x8a), 1));
+        painter.setBrush(QColor(0x3a, 0x7b, 0xd5));
+        painter.drawPolygon(QPolygonF({ QPointF(1.5, 8), QPointF(8, 1.5), QPointF(8, 5.5), QPointF(14.5, 5.5),
+            QPointF(14.5, 10.5), QPointF(8, 10.5), QPointF(8, 14.5) }));
+    });
 }
 
 // The theme's icon of the name; Run, Debug, Back and Next have pictures of

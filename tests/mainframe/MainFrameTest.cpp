@@ -432,11 +432,11 @@ TEST_F(FrameFixture, PanelsCanBeShownAndHiddenByMessage)
 
 namespace {
 
-// The share of a button's picture that is plainly green.
-double GreenShare(const QAction& button)
+// The share of a button's picture (its drawn pixels) whose colour passes the test.
+double PictureShare(const QAction& button, const std::function<bool(const QColor&)>& test)
 {
     const QImage picture = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    int green = 0;
+    int passed = 0;
     int drawn = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -444,28 +444,25 @@ double GreenShare(const QAction& button)
             if (colour.alpha() < 128)
                 continue;
             ++drawn;
-            green += colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+            passed += test(colour);
         }
     }
-    return drawn ? double(green) / drawn : 0;
+    return drawn ? double(passed) / drawn : 0;
+}
+
+// The share of a button's picture that is plainly green.
+double GreenShare(const QAction& button)
+{
+    return PictureShare(button, [](const QColor& colour) {
+        return colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+    });
 }
 
 // The share of a button's picture that is plainly coloured, not grey.
 double ColouredShare(const QAction& button)
 {
-    const QImage picture = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    int coloured = 0;
-    int drawn = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor colour = picture.pixelColor(x, y);
-            if (colour.alpha() < 128)
-                continue;
-            ++drawn;
-            coloured += colour.hsvSaturation() > 120 && colour.value() > 60;
-        }
-    }
-    return drawn ? double(coloured) / drawn : 0;
+    return PictureShare(
+        button, [](const QColor& colour) { return colour.hsvSaturation() > 120 && colour.value() > 60; });
 }
 
 } // namespace

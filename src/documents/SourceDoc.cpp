@@ -165,8 +165,6 @@ private:
     CLineEditSite& m_site;
 };
 
-// The format the source's bytes are read in under a chosen code page; the
-// source is rewound.
 // The text the configure-editor script is given: the file's first characters,
 // at most 128 and none from the first NUL on.
 QString OpeningCharacters(CByteSource& bytes, const platform::TextFormat& format)
@@ -186,6 +184,8 @@ QString OpeningCharacters(CByteSource& bytes, const platform::TextFormat& format
     return text;
 }
 
+// The format the source's bytes are read in under a chosen code page; the
+// source is rewound.
 platform::TextFormat ReadFormatOf(CByteSource& bytes, const platform::TextFormat& chosen)
 {
     const platform::TextFormat format = platform::ReadFormatUnder(chosen, bytes.Next());

@@ -2,6 +2,7 @@
 
 #include "base/BaseLinks.h"
 #include "base/FolderLayout.h"
+#include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 #include "workspace/project/NewJavaFileDialog.h"
 #include "workspace/project/Package.h"
@@ -188,4 +189,21 @@ TEST(AskForNewJavaFile, ANewClassGoesBesideTheActiveFileElseIntoTheProjectsFolde
     CFolderLayout::Publish(layoutBefore);
     // Without a projects folder on disk, the home folder; a relative name counts as none.
     EXPECT_EQ(NewJavaFileFolder(u"Open.java"_s, u"src"_s, folder.filePath(u"gone"_s)), QDir::homePath());
+}
+
+// The templates of the Tools folder and those the user keeps in the data
+// folder make one list: a name in both is offered once, as the data
+// folder's copy takes the place of the shipped one.
+TEST(JavaFileTemplateNames, ANameInBothFoldersIsOfferedOnce)
+{
+    QTemporaryDir tools;
+    QTemporaryDir data;
+    const QString shipped = tools.path() + u"/EventHandlers/Java file/Templates/"_s;
+    const QString own = data.path() + u"/File Templates/Java file/Templates/"_s;
+    ASSERT_TRUE(QDir().mkpath(shipped) && QDir().mkpath(own));
+    for (const QString& file : { shipped + u"Class.script"_s, shipped + u"Enum.script"_s,
+             own + u"Class.script"_s, own + u"Record.script"_s })
+        testsupport::WriteFile(file, "!!script\n!!/script\n");
+    EXPECT_EQ(JavaFileTemplateNames(tools.path(), data.path()),
+        QStringList({ u"Class"_s, u"Enum"_s, u"Record"_s }));
 }

@@ -125,8 +125,11 @@ QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dat
         const std::optional<QString> found = platform::PathHelpers::FindProgramFile(folder);
         if (!found)
             continue;
-        for (const QFileInfo& file : QDir(*found).entryInfoList({ u"*.script"_s }, QDir::Files, QDir::Name))
-            names << file.completeBaseName();
+        // A template the user keeps under a shipped one's name takes its place.
+        for (const QFileInfo& file : QDir(*found).entryInfoList({ u"*.script"_s }, QDir::Files, QDir::Name)) {
+            if (!names.contains(file.completeBaseName()))
+                names << file.completeBaseName();
+        }
     }
     return names;
 }

@@ -31,7 +31,7 @@ std::vector<CJavaPackageChoice> ProjectJavaPackages(const CWorkspaceDoc* project
 
 // The names (without ".script") of the Java file templates: the Tools
 // folder's "EventHandlers/Java file/Templates", then the data folder's
-// "File Templates/Java file/Templates".
+// "File Templates/Java file/Templates", each name once.
 QStringList JavaFileTemplateNames(const QString& toolsFolder, const QString& dataFolder);
 
 // The text of a new class: its package statement when it has a package,

@@ -41,7 +41,7 @@ public:
         : m_registration(&m_owner, *this)
     {
     }
-    void WriteOutput(const COutputTextRecord& record) override
+    void WriteOutput(bool, const COutputTextRecord& record) override
     {
         text += record.text;
         if (record.appendMode == OUTPUT_APPEND_LINE)

@@ -40,7 +40,7 @@ public:
         , m_registration(&m_owner, *this)
     {
     }
-    void WriteOutput(const COutputTextRecord& record) override
+    void WriteOutput(bool, const COutputTextRecord& record) override
     {
         characters += record.text.size();
         if (m_edit)

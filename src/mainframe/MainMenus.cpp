@@ -179,7 +179,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::Support, u"&Support..." },
     { cmd::MakerWebSite, u"Brackwater on the &Web..." },
     { Sep },
-    { cmd::AppAbout, u"&About.." },
+    { cmd::AppAbout, u"&About..." },
     { End },
 };
 

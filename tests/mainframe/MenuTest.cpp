@@ -70,7 +70,7 @@ const ItemRow MainItems[] = {
     { cmd::HelpEditor, u"&Help", u"&Editor", true, -1 }, { cmd::HelpJava, u"&Help", u"&Java", false, -1 },
     { cmd::TipOfTheDay, u"&Help", u"&Tip of the Day...", false, -1 },
     { cmd::Support, u"&Help", u"&Support...", true, -1 },
-    { cmd::AppAbout, u"&Help", u"&About..", false, -1 }, // the application's command
+    { cmd::AppAbout, u"&Help", u"&About...", false, -1 }, // the application's command
 };
 
 // Opens every pop-up of a menu, its submenus too, as a user browsing it would.

@@ -348,9 +348,10 @@ bool CSourceDoc::SaveModified()
     if (CEditorsDoc* linked = GetLinkedDocument())
         return linked->SaveModified();
     const bool untitled = GetPathName().isEmpty();
-    // Ctrl held (but not as part of Ctrl+F4, the close key) saves without asking.
+    // Ctrl held alone saves without asking; the Ctrl of a close key (Ctrl+F4,
+    // Ctrl+W, a script's hot key) does not, or every close by key would save.
     if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
-        && !CHeldKeys::IsF4Down())
+        && !CHeldKeys::IsCtrlChordDown())
         return Save(SaveKind::User);
     // The question names the document, not its modified mark.
     const QString name

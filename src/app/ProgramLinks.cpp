@@ -12,6 +12,7 @@
 #include "documents/DocManager.h"
 #include "documents/DocumentLinks.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/HeldKeys.h"
 #include "editor/EditorLinks.h"
 #include "help/HelpIndexLoader.h"
 #include "languages/CalCompanionKinds.h"
@@ -217,6 +218,11 @@ void WireMainFrameLinks(CMainFrame& frame)
     SetObjectLinks(std::move(objects));
 
     LinkProjectEditors(frame);
+
+    // The main window's script hot keys take their keys for themselves: the
+    // save question's key watcher goes before them, or a hot key's Ctrl
+    // would count as Ctrl held alone.
+    CHeldKeys::Watch();
 }
 
 void WireSettingsLinks(CIdeSettings& settings)

@@ -6,6 +6,7 @@
 #include "documents/DocManager.h"
 #include "documents/Document.h"
 #include "documents/DocumentSettings.h"
+#include "documents/FileState.h"
 #include "documents/SessionBackups.h"
 #include "documents/SessionBackupsDialog.h"
 #include "documents/SourceDoc.h"
@@ -55,28 +56,12 @@ void OfferSessionBackups(QWidget* parent, const std::function<void(const QString
     dialog.exec();
 }
 
-bool OpenSessionBackup(const CSessionBackup& backup)
+namespace {
+
+// The copy's text in place of the document's, one Undo step; false when the
+// document's editor did not take it (no editor, or editing is off).
+bool PutText(CDocument* document, const QString& text)
 {
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    QFile file(backup.copy);
-    if (!manager || !file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = platform::TextCodec::Decode(file.readAll()).text;
-    // The document keeps its own say over a break at the end of its last line.
-    for (const QStringView lineEnd : { u"\r\n", u"\n", u"\r" }) {
-        if (text.endsWith(lineEnd)) {
-            text.chop(lineEnd.size());
-            break;
-        }
-    }
-    const bool ownFile = !backup.document.isEmpty() && QFileInfo(backup.document).isFile();
-    CDocument* document = nullptr;
-    if (ownFile) {
-        document = manager->OpenDocumentFileEx(backup.document);
-    } else {
-        const QString suffix = QFileInfo(backup.name).suffix();
-        document = manager->OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix);
-    }
     const platform::DispatchRef<CXEditor> editor
         = EditorObjectOfLiveView(document ? document->FirstView() : nullptr);
     if (!editor)
@@ -91,4 +76,36 @@ bool OpenSessionBackup(const CSessionBackup& backup)
         source && settings.codeFolding && settings.autoFoldOnOpen)
         RunFoldCodeScriptWithLastEdit(*source, document->FirstView());
     return document->IsModified();
+}
+
+CDocument* NewDocumentOfKind(CLanternDocManager& manager, const QString& name)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    return manager.OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix);
+}
+
+} // namespace
+
+bool OpenSessionBackup(const CSessionBackup& backup)
+{
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    QFile file(backup.copy);
+    if (!manager || !file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = platform::TextCodec::Decode(file.readAll()).text;
+    // The document keeps its own say over a break at the end of its last line.
+    for (const QStringView lineEnd : { u"\r\n", u"\n", u"\r" }) {
+        if (text.endsWith(lineEnd)) {
+            text.chop(lineEnd.size());
+            break;
+        }
+    }
+    // A file that may not be written (read-only, or opened with editing off)
+    // cannot take the text: like the text of a file that is gone, it goes
+    // into a new document of its kind, for the user to save elsewhere.
+    const bool ownFile
+        = !backup.document.isEmpty() && IsExistingFile(backup.document) && !IsReadOnlyFile(backup.document);
+    if (ownFile && PutText(manager->OpenDocumentFileEx(backup.document), text))
+        return true;
+    return PutText(NewDocumentOfKind(*manager, backup.name), text);
 }

@@ -15,6 +15,7 @@ void OfferSessionBackups(QWidget* parent, const std::function<void(const QString
 
 // Puts a copy's text into an editor: the document's own file opened with the
 // copy's text in place of its own (one Undo step brings the file's text
-// back), or, for a document never saved or a file that is gone, a new
-// document of the same kind. False when no editor could take it.
+// back), or, for a document never saved or a file that is gone or may not
+// be written, a new document of the same kind. False when no editor could
+// take it.
 bool OpenSessionBackup(const CSessionBackup& backup);

@@ -25,6 +25,9 @@ inline constexpr QStringView OpenedDisabled = u"Warning: file \"%1\" may be open
                                               u"application. Opening file disabled for editing.";
 inline constexpr QStringView ReadOnlySaveRefused
     = u"The file \"%1\" is a read-only file. You must save to a different file.";
+inline constexpr QStringView FolderGoneSave
+    = u"The file \"%1\" cannot be saved: its folder \"%2\" no longer exists. You must save to a different "
+      u"file.";
 inline constexpr QStringView CannotOpenFile = u"Cannot open the file \"%1\": %2";
 inline constexpr QStringView IsAFolder = u"\"%1\" is a folder, not a file.";
 inline constexpr QStringView NotARegularFile = u"it is not a regular file (a device, a pipe or a socket)";
@@ -99,7 +102,7 @@ inline constexpr QStringView NoTemplatesActive
 inline constexpr QStringView TryFewerFiles = u"Try again selecting fewer files\n";
 inline constexpr QStringView SaveAllFiles = u"Save all files?";
 inline constexpr QStringView LoseChanges
-    = u"Warning: If you continue you will loose your\nchanges. Do you want to continue?";
+    = u"Warning: If you continue you will lose your\nchanges. Do you want to continue?";
 inline constexpr QStringView AlreadyOpenWarning = u"Warning: The file \"%1\" appears to be already open.\r\n";
 inline constexpr QStringView AlreadyOpenHint
     = u"\tIf it is not already open then the drive you are using may not support the\r\n"

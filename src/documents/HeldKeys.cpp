@@ -4,10 +4,44 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
 
 namespace {
 
-bool g_f4Down = false;
+bool g_ctrlChordDown = false;
+
+bool IsModifierKey(int key) noexcept
+{
+    switch (key) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NoteKeyDown(const QKeyEvent& key) noexcept
+{
+    // Ctrl going down starts a new hold, not yet part of any chord.
+    if (key.key() == Qt::Key_Control && !key.isAutoRepeat())
+        g_ctrlChordDown = false;
+    if (IsModifierKey(key.key()))
+        return;
+    // A key without Ctrl also ends a chord whose Ctrl release went elsewhere.
+    g_ctrlChordDown = key.modifiers().testFlag(Qt::ControlModifier);
+}
 
 // Sees every key before shortcuts and widgets act on it; it never eats one.
 class CKeyWatcher : public QObject {
@@ -20,16 +54,18 @@ protected:
         switch (event->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4)
-                g_f4Down = true;
+            NoteKeyDown(*static_cast<QKeyEvent*>(event));
             break;
         case QEvent::KeyRelease:
-            if (auto* key = static_cast<QKeyEvent*>(event); key->key() == Qt::Key_F4 && !key->isAutoRepeat())
-                g_f4Down = false;
+            // The chord lasts until Ctrl goes up: a script that a hot key
+            // runs may close only after the chord's own key was released.
+            if (auto* key = static_cast<QKeyEvent*>(event);
+                key->key() == Qt::Key_Control && !key->isAutoRepeat())
+                g_ctrlChordDown = false;
             break;
         case QEvent::ApplicationDeactivate:
             // The release may go to another program.
-            g_f4Down = false;
+            g_ctrlChordDown = false;
             break;
         default:
             break;
@@ -42,15 +78,17 @@ protected:
 
 void CHeldKeys::Watch()
 {
-    static bool watching = false;
+    static QPointer<CKeyWatcher> watcher;
     QCoreApplication* application = QCoreApplication::instance();
-    if (watching || !application)
+    if (!application)
         return;
-    watching = true;
-    application->installEventFilter(new CKeyWatcher(application));
+    if (!watcher)
+        watcher = new CKeyWatcher(application);
+    // Installing again moves the filter to the front of the application's filters.
+    application->installEventFilter(watcher);
 }
 
-bool CHeldKeys::IsF4Down() noexcept
+bool CHeldKeys::IsCtrlChordDown() noexcept
 {
-    return g_f4Down;
+    return g_ctrlChordDown;
 }

@@ -199,7 +199,7 @@ CSourceDoc::CSourceDoc()
     : m_textHost(std::make_unique<CTextHost>(*this))
     , m_text(std::make_unique<CTextModel>(*m_textHost))
 {
-    // The save question needs to know whether F4 is down when it is asked.
+    // The save question needs to know whether Ctrl is held as part of a key chord.
     CHeldKeys::Watch();
     m_lineEndMode = DocumentSettings().defaultLineEndMode;
 }

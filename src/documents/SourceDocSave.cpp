@@ -176,6 +176,17 @@ private:
     void (CEditorsDoc::*m_setReady)(bool);
 };
 
+// Before the name is asked for, so that the user knows why the file keeps
+// its old text. A file deleted from its folder needs no word.
+void SayWhyNotUnderOwnName(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!::IsExistingFolder(folder))
+        platform::DoMessageBox(doctext::FolderGoneSave.toString().arg(path, folder));
+    else if (IsExistingFile(path))
+        platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(path));
+}
+
 bool SavesUnderOwnName(SaveKind kind) noexcept
 {
     return kind == SaveKind::User || kind == SaveKind::Automatic || kind == SaveKind::BeforeRun;
@@ -262,8 +273,12 @@ std::optional<QString> CSourceDoc::SaveTarget(SaveKind kind, const QString& path
     case SaveKind::User:
     case SaveKind::BeforeRun:
         // A file never saved, or made read-only or deleted since it was read, asks for a name.
-        if (GetPathName().isEmpty() || ::IsReadOnlyFile(GetPathName()))
+        if (GetPathName().isEmpty())
             return AskSaveName(QString(), SaveKind::As);
+        if (::IsReadOnlyFile(GetPathName())) {
+            SayWhyNotUnderOwnName(GetPathName());
+            return AskSaveName(QString(), SaveKind::As);
+        }
         return GetPathName();
     case SaveKind::As:
     case SaveKind::Copy:
@@ -348,9 +363,10 @@ bool CSourceDoc::SaveModified()
     if (CEditorsDoc* linked = GetLinkedDocument())
         return linked->SaveModified();
     const bool untitled = GetPathName().isEmpty();
-    // Ctrl held (but not as part of Ctrl+F4, the close key) saves without asking.
+    // Ctrl held alone saves without asking; the Ctrl of a close key (Ctrl+F4,
+    // Ctrl+W, a script's hot key) does not, or every close by key would save.
     if (!untitled && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
-        && !CHeldKeys::IsF4Down())
+        && !CHeldKeys::IsCtrlChordDown())
         return Save(SaveKind::User);
     // The question names the document, not its modified mark.
     const QString name

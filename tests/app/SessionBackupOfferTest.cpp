@@ -51,3 +51,34 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     }
     EXPECT_EQ(untitledDocuments, 1);
 }
+
+TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentAndTheFileKeepsItsText)
+{
+    CSourceDoc* named = OpenFile(u"locked.js"_s);
+    ASSERT_NE(named, nullptr);
+    SetLine(*named, 0, u"var rescued = 1;"_s);
+    const CSessionBackups store = CSessionBackups::OfDataFolder();
+    ASSERT_FALSE(store.BackUpChangedDocuments(CEditorsDoc::LiveDocuments()).isEmpty());
+    m_manager->CloseDocuments(true);
+    Settle();
+    const QString path = PathOf(u"locked.js"_s);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const std::vector<CSessionBackup> pending = store.Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    ASSERT_TRUE(OpenSessionBackup(pending.front()));
+    Settle();
+    EXPECT_EQ(m_manager->FindOpenDocument(path), nullptr) << "the file's own text, which may not change";
+    CSourceDoc* rescued = nullptr;
+    for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+        auto* source = dynamic_cast<CSourceDoc*>(document);
+        if (source && !dynamic_cast<COutputDoc*>(document))
+            rescued = source;
+    }
+    ASSERT_NE(rescued, nullptr);
+    EXPECT_TRUE(rescued->GetPathName().isEmpty());
+    EXPECT_TRUE(rescued->IsModified());
+    EXPECT_TRUE(rescued->IsEditingAllowed());
+    EXPECT_EQ(rescued->Text().trimmed(), u"var rescued = 1;"_s);
+    EXPECT_TRUE(rescued->DefaultSaveName().endsWith(u".js"_s));
+    EXPECT_EQ(Read(path), "text of locked.js\n");
+}

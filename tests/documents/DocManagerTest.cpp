@@ -279,6 +279,8 @@ TEST_F(DocManagerTest, CloseAllAsksAndKeepsWhatCouldNotBeSaved)
     m_boxes.answers = { platform::IDNO, platform::IDNO };
     m_manager->OnCloseAll();
     EXPECT_EQ(m_boxes.asked.size(), 2);
+    EXPECT_EQ(m_boxes.asked.last(),
+        u"Warning: If you continue you will lose your\nchanges. Do you want to continue?"_s);
     EXPECT_EQ(CEditorsDoc::LiveDocuments().size(), 2u);
 
     // Yes: the titled document is saved and closes; the untitled one's name

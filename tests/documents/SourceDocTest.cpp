@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +199,42 @@ TEST_F(SourceDocTest, SavingAFileThatWasDeletedAsksForAName)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(document->IsModified());
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(SourceDocTest, ASaveThatCannotGoToItsFileSaysWhyBeforeAskingForAName)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "read-only", [](const QString& path) { ::chmod(QFile::encodeName(path).constData(), 0444); },
+            u"is a read-only file"_s },
+        { "folder gone",
+            [](const QString& path) { QDir(QFileInfo(path).absolutePath()).removeRecursively(); },
+            u"no longer exists"_s },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QString path = Write(QString::fromLatin1(testCase.name) + u"/file.txt"_s, "text\n");
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        SetLine(*document, 0, u"changed"_s);
+        testCase.spoil(path);
+        m_boxes.asked.clear();
+        QStringList toldBeforeDialog;
+        CLanternDocManager::SetFileDialogAnswerer([&](CEditorFileDialog&) {
+            toldBeforeDialog = m_boxes.asked;
+            return false;
+        });
+        EXPECT_FALSE(document->Save(SaveKind::User));
+        ASSERT_EQ(toldBeforeDialog.size(), 1) << "no name was asked for, or no reason given first";
+        EXPECT_TRUE(toldBeforeDialog.first().contains(path));
+        EXPECT_TRUE(toldBeforeDialog.first().contains(testCase.reason));
+        EXPECT_TRUE(document->IsModified());
+        document->OnCloseDocument();
+    }
 }
 
 TEST_F(SourceDocTest, TheSaveConversionExpandsTabs)

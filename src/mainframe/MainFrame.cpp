@@ -550,10 +550,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!m_startupComplete || m_shuttingDown)
         return;
-    // Before this the close asks about a macro being recorded, leaves
-    // full-screen mode and asks about a help index being built, each with its subsystem.
-    if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts()
-        || !MayInterruptHelpIndexBuild() || !MayCloseDocuments()
+    if (!MayEndMacroRecording() || !RunOnPreCleanupScript() || !MayStopRunningJobs()
+        || !MayInterruptCommandScripts() || !MayInterruptHelpIndexBuild() || !MayCloseDocuments()
         || !CProjectHolder::Instance().MayCloseProject())
         return;
     m_fullScreenState->Leave();
@@ -575,6 +573,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_menus->DestroyScriptMenus();
     FinalShutdown();
     event->accept();
+}
+
+bool CMainFrame::MayEndMacroRecording()
+{
+    if (!CMacroRecorder::Active())
+        return true;
+    const QString question = ProductName.toString()
+        + u" is recording a macro.\nDo you want to end macro recording and exit now?"_s;
+    if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return false;
+    CMacroRecorder::DeleteAll();
+    SetMacroRecordPane(false);
+    return true;
 }
 
 bool CMainFrame::MayStopRunningJobs()

@@ -215,7 +215,9 @@ private:
     void CreateMainToolBar();
     void SaveAtClose();
     void BackUpChangedDocuments();
-    // The close's questions: each false refuses the close.
+    // The close's questions: each false refuses the close. Yes to ending a
+    // macro recording ends it at once.
+    bool MayEndMacroRecording();
     bool MayStopRunningJobs();
     bool MayInterruptCommandScripts();
     bool MayInterruptHelpIndexBuild();

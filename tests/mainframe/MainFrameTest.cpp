@@ -15,6 +15,7 @@
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
+#include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -394,6 +395,40 @@ TEST_F(FrameFixture, AFileThatCouldNotBeWrittenBackIsReportedWhenTheProgramClose
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
             << boxes.front().toStdString();
+    });
+}
+
+// Closing while a macro is being recorded asks first: No keeps the program
+// and the recording; Yes ends the recording and the program closes.
+TEST_F(FrameFixture, ClosingWhileAMacroIsRecordedAsksWhetherToEndIt)
+{
+    InOwnProcess([this] {
+        std::vector<int> answers { platform::IDNO, platform::IDYES };
+        QStringList boxes;
+        platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned type, const QString&) {
+            boxes << text;
+            EXPECT_EQ(type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+            const int answer = answers.empty() ? platform::IDCANCEL : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+        m_frame->SetStartupComplete(true);
+        CMacroRecorder::Push();
+        m_frame->SetMacroRecordPane(true);
+        const QString question
+            = u"Tavelin Prime is recording a macro.\nDo you want to end macro recording and exit now?"_s;
+
+        EXPECT_FALSE(m_frame->close());
+        EXPECT_EQ(boxes, QStringList { question });
+        EXPECT_FALSE(m_frame->IsShuttingDown());
+        EXPECT_NE(CMacroRecorder::Active(), nullptr);
+        EXPECT_TRUE(m_frame->findChild<QLabel*>(u"StatusPane8"_s)->isEnabled());
+
+        EXPECT_TRUE(m_frame->close());
+        EXPECT_EQ(boxes, (QStringList { question, question }));
+        EXPECT_EQ(CMacroRecorder::Active(), nullptr);
+        EXPECT_TRUE(m_frame->IsShuttingDown());
     });
 }
 

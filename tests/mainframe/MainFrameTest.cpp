@@ -10,7 +10,9 @@
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
 #include "controls/InfoPanelBar.h"
+#include "mainframe/LockKeyPanes.h"
 #include "mainframe/WindowPlacement.h"
+#include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
@@ -430,6 +432,57 @@ TEST_F(FrameFixture, ClosingWhileAMacroIsRecordedAsksWhetherToEndIt)
         EXPECT_EQ(CMacroRecorder::Active(), nullptr);
         EXPECT_TRUE(m_frame->IsShuttingDown());
     });
+}
+
+// CAP, NUM and SCRL show the lock keys as the platform reports them after
+// each key and when the program comes forward, greyed when it says nothing;
+// the keys of one pass of the event loop make one reading.
+TEST_F(FrameFixture, LockKeyPanesFollowTheKeyboard)
+{
+    const auto shown = [this] {
+        std::array<bool, 3> enabled {};
+        for (int i = 0; i < 3; ++i)
+            enabled[i] = m_frame->findChild<QLabel*>(u"StatusPane%1"_s.arg(i + 3))->isEnabled();
+        return enabled;
+    };
+    // The offscreen platform has no keyboard state.
+    EXPECT_EQ(shown(), (std::array { false, false, false }));
+
+    std::optional<platform::LockKeyStates> keyboard;
+    int reads = 0;
+    m_frame->LockKeyPanes().SetSource([&] {
+        ++reads;
+        return keyboard;
+    });
+    struct Step {
+        std::optional<platform::LockKeyStates> keyboard;
+        bool byKey; // else by the program coming forward
+        std::array<bool, 3> shown;
+    };
+    const Step steps[] = {
+        { platform::LockKeyStates { true, false, false }, true, { true, false, false } },
+        { platform::LockKeyStates { true, true, false }, true, { true, true, false } },
+        { platform::LockKeyStates { false, true, true }, false, { false, true, true } },
+        { platform::LockKeyStates {}, true, { false, false, false } },
+        { platform::LockKeyStates { true, true, true }, true, { true, true, true } },
+        { std::nullopt, false, { false, false, false } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(&step - steps);
+        keyboard = step.keyboard;
+        QApplication::processEvents();
+        reads = 0;
+        if (step.byKey) {
+            QTest::keyClick(m_frame.get(), Qt::Key_CapsLock);
+            QTest::keyClick(m_frame.get(), Qt::Key_A);
+        } else {
+            QApplicationStateChangeEvent forward(Qt::ApplicationActive);
+            QCoreApplication::sendEvent(qApp, &forward);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(shown(), step.shown);
+        EXPECT_EQ(reads, 1);
+    }
 }
 
 TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)

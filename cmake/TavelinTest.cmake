@@ -6,6 +6,7 @@ add_library(tavelin_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.
     ${CMAKE_SOURCE_DIR}/tests/support/MainFrameStandIn.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/HelpTopicWatch.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ScratchUser.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/OwnXServer.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/HttpPeer.cpp ${CMAKE_SOURCE_DIR}/tests/support/ScriptedPeer.cpp)
 target_link_libraries(tavelin_test_main PUBLIC tavelin GTest::gtest GTest::gmock Qt6::Test)
 target_include_directories(tavelin_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests)

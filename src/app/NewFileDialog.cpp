@@ -1,11 +1,10 @@
 #include "app/NewFileDialog.h"
 
-#include "base/FolderLayout.h"
 #include "controls/DialogResizer.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "languages/CalCompanionKinds.h"
+#include "mainframe/FileTypesCommand.h"
 #include "scripthost/EventScripts.h"
-#include "scripthost/ScriptCache.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,7 +20,6 @@ namespace {
 
 int g_rememberedRow = 0;
 
-constexpr QStringView EnableFileTypesScript = u"/Eventhandlers/Preferences/onEnableFileTypes.script";
 const QString PlacementSection = u"Dialog:NewFile"_s;
 
 QPushButton* Button(
@@ -158,11 +156,8 @@ void CNewFileDialog::ChooseTypes()
 {
     m_resizer->SavePlacement(PlacementSection);
     done(NothingToChoose);
-    // The script edits "ActiveFileTypes.map"; File New may then be chosen again.
-    const std::optional<QString> script
-        = ResolveScriptFile(GetToolsFolder() + EnableFileTypesScript.toString());
-    if (script)
-        RunDoCommand(*script, 0, nullptr, false, true);
+    // File New may be chosen again once the kinds are switched.
+    RunEnableFileTypesScript();
 }
 
 int CNewFileDialog::RowCount() const

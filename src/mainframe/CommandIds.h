@@ -94,6 +94,8 @@ inline constexpr int TabOptions = 1005;
 inline constexpr int Preferences = 40100;
 inline constexpr int SmartKeys = 40228;
 inline constexpr int FileAssociations = 40271;
+// The file kinds that File New offers and that open in their own editors.
+inline constexpr int EnableFileTypes = 40520;
 inline constexpr int ShowCommandInfo = 40075;
 inline constexpr int TraceScripts = 40167;
 inline constexpr int ConfigurationInfo = 40361;

@@ -13,6 +13,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/FileTypesCommand.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/KindMenus.h"
 #include "mainframe/MainFrame.h"
@@ -304,6 +305,7 @@ void CMainFrame::RegisterSettingsCommands()
         [] { RunScriptFileWithArg(SmartKeysScript.toString(), platform::Variant(QString())); },
         [](platform::CmdUI& ui) { ui.Enable(GetNamedPreference(u"Smart Keys Active"_s, true)); });
     m_frameCommands.On(cmd::FileAssociations, [] { RunPreferenceScript(AssociateFileTypesScript); });
+    m_frameCommands.On(cmd::EnableFileTypes, [] { RunEnableFileTypesScript(); });
     m_frameCommands.On(cmd::ConfigurationInfo, [] {
         platform::DoMessageBox(u"Your configuration files for "_s + ProductName.toString()
                 + u" are stored in \n"_s + GetDataFolder(),

@@ -25,6 +25,7 @@
 #include "mainframe/FullScreen.h"
 #include "mainframe/HotKeyFile.h"
 #include "mainframe/KindMenus.h"
+#include "mainframe/LockKeyPanes.h"
 #include "mainframe/MDITabClient.h"
 #include "mainframe/MDITabStrip.h"
 #include "mainframe/MainFrameProtocol.h"
@@ -203,9 +204,9 @@ void CMainFrame::CreateStatusBar()
             bar->addPermanentWidget(pane);
         m_panes[i] = pane;
     }
-    // The key-state panes show their text greyed until the keyboard state is tracked.
-    for (int i = 3; i <= 7; ++i)
-        m_panes[i]->setEnabled(false);
+    // CAP, NUM and SCRL follow the keyboard; READ follows the active editor.
+    m_lockKeyPanes = new CLockKeyPanes({ m_panes[3], m_panes[4], m_panes[5] }, this);
+    m_panes[7]->setEnabled(false);
     SetMacroRecordPane(false);
     // The overwrite pane shows the editors' overwrite mode (the editor's links tell it of changes).
     m_panes[6]->setEnabled(CEditorTyping::IsOverwriteMode());
@@ -550,10 +551,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!m_startupComplete || m_shuttingDown)
         return;
-    // Before this the close asks about a macro being recorded, leaves
-    // full-screen mode and asks about a help index being built, each with its subsystem.
-    if (!RunOnPreCleanupScript() || !MayStopRunningJobs() || !MayInterruptCommandScripts()
-        || !MayInterruptHelpIndexBuild() || !MayCloseDocuments()
+    if (!MayEndMacroRecording() || !RunOnPreCleanupScript() || !MayStopRunningJobs()
+        || !MayInterruptCommandScripts() || !MayInterruptHelpIndexBuild() || !MayCloseDocuments()
         || !CProjectHolder::Instance().MayCloseProject())
         return;
     m_fullScreenState->Leave();
@@ -575,6 +574,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_menus->DestroyScriptMenus();
     FinalShutdown();
     event->accept();
+}
+
+bool CMainFrame::MayEndMacroRecording()
+{
+    if (!CMacroRecorder::Active())
+        return true;
+    const QString question = ProductName.toString()
+        + u" is recording a macro.\nDo you want to end macro recording and exit now?"_s;
+    if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return false;
+    CMacroRecorder::DeleteAll();
+    SetMacroRecordPane(false);
+    return true;
 }
 
 bool CMainFrame::MayStopRunningJobs()

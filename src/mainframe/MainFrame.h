@@ -25,6 +25,7 @@ struct CToolBarRequest;
 class CDotNetTypeInfo;
 class CMainFrameProtocol;
 class CKindMenus;
+class CLockKeyPanes;
 class CMenuModel;
 class CMDITabClient;
 class CFullScreenState;
@@ -91,6 +92,8 @@ public:
     QString StatusPaneText(int pane) const;
     void SetMacroRecordPane(bool on);
     void SetStatusPaneEnabled(int pane, bool enabled);
+    // The CAP, NUM and SCRL panes and where they read the lock keys.
+    CLockKeyPanes& LockKeyPanes() const noexcept { return *m_lockKeyPanes; }
 
     COutputTabPanel* OutputPanel() const noexcept { return m_outputPanel; }
     QDockWidget* WorkspacePanel() const noexcept { return m_workspacePanel; }
@@ -215,7 +218,9 @@ private:
     void CreateMainToolBar();
     void SaveAtClose();
     void BackUpChangedDocuments();
-    // The close's questions: each false refuses the close.
+    // The close's questions: each false refuses the close. Yes to ending a
+    // macro recording ends it at once.
+    bool MayEndMacroRecording();
     bool MayStopRunningJobs();
     bool MayInterruptCommandScripts();
     bool MayInterruptHelpIndexBuild();
@@ -273,6 +278,7 @@ private:
     QToolBar* m_mainToolBar = nullptr;
     std::vector<QPointer<CInfoPanelBar>> m_infoPanels; // in creation order; children of this window
     std::array<QLabel*, StatusPaneCount> m_panes {};
+    CLockKeyPanes* m_lockKeyPanes = nullptr; // a child of this window
     std::array<QString, 4> m_titleParts;
     QStringList m_deleteAtExit;
     QStringList m_shutdownErrors;

@@ -7,8 +7,8 @@
 #include "documents/SourceDoc.h"
 #include "editor/EditorClipboardCommands.h"
 #include "editor/EditorCommandIds.h"
+#include "support/OwnXServer.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -96,40 +96,10 @@ TEST(PlainTextPeer, CopyAndPasteRoundTripWithXclipOnItsOwnXServer)
     if (!HaveTools())
         GTEST_SKIP() << "Xvfb or xclip is not installed";
 
-    // Xvfb picks a free display and writes its number when it accepts connections.
-    QProcess server;
-    server.start(u"Xvfb"_s,
-        { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
-    struct StopAtEnd {
-        QProcess& process;
-        ~StopAtEnd() { Stop(process); }
-    } stopServer { server };
-    ASSERT_TRUE(server.waitForStarted(WaitMs));
-    QByteArray number;
-    while (!number.contains('\n') && server.waitForReadyRead(WaitMs))
-        number += server.readAllStandardOutput();
-    number = number.trimmed();
-    ASSERT_FALSE(number.isEmpty()) << server.readAllStandardError().toStdString();
-
-    QProcess side;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(number));
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(QString::fromLatin1(PeerSideVariable), u"1"_s);
-    environment.remove(u"XAUTHORITY"_s);
-    side.setProcessEnvironment(environment);
-    side.setProcessChannelMode(QProcess::MergedChannels);
-    side.start(QCoreApplication::applicationFilePath(), { u"--gtest_filter=PlainTextPeerSide.*"_s });
-    struct StopSideAtEnd {
-        QProcess& process;
-        ~StopSideAtEnd() { Stop(process); }
-    } stopSide { side };
-    ASSERT_TRUE(side.waitForStarted(WaitMs));
-    const bool ended = side.waitForFinished(120000);
-    const QByteArray output = side.readAll();
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(side.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const std::optional<QString> failure
+        = testsupport::RunOnOwnXServer(u"PlainTextPeerSide.*"_s, PeerSideVariable);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->toStdString(), "");
 }
 
 TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)

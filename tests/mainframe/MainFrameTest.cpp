@@ -10,11 +10,14 @@
 #include "base/OutputWriter.h"
 #include "base/Utilities.h"
 #include "controls/InfoPanelBar.h"
+#include "mainframe/LockKeyPanes.h"
 #include "mainframe/WindowPlacement.h"
+#include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
+#include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
@@ -395,6 +398,91 @@ TEST_F(FrameFixture, AFileThatCouldNotBeWrittenBackIsReportedWhenTheProgramClose
         EXPECT_TRUE(boxes.front().startsWith(u"One or more errors has occurred during shut down."_s))
             << boxes.front().toStdString();
     });
+}
+
+// Closing while a macro is being recorded asks first: No keeps the program
+// and the recording; Yes ends the recording and the program closes.
+TEST_F(FrameFixture, ClosingWhileAMacroIsRecordedAsksWhetherToEndIt)
+{
+    InOwnProcess([this] {
+        std::vector<int> answers { platform::IDNO, platform::IDYES };
+        QStringList boxes;
+        platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned type, const QString&) {
+            boxes << text;
+            EXPECT_EQ(type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+            const int answer = answers.empty() ? platform::IDCANCEL : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+        m_frame->SetStartupComplete(true);
+        CMacroRecorder::Push();
+        m_frame->SetMacroRecordPane(true);
+        const QString question
+            = u"Tavelin Prime is recording a macro.\nDo you want to end macro recording and exit now?"_s;
+
+        EXPECT_FALSE(m_frame->close());
+        EXPECT_EQ(boxes, QStringList { question });
+        EXPECT_FALSE(m_frame->IsShuttingDown());
+        EXPECT_NE(CMacroRecorder::Active(), nullptr);
+        EXPECT_TRUE(m_frame->findChild<QLabel*>(u"StatusPane8"_s)->isEnabled());
+
+        EXPECT_TRUE(m_frame->close());
+        EXPECT_EQ(boxes, (QStringList { question, question }));
+        EXPECT_EQ(CMacroRecorder::Active(), nullptr);
+        EXPECT_TRUE(m_frame->IsShuttingDown());
+    });
+}
+
+// CAP, NUM and SCRL show the lock keys as the platform reports them after
+// each key and when the program comes forward, greyed when it says nothing;
+// the keys of one pass of the event loop make one reading.
+TEST_F(FrameFixture, LockKeyPanesFollowTheKeyboard)
+{
+    const auto shown = [this] {
+        std::array<bool, 3> enabled {};
+        for (int i = 0; i < 3; ++i)
+            enabled[i] = m_frame->findChild<QLabel*>(u"StatusPane%1"_s.arg(i + 3))->isEnabled();
+        return enabled;
+    };
+    // The offscreen platform has no keyboard state.
+    EXPECT_EQ(shown(), (std::array { false, false, false }));
+
+    std::optional<platform::LockKeyStates> keyboard;
+    int reads = 0;
+    m_frame->LockKeyPanes().SetSource([&] {
+        ++reads;
+        return keyboard;
+    });
+    struct Step {
+        std::optional<platform::LockKeyStates> keyboard;
+        bool byKey; // else by the program coming forward
+        std::array<bool, 3> shown;
+    };
+    const Step steps[] = {
+        { platform::LockKeyStates { true, false, false }, true, { true, false, false } },
+        { platform::LockKeyStates { true, true, false }, true, { true, true, false } },
+        { platform::LockKeyStates { false, true, true }, false, { false, true, true } },
+        { platform::LockKeyStates {}, true, { false, false, false } },
+        { platform::LockKeyStates { true, true, true }, true, { true, true, true } },
+        { std::nullopt, false, { false, false, false } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(&step - steps);
+        keyboard = step.keyboard;
+        QApplication::processEvents();
+        reads = 0;
+        if (step.byKey) {
+            QTest::keyClick(m_frame.get(), Qt::Key_CapsLock);
+            QTest::keyClick(m_frame.get(), Qt::Key_A);
+        } else {
+            QApplicationStateChangeEvent forward(Qt::ApplicationActive);
+            QCoreApplication::sendEvent(qApp, &forward);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(shown(), step.shown);
+        EXPECT_EQ(reads, 1);
+    }
 }
 
 TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)

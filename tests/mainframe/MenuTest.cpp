@@ -7,6 +7,7 @@
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
+#include "support/TestSupport.h"
 #include "tools/OutputTabPanel.h"
 
 #include <QAction>
@@ -41,6 +42,8 @@ const ItemRow MainItems[] = {
     { cmd::FindUpdateFindWhat, u"&Edit", u"Update Find What", true, 1 },
     { cmd::GoToDelimiter, u"&Edit", u"G&o to Delimiter", false, -1 },
     { cmd::SelectToDelimiter, u"&Edit", u"Se&lect to Delimiter", false, -1 },
+    { cmd::ReplaceNext, u"&Edit", u"Replace Ne&xt", false, -1 },
+    { cmd::ReplaceAll, u"&Edit", u"Replace &All", false, -1 },
     { cmd::ViewWorkspacePanel, u"&View", u"&Workspace Panel", true, 1 },
     { cmd::ViewOutputPanel, u"&View", u"&Output Panel", true, 1 },
     { cmd::ViewToolbars, u"&View", u"&Toolbars...", true, -1 },
@@ -54,6 +57,7 @@ const ItemRow MainItems[] = {
     { cmd::TabOptions, u"&View", u"Ta&b Options...", false, -1 },
     { cmd::SmartKeys, u"&View", u"Smart &Keys...", true, -1 },
     { cmd::FileAssociations, u"&View", u"File &Associations...", true, -1 },
+    { cmd::EnableFileTypes, u"&View", u"&Enable File Types...", true, -1 },
     { cmd::ResetAllData, u"&View", u"Reset &All Data", true, 0 },
     { cmd::ResetPanels, u"&View", u"Reset &Panels", true, 0 },
     { cmd::NewProject, u"&Project", u"New Projec&t...", false, -1 },
@@ -120,6 +124,23 @@ TEST_F(MenuFixture, EveryItemHasTheTextAndStateOfItsCommand)
 }
 
 // Locate the active editor comes after Manage Places, the Project menu's last item.
+// View > Enable File Types..., where the warnings about switched-off file
+// kinds send the user, runs the Tools folder's file-type script.
+TEST_F(MenuFixture, EnableFileTypesRunsTheToolsFoldersFileTypeScript)
+{
+    const QString tools = m_dir.filePath(u"Tools"_s);
+    ScriptHostScope host(tools);
+    QAction* item = Item(cmd::EnableFileTypes);
+    ASSERT_NE(item, nullptr);
+    OpenTop(u"&View"_s);
+    item->trigger();
+    EXPECT_EQ(ScriptHostScope::Outputs(), QStringList()) << "no script: nothing runs";
+    testsupport::WriteFile(tools + u"/EventHandlers/Preferences/onEnableFileTypes.script"_s,
+        "!!script\nfunction DoCommand(id) { Host.output('file types ' + id); }\n!!/script\n");
+    item->trigger();
+    EXPECT_EQ(ScriptHostScope::Outputs(), QStringList { u"file types 0"_s });
+}
+
 TEST_F(MenuFixture, TheProjectMenuEndsWithManagePlacesAndLocateActiveEditor)
 {
     const QList<QAction*> items = TopMenu(u"&Project"_s)->actions();

@@ -76,8 +76,8 @@ struct MenuRow {
 
 const MenuRow EditorItems[] = {
     { cmd::PasteIndent, u"&Edit", u"Paste Indent\tShift+Ctrl+V", u"Ctrl+Shift+V" },
-    { cmd::ReplaceNext, u"&Edit", u"Replace next", u"" },
-    { cmd::ReplaceAll, u"&Edit", u"Replace all", u"" },
+    { cmd::ReplaceNext, u"&Edit", u"Replace Ne&xt", u"" },
+    { cmd::ReplaceAll, u"&Edit", u"Replace &All", u"" },
     { cmd::Indent, u"&Edit", u"&Indent\tTab", u"" },
     { cmd::Unindent, u"&Edit", u"U&nindent\tShift+Tab", u"" },
     { cmd::ReformatFile, u"&Edit", u"Reformat (autoindent) file", u"" },

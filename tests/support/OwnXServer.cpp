@@ -1,0 +1,75 @@
+#include "support/OwnXServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+namespace {
+
+constexpr int StartMs = 20000;
+constexpr int RunMs = 120000;
+
+// Ends a process the test started, and waits for it.
+void Stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+struct StopAtEnd {
+    QProcess& process;
+    ~StopAtEnd() { Stop(process); }
+};
+
+} // namespace
+
+std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable)
+{
+    if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
+        return std::nullopt;
+    // Xvfb picks a free display and writes its number when it accepts connections.
+    QProcess server;
+    server.start(u"Xvfb"_s,
+        { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
+    const StopAtEnd stopServer { server };
+    if (!server.waitForStarted(StartMs))
+        return u"Xvfb did not start"_s;
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(StartMs))
+        number += server.readAllStandardOutput();
+    number = number.trimmed();
+    if (number.isEmpty())
+        return u"Xvfb gave no display: "_s + QString::fromLocal8Bit(server.readAllStandardError());
+
+    QProcess side;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, u":"_s + QString::fromLatin1(number));
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(QString::fromLatin1(sideVariable), u"1"_s);
+    environment.remove(u"XAUTHORITY"_s);
+    side.setProcessEnvironment(environment);
+    side.setProcessChannelMode(QProcess::MergedChannels);
+    side.start(QCoreApplication::applicationFilePath(), { u"--gtest_filter="_s + filter });
+    const StopAtEnd stopSide { side };
+    if (!side.waitForStarted(StartMs))
+        return u"the second run did not start"_s;
+    const bool ended = side.waitForFinished(RunMs);
+    const QString output = QString::fromLocal8Bit(side.readAll());
+    if (!ended)
+        return u"the second run did not end:\n"_s + output;
+    if (side.exitCode() != 0 || !output.contains(u"[  PASSED  ] 1 test"_s))
+        return u"the second run failed:\n"_s + output;
+    return QString();
+}
+
+} // namespace testsupport

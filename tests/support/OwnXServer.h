@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace testsupport {
+
+// Runs the tests that `filter` selects in a second run of this test binary
+// on an X server of its own: Xvfb, started on a free display and stopped
+// afterwards, with the xcb platform and the environment variable
+// `sideVariable` set so that those tests know they are the second run (and
+// skip in the first). Nothing when Xvfb is not installed; otherwise an empty
+// text when exactly one test ran and passed, else what went wrong with the
+// second run's output.
+std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable);
+
+} // namespace testsupport

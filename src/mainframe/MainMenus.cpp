@@ -47,7 +47,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::GotoLine, u"&Go to...\tCtrl+G" },
     { cmd::GoToDelimiter, u"G&o to Delimiter" },
     { cmd::SelectToDelimiter, u"Se&lect to Delimiter" },
-    { cmd::FindInFiles, u"Find in F&iles..." },
+    { cmd::FindInFiles, u"Find In File&s..." },
     { cmd::ReplaceInFiles, u"Replace in Fi&les..." },
     { Popup, u"Find &Options" },
     { cmd::FindCaseSensitive, u"Case sensitive" },

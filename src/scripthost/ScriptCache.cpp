@@ -7,6 +7,7 @@
 #include "base/ScriptLiterals.h"
 #include "platform/PathHelpers.h"
 #include "platform/automation/AutomationObject.h"
+#include "scripthost/EntryFunctions.h"
 #include "scripthost/ScriptCacheEntry.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripthost/ScriptSite.h"
@@ -75,11 +76,11 @@ ScriptCallOutcome CallFunction(CScriptCacheEntry& entry, const QString& name, Sc
     std::optional<ScriptFunctionId> id;
     if (cachedId && !use.isTemporary) {
         if (*cachedId == CScriptCacheEntry::Unresolved || lookUpAgain)
-            *cachedId = use.engine->GetFunctionId(name).value_or(CScriptCacheEntry::Unresolved);
+            *cachedId = FindScriptFunction(*use.engine, name).value_or(CScriptCacheEntry::Unresolved);
         if (*cachedId != CScriptCacheEntry::Unresolved)
             id = *cachedId;
     } else {
-        id = use.engine->GetFunctionId(name);
+        id = FindScriptFunction(*use.engine, name);
     }
     if (!id)
         return ScriptCallOutcome::NoFunction;

@@ -5,6 +5,7 @@
 #include "base/Utilities.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
+#include "scripthost/EntryFunctions.h"
 #include "scripthost/RunningScriptEntry.h"
 #include "scripthost/ScriptHostLinks.h"
 #include "scripthost/cal/CalPositions.h"
@@ -371,7 +372,8 @@ void CScriptSite::ThreadProc(DispatchRef<CScriptSite> site)
             site->AddToEngine(*site->m_rootScript);
             site->WaitForStart();
             if (ScriptEngine* engine = site->ConnectedEngine()) {
-                if (const std::optional<ScriptFunctionId> id = engine->GetFunctionId(site->m_functionName))
+                if (const std::optional<ScriptFunctionId> id
+                    = FindScriptFunction(*engine, site->m_functionName))
                     engine->CallFunction(*id, site->m_threadArguments, nullptr);
             }
         }

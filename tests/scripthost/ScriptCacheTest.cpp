@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -260,4 +261,114 @@ TEST_F(CScriptCacheTest, TraceNamesOnlyCommandScriptsWithoutDoCommand)
                        "Warning: script path, \"%2\", is invalid - no script will be executed\r\n"
                        "Trace: \"%2\" does not have a DoCommand() function\r\n")
             .arg(path, missing));
+}
+
+namespace {
+
+// Runs `call` on a thread of its own, pumping meanwhile: the call gets a
+// clone of the cached script there.
+bool OnAnotherThread(const std::function<bool()>& call)
+{
+    bool answer = false;
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        answer = call();
+        done = true;
+    });
+    MessageHub::WaitPumping([&] { return done.load(); }, WaitTime(10000));
+    worker.join();
+    return answer;
+}
+
+} // namespace
+
+// JScript compares names exactly, yet the event hooks spell their entry
+// both "onEvent" and "OnEvent": the program's fixed entries are found
+// however a script spells them, on the cached engine, on a clone and on a
+// worker of its own. Any other name stays exact.
+TEST_F(CScriptCacheTest, FixedEntriesAreFoundWhateverTheirCase)
+{
+    const QString path = Write(QStringLiteral("Spellings.script"),
+        "!!script\n"
+        "function docommand(id) { Host.output('docommand ' + id); }\n"
+        "function DOUPDATE(ui) { Host.output('DOUPDATE ' + ui); }\n"
+        "function onEvent(a) { Host.output('onEvent ' + a); return true; }\n"
+        "function onnotify(a) { Host.output('onnotify ' + a); }\n"
+        "function onClick(text) { Host.output('onClick ' + text); return true; }\n"
+        "function count() { Host.output('count'); return 1; }\n"
+        "!!/script\n");
+    const Variant argument(QStringLiteral("x"));
+    Variant result;
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        bool answer;
+        const char* told; // null: nothing runs
+    } cases[] = {
+        { "DoCommand", [&] { return RunDoCommand(path, 7); }, true, "docommand 7" },
+        { "DoUpdate", [&] { return RunDoUpdate(path, argument); }, true, "DOUPDATE x" },
+        { "OnEvent", [&] { return InvokeOnEvent(path, &result, &argument); }, true, "onEvent x" },
+        { "OnNotify", [&] { return InvokeOnNotify(path, &argument); }, true, "onnotify x" },
+        { "OnClick by name",
+            [&] { return InvokeScriptFunction(QStringLiteral("OnClick"), path, &result, &argument); }, true,
+            "onClick x" },
+        { "OnEvent by name, as the editor calls it",
+            [&] { return InvokeScriptFunction(QStringLiteral("OnEvent"), path, &result, &argument); }, true,
+            "onEvent x" },
+        { "OnNotify on a clone",
+            [&] { return OnAnotherThread([&] { return InvokeOnNotify(path, &argument); }); }, true,
+            "onnotify x" },
+        { "DoCommand on a worker",
+            [&] {
+                DispatchRef<CScriptSite> site(new CScriptSite);
+                if (!site->LoadScriptFile(path))
+                    return false;
+                site->RunOnThread(QString(), 5, &argument);
+                return MessageHub::WaitPumping(site->WorkerFinished(), WaitTime(10000));
+            },
+            true, "docommand 5" },
+        { "a name of the script's own",
+            [&] { return InvokeScriptFunction(QStringLiteral("Count"), path, &result); }, false, nullptr },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        CXSiteTestHost::ClearOutputs();
+        EXPECT_EQ(each.call(), each.answer);
+        const QStringList told = each.told ? QStringList { QString::fromLatin1(each.told) } : QStringList();
+        EXPECT_EQ(CXSiteTestHost::Outputs(), told);
+    }
+    EXPECT_TRUE(environment.OutputText().isEmpty()) << environment.OutputText().toStdString();
+}
+
+// A function spelt exactly as the program calls it wins over one that
+// differs only in case, wherever either stands in the script; among
+// several that differ, the first defined is called.
+TEST_F(CScriptCacheTest, AnEntryOfTheExactSpellingWins)
+{
+    const struct {
+        const char* script;
+        const char* told;
+    } cases[] = {
+        { "function onEvent() { Host.output('onEvent'); return 1; }\n"
+          "function OnEvent() { Host.output('OnEvent'); return 2; }\n",
+            "OnEvent" },
+        { "function OnEvent() { Host.output('OnEvent'); return 2; }\n"
+          "function onEvent() { Host.output('onEvent'); return 1; }\n",
+            "OnEvent" },
+        { "function onevent() { Host.output('onevent'); return 1; }\n"
+          "function ONEVENT() { Host.output('ONEVENT'); return 2; }\n",
+            "onevent" },
+    };
+    int round = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.script);
+        const QString path = Write(QStringLiteral("Both%1.script").arg(++round),
+            QByteArray("!!script\n") + each.script + "!!/script\n");
+        CXSiteTestHost::ClearOutputs();
+        Variant result;
+        EXPECT_TRUE(InvokeOnEvent(path, &result));
+        EXPECT_TRUE(InvokeOnEvent(path, &result)) << "the identifier found first is kept";
+        const QString told = QString::fromLatin1(each.told);
+        EXPECT_EQ(CXSiteTestHost::Outputs(), (QStringList { told, told }));
+    }
 }

@@ -177,6 +177,20 @@ bool JScriptEngine::HasFunction(const QString& name)
         && value.AsObject()->IsCallable();
 }
 
+QStringList JScriptEngine::DefinedFunctions()
+{
+    Realm& realm = *m_realm;
+    std::vector<PropertyKey> keys;
+    realm.Global()->OwnEnumerableKeys(realm, keys);
+    QStringList names;
+    for (const PropertyKey& key : keys) {
+        Value value;
+        if (realm.Global()->GetOwn(realm, key, value) && value.IsObject() && value.AsObject()->IsCallable())
+            names << key.View().toString();
+    }
+    return names;
+}
+
 void JScriptEngine::ClearInterrupt()
 {
     m_realm->ClearInterrupt();

@@ -67,6 +67,7 @@ private:
     std::optional<TopLevelRun> Compile(
         const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine) override;
     bool HasFunction(const QString& name) override;
+    QStringList DefinedFunctions() override;
     std::optional<Outcome> Call(
         const QString& name, const std::vector<platform::Variant>& args, platform::Variant* result) override;
     void ClearInterrupt() override;

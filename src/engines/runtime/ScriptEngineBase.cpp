@@ -88,6 +88,11 @@ std::optional<platform::ScriptFunctionId> ScriptEngineBase::GetFunctionId(const 
     return static_cast<platform::ScriptFunctionId>(m_functions.size() - 1);
 }
 
+QStringList ScriptEngineBase::FunctionNames()
+{
+    return m_state == ScriptState::Closed ? QStringList() : DefinedFunctions();
+}
+
 ScriptCallStatus ScriptEngineBase::CallFunction(
     platform::ScriptFunctionId id, const std::vector<platform::Variant>& args, platform::Variant* result)
 {

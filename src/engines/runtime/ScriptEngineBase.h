@@ -27,6 +27,7 @@ public:
     platform::ScriptState GetScriptState() const final;
     bool IsRunningOnCurrentThread() const final;
     std::optional<platform::ScriptFunctionId> GetFunctionId(const QString& name) final;
+    QStringList FunctionNames() final;
     platform::ScriptCallStatus CallFunction(platform::ScriptFunctionId id,
         const std::vector<platform::Variant>& args, platform::Variant* result) final;
     void Close() final;
@@ -59,6 +60,8 @@ protected:
         const QString& text, std::uintptr_t sourceContext, std::uint32_t startingLine)
         = 0;
     virtual bool HasFunction(const QString& name) = 0;
+    // The top-level functions there are now, in the order they were defined.
+    virtual QStringList DefinedFunctions() = 0;
     // Calls the top-level function of that name; nothing when there is none now.
     virtual std::optional<Outcome> Call(
         const QString& name, const std::vector<platform::Variant>& args, platform::Variant* result)

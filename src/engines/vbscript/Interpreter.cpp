@@ -209,6 +209,15 @@ Procedure* Interpreter::FindProcedure(const QString& name) const
     return g && g->kind == GlobalEntry::Kind::Procedure ? g->proc : nullptr;
 }
 
+QStringList Interpreter::ProcedureNames() const
+{
+    QStringList names;
+    for (const std::unique_ptr<GlobalEntry>& entry : m_globals)
+        if (entry->kind == GlobalEntry::Kind::Procedure)
+            names << entry->name;
+    return names;
+}
+
 Q_ALWAYS_INLINE Value Interpreter::RunBody(const Procedure& proc, ClassInstance* me, Value* s)
 {
     if (m_shutDown)

@@ -5,6 +5,7 @@
 #include "engines/vbscript/SlotStack.h"
 
 #include <QHash>
+#include <QStringList>
 #include <atomic>
 #include <boost/container/small_vector.hpp>
 #include <memory>
@@ -93,6 +94,8 @@ public:
 
     // A global Sub or Function by name (without regard to case), or null.
     Procedure* FindProcedure(const QString& name) const;
+    // The global Subs and Functions, in the order their names were declared.
+    QStringList ProcedureNames() const;
     // Calls a procedure with values for its parameters (copies for ByVal ones,
     // by-reference locals where the caller passes Type::Ref values).
     Value Call(const Procedure& proc, ClassInstance* me, std::span<Value> args);

@@ -159,6 +159,11 @@ bool VBScriptEngine::HasFunction(const QString& name)
     return m_interp->FindProcedure(name) != nullptr;
 }
 
+QStringList VBScriptEngine::DefinedFunctions()
+{
+    return m_interp->ProcedureNames();
+}
+
 void VBScriptEngine::ClearInterrupt()
 {
     m_interp->ClearInterrupt();

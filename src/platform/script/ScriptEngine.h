@@ -144,6 +144,10 @@ public:
     // Top-level function lookup; the name is compared as the language does
     // (JScript: exactly; VBScript: without regard to case).
     virtual std::optional<ScriptFunctionId> GetFunctionId(const QString& name) = 0;
+    // The script's top-level functions as the script spells them, in the
+    // order they were defined; none when the engine is closed. An engine that
+    // cannot list them gives none.
+    virtual QStringList FunctionNames() { return {}; }
     // Calls a top-level function with its arguments in script order (the first
     // argument first). `result` may be null when the caller wants none.
     virtual ScriptCallStatus CallFunction(

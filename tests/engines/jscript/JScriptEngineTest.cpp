@@ -82,6 +82,19 @@ TEST(JScriptEngine, TopLevelCodeWaitsForTheStartThenFunctionsAnswer)
     EXPECT_TRUE(site.errors.empty());
 }
 
+// The functions a script defines, as it spells them and in their order:
+// not its variables, the built-ins or the named items; none once closed.
+TEST(JScriptEngine, ListsTheScriptsOwnFunctions)
+{
+    Started s(QStringLiteral("var count = 1;\nfunction onEvent() {}\nvar later = function () {};\n"
+                             "function OnEvent() {}\nvar text = 'x';\n"));
+    ASSERT_TRUE(s.parsed);
+    EXPECT_EQ(s.engine.FunctionNames(),
+        (QStringList { QStringLiteral("onEvent"), QStringLiteral("later"), QStringLiteral("OnEvent") }));
+    s.engine.Close();
+    EXPECT_TRUE(s.engine.FunctionNames().isEmpty());
+}
+
 TEST(JScriptEngine, SyntaxErrorNamesLineColumnAndText)
 {
     Started s(QStringLiteral("var a = 1;\n\tvar b = ;\n"), 5);

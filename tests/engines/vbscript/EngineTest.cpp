@@ -69,6 +69,19 @@ TEST(VBScriptEngine, FunctionsAreCalledByNameWithoutRegardToCase)
     EXPECT_EQ(s.FirstError(), 450);
 }
 
+// The Subs and Functions a script defines, as it spells them: not its
+// variables or classes; none once closed.
+TEST(VBScriptEngine, ListsTheScriptsOwnProcedures)
+{
+    VbsSession s;
+    s.Parse(
+        u"Dim count\nSub onEvent() : End Sub\nClass Thing : End Class\nFunction Twice(x) : Twice = 2 * x : End Function"_s);
+    s.Connect();
+    EXPECT_EQ(s.engine->FunctionNames(), (QStringList { u"onEvent"_s, u"Twice"_s }));
+    s.engine->Close();
+    EXPECT_TRUE(s.engine->FunctionNames().isEmpty());
+}
+
 TEST(VBScriptEngine, ArgumentsTheProgramPassesByReferenceComeBackChanged)
 {
     VbsSession s;

@@ -299,6 +299,29 @@ TEST_F(CalData, ApplyScopeRestoresValuesEvenWhenTheProgramThrows)
         "yes");
 }
 
+// An apply whose template cannot be had drops, unwritten, the destination
+// it opened itself: the caller's own destination is the newest again, and
+// the caller's one closeOutput stores the caller's text.
+TEST_F(CalData, AFailedApplyLeavesTheCallersOwnOutputOnTop)
+{
+    m_context->SetSourcePath(m_dir.filePath(u"x"_s));
+    const QString result = RunTest(uR"js(!!Script
+function Test(c) {
+    c.openOutput("mine", 8);
+    c.appendOutput("own text", -1);
+    var applied = c.apply(["missing.html-template"], "x.txt");
+    var closed = c.closeOutput();
+    return [applied, typeof closed, c.data.mine].join("|");
+}
+!!/Script
+)js"_s);
+    EXPECT_EQ(result.toStdString(), "false|undefined|own text");
+    const QString output = m_environment.OutputText();
+    EXPECT_TRUE(output.contains(u"missing.html-template"_s)) << output.toStdString();
+    EXPECT_FALSE(output.contains(u"was not written"_s)) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(u"x.txt"_s)));
+}
+
 TEST_F(CalData, GetPropertiesCollectsBothPropertyFilesIntoOneObject)
 {
     Write(u"one.properties"_s, u".title = First\n.shared = one\n"_s);

@@ -253,6 +253,40 @@ TEST_F(CalTemplateFolder, TheHelpPagesExampleMakesTheTextThePageShows)
 
 namespace {
 
+// What the help page on templates says of #set values, each command as the
+// page writes it: text as written, quotes included, references joined in,
+// a number only for digits alone; ${ } gives a script value.
+TEST_F(CalTemplateFolder, SetValuesAreWhatTheHelpPageSays)
+{
+    const QString page
+        = ReadText(QStringLiteral(TAVELIN_SOURCE_DIR "/data/Documents/Ide/Help Topics/calTemplates.html"));
+    const struct {
+        const char* set; // as the page shows it
+        const char* shown; // a line that shows the value
+        const char* text;
+    } cases[] = {
+        { "#set ($name = \"Tea\")", "${name.length} $name", "5 \"Tea\"" },
+        { "#set ($line = $a and $b)", "$line", "\"Tea\" and cake" },
+        { "#set ($.rows = ${[1, 2]})", "${typeof $.rows} ${$.rows.length}", "object 2" },
+        { "#set ($done = ${true})", "${typeof done}", "boolean" },
+        { "#set ($n = 12)", "${typeof n} ${n + 1}", "number 13" },
+        { "#set ($n = 12 rows)", "${typeof n}", "string" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.set);
+        const QString set = QString::fromUtf8(each.set);
+        EXPECT_TRUE(page.contains(u"<code>"_s + set.toHtmlEscaped().replace(u"&quot;"_s, u"\""_s)));
+        WriteText(Template(u"set.html-template"_s),
+            u"#set ($a = \"Tea\")\n#set ($b = cake)\n"_s + set + u'\n' + QString::fromUtf8(each.shown)
+                + u'\n');
+        EXPECT_EQ(Generate(u"set.html-template"_s).toStdString(), std::string(each.text) + "\r\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A command that stops the compilation, or opens a block it cannot head,
 // leaves a program whose braces still match: it compiles and writes the text
 // before the mistake, and the mistake is the only report.

@@ -77,7 +77,8 @@ TEST(ScriptReference, ListsEveryMemberOfTheLiveTablesUnderItsNumber)
 }
 
 // Rows of members with required, optional and typed parameters, and results
-// read from the declarations; each object shows an example.
+// read from the declarations or given beside the rows; each object shows an
+// example.
 TEST(ScriptReference, GivesParametersResultsAndAnExamplePerObject)
 {
     const QString reference = Reference();
@@ -93,6 +94,11 @@ TEST(ScriptReference, GivesParametersResultsAndAnExamplePerObject)
             u"(optional), `toolTip` any (optional), `runAsync` any (optional), `data` any (optional) | number | 14 |"_s },
         { u"DocumentTemplate"_s,
             u"| `setMultilineComment` | method | `open` string, `close` string, `nest` any (optional) | boolean | 27 |"_s },
+        // A result its declaration leaves open, given beside the member's row.
+        { u"Application"_s,
+            u"| `endMacroRecord` | method | - | [Association](#association) (key: the recorded script, "
+            u"value: its "
+            u"library code), empty when not recording | 101 |"_s },
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.row.toStdString());

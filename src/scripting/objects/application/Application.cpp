@@ -1,5 +1,6 @@
 #include "scripting/objects/application/Application.h"
 
+#include "base/BrowserModule.h"
 #include "base/FileUtilities.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
@@ -191,6 +192,7 @@ const MemberTable& CXApplication::DispatchMembers() const
         Method<&A::InsertMacroCode>(u"insertMacroCode").Id(98),
         Method<&A::PauseResumeMacroRecord>(u"pauseResumeMacroRecord").Id(99),
         Method<&A::StartMacroRecord>(u"startMacroRecord").Id(100),
+        // result: Association (key: the recorded script, value: its library code), empty when not recording
         Method<&A::EndMacroRecord>(u"endMacroRecord").Id(101),
         Method<&A::DoNotRecordDoCommand>(u"doNotRecordDoCommand").Id(102),
         Method<&A::InMacroRecord>(u"inMacroRecord").Id(103),
@@ -423,7 +425,9 @@ QString CXApplication::Hash(QString text)
 
 bool CXApplication::IEInstalled()
 {
-    return true; // the program's browser views are always there
+    // The toolbar offers Back and Next on the same answer.
+    static const bool installed = BrowserModuleAvailable();
+    return installed;
 }
 
 bool CXApplication::ActiveXInstalled(QString progIdOrClassId)

@@ -392,8 +392,13 @@ bool CXCALContext::Apply(Variant templates, Variant output, Variant force)
     std::vector<QString> programs;
     for (const QString& path : CalPathList(templates)) {
         const std::optional<QString> program = EnsureCompiled(path, ForceOf(force));
-        if (!program)
+        if (!program) {
+            // The destination opened here goes, unwritten, so that the next
+            // closeOutput of the caller closes the caller's own.
+            if (!outputName.isEmpty())
+                m_outputs.pop_back();
             return false;
+        }
         programs.push_back(*program);
     }
     PushScope();

@@ -4,7 +4,9 @@
 #include "ModelTree.h"
 #include "ScopedPreference.h"
 #include "base/FileOperations.h"
+#include "base/SettingsProfile.h"
 #include "platform/MessageHub.h"
+#include "platform/Profile.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/tree/FolderTreeBuilder.h"
@@ -271,6 +273,59 @@ TEST_F(TreeBuilder, ALinkedFolderThatCannotBeWatchedIsReported)
         + u", failed (error: No such file or directory)\n"_s
         + u"You may want to turn off \"Watch shortcut folders for changes\" in View/Preferences...\n"_s;
     EXPECT_TRUE(WaitFor([&] { return frame.Output() == expected; })) << frame.Output().toStdString();
+    builder.Stop();
+    builder.Join();
+}
+
+// A tree whose tab chose no interval takes the workspace's "UpdateInterval":
+// with one set, a change that no watch sees (in a folder reached through a
+// link while linked folders are not watched) shows after that period; with
+// the setting 0 the builder waits without time-out, and a tab's own
+// interval wins over the setting.
+TEST_F(TreeBuilder, ATreeWithoutAnIntervalOfItsOwnIsListedAgainOnTheWorkspaceSetting)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + u"/target"_s;
+    WriteFile(target + u"/t.txt"_s, "x");
+    ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
+    ScopedPreference unwatched(u"Watch shortcut folders for changes"_s, false, true);
+    platform::Profile profile(elsewhere.filePath(u"settings.ini"_s));
+    struct RestoreProfile {
+        platform::Profile* previous = SettingsProfile();
+        ~RestoreProfile() { SetSettingsProfile(previous); }
+    } restore;
+    SetSettingsProfile(&profile);
+
+    struct Case {
+        int setting;
+        int chosenInterval;
+        int interval;
+    };
+    for (const Case& c : { Case { 200, 0, 200 }, Case { 200, 5000, 5000 }, Case { 200, -1, -1 },
+             Case { 0, 0, 0 }, Case { 0, 700, 700 } }) {
+        SCOPED_TRACE(testing::Message() << c.setting << ' ' << c.chosenInterval);
+        profile.WriteInt(u"Workspace", u"UpdateInterval", c.setting);
+        CModelTree tree;
+        CFolderTreeBuilder builder(tree);
+        builder.SetInterval(c.chosenInterval);
+        builder.Start(tree.AddRoot(Root()), Root(), u".*."_s);
+        EXPECT_EQ(builder.Interval(), c.interval);
+    }
+
+    profile.WriteInt(u"Workspace", u"UpdateInterval", 200);
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CFolderTreeBuilder builder(tree);
+    builder.Start(root, Root(), u".*."_s);
+    builder.SignalVisible();
+    ASSERT_TRUE(WaitFor([&] {
+        tree.ExpandLazyFolders(builder);
+        return tree.Paths(root).contains(Root() + u"/link/t.txt"_s);
+    }));
+    EXPECT_EQ(WatchedInodes().count(InodeOf(target)), 0u);
+    WriteFile(target + u"/new.txt"_s, "x");
+    EXPECT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/new.txt"_s); }))
+        << tree.Paths(root).join(u'\n').toStdString();
     builder.Stop();
     builder.Join();
 }

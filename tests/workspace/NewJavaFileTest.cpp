@@ -1,6 +1,7 @@
 // The New Java File dialog through its widgets, and the file it leads to.
 
 #include "base/BaseLinks.h"
+#include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -189,6 +192,113 @@ TEST(AskForNewJavaFile, ANewClassGoesBesideTheActiveFileElseIntoTheProjectsFolde
     CFolderLayout::Publish(layoutBefore);
     // Without a projects folder on disk, the home folder; a relative name counts as none.
     EXPECT_EQ(NewJavaFileFolder(u"Open.java"_s, u"src"_s, folder.filePath(u"gone"_s)), QDir::homePath());
+}
+
+// The default-directory script's folder for "new file" comes first; the
+// active file's folder only when the script names none, or names a folder
+// that is not on the disk.
+TEST(AskForNewJavaFile, TheDefaultDirectoryScriptNamesTheFolderBeforeTheActiveFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString active = folder.filePath(u"src/Open.java"_s);
+    ASSERT_TRUE(testsupport::WriteFile(active, "class Open { }\n"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(u"scripted"_s)));
+    const CFolderLayout layoutBefore = CFolderLayout::Current();
+    CFolderLayout layout = layoutBefore;
+    layout.tools = folder.filePath(u"Tools"_s);
+    CFolderLayout::Publish(layout);
+    ASSERT_TRUE(testsupport::WriteFile(DefaultDirectoryScriptPath(), "function onEvent(key, path) { }\n"));
+    const CBaseLinks linksBefore = BaseLinks();
+    CBaseLinks links = linksBefore;
+    links.activeDocumentPath = [&active] { return active; };
+    std::optional<QString> answer;
+    QStringList asked;
+    links.defaultFolderEvent = [&](const QString&, const QString& key, const QString& path) {
+        asked << key + u' ' + path;
+        return answer;
+    };
+    SetBaseLinks(links);
+
+    const struct {
+        std::optional<QString> answer;
+        QString path;
+    } cases[] = {
+        { folder.filePath(u"scripted"_s), folder.filePath(u"scripted/Greeter.java"_s) },
+        { folder.filePath(u"scripted/Named.java"_s), folder.filePath(u"scripted/Greeter.java"_s) },
+        { std::nullopt, folder.filePath(u"src/Greeter.java"_s) },
+        { folder.filePath(u"missing/Named.java"_s), folder.filePath(u"src/Greeter.java"_s) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or(u"<none>"_s).toStdString());
+        answer = c.answer;
+        asked.clear();
+        EXPECT_EQ(PathOfNewClass(u"Greeter"_s), c.path);
+        EXPECT_EQ(asked, QStringList { u"new file .java"_s }) << "the script is asked once";
+    }
+
+    SetBaseLinks(linksBefore);
+    CFolderLayout::Publish(layoutBefore);
+}
+
+namespace {
+
+// Presses "?" twice in the open dialog and checks the one read-me window:
+// in front, showing the text, and taking a click while the dialog is open.
+void CheckReadMeWindow(CNewJavaFileDialog& dialog, const QString& readMe)
+{
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    auto* question = Control<QPushButton>(dialog, 1224);
+    question->click();
+    question->click();
+    const QList<QDialog*> windows = dialog.findChildren<QDialog*>(u"ReadMe"_s);
+    ASSERT_EQ(windows.size(), 1) << "a second \"?\" shows the same window";
+    QDialog* window = windows.first();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), u"_ReadMe.info"_s);
+    auto* text = window->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), readMe);
+    EXPECT_TRUE(text->isReadOnly());
+    // A click as the window system delivers it: a window the dialog blocked
+    // would never see it.
+    auto* close = window->findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    const QPointer<QDialog> alive(window);
+    QTest::mouseClick(
+        window->windowHandle(), Qt::LeftButton, {}, close->mapTo(window, close->rect().center()));
+    EXPECT_TRUE(!alive || !alive->isVisible()) << "the window closed";
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+} // namespace
+
+// "?" shows the templates' read-me in a window of its own in front of the
+// dialog, which the dialog's modality leaves free: the user reads and
+// closes it while the dialog stays open.
+TEST(CNewJavaFileDialog, TheReadMeShowsInFrontAndCanBeUsedWhileTheDialogIsOpen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const CFolderLayout layoutBefore = CFolderLayout::Current();
+    CFolderLayout layout = layoutBefore;
+    layout.tools = folder.filePath(u"Tools"_s);
+    CFolderLayout::Publish(layout);
+    const QByteArray readMe = "Java file templates\n\n    function JavaFileLines(className) { }\n";
+    ASSERT_TRUE(
+        testsupport::WriteFile(layout.tools + u"/EventHandlers/Java file/Templates/_ReadMe.info"_s, readMe));
+
+    CNewJavaFileDialog dialog({}, { u"Class"_s }, folder.path());
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        CheckReadMeWindow(dialog, QString::fromUtf8(readMe));
+        checked = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(checked);
+    CFolderLayout::Publish(layoutBefore);
 }
 
 // The templates of the Tools folder and those the user keeps in the data

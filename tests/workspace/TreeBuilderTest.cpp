@@ -4,7 +4,9 @@
 #include "ModelTree.h"
 #include "ScopedPreference.h"
 #include "base/FileOperations.h"
+#include "base/SettingsProfile.h"
 #include "platform/MessageHub.h"
+#include "platform/Profile.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
 #include "workspace/tree/FolderTreeBuilder.h"
@@ -275,6 +277,59 @@ TEST_F(TreeBuilder, ALinkedFolderThatCannotBeWatchedIsReported)
     builder.Join();
 }
 
+// A tree whose tab chose no interval takes the workspace's "UpdateInterval":
+// with one set, a change that no watch sees (in a folder reached through a
+// link while linked folders are not watched) shows after that period; with
+// the setting 0 the builder waits without time-out, and a tab's own
+// interval wins over the setting.
+TEST_F(TreeBuilder, ATreeWithoutAnIntervalOfItsOwnIsListedAgainOnTheWorkspaceSetting)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + u"/target"_s;
+    WriteFile(target + u"/t.txt"_s, "x");
+    ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
+    ScopedPreference unwatched(u"Watch shortcut folders for changes"_s, false, true);
+    platform::Profile profile(elsewhere.filePath(u"settings.ini"_s));
+    struct RestoreProfile {
+        platform::Profile* previous = SettingsProfile();
+        ~RestoreProfile() { SetSettingsProfile(previous); }
+    } restore;
+    SetSettingsProfile(&profile);
+
+    struct Case {
+        int setting;
+        int chosenInterval;
+        int interval;
+    };
+    for (const Case& c : { Case { 200, 0, 200 }, Case { 200, 5000, 5000 }, Case { 200, -1, -1 },
+             Case { 0, 0, 0 }, Case { 0, 700, 700 } }) {
+        SCOPED_TRACE(testing::Message() << c.setting << ' ' << c.chosenInterval);
+        profile.WriteInt(u"Workspace", u"UpdateInterval", c.setting);
+        CModelTree tree;
+        CFolderTreeBuilder builder(tree);
+        builder.SetInterval(c.chosenInterval);
+        builder.Start(tree.AddRoot(Root()), Root(), u".*."_s);
+        EXPECT_EQ(builder.Interval(), c.interval);
+    }
+
+    profile.WriteInt(u"Workspace", u"UpdateInterval", 200);
+    CModelTree tree;
+    const TreeItemHandle root = tree.AddRoot(Root());
+    CFolderTreeBuilder builder(tree);
+    builder.Start(root, Root(), u".*."_s);
+    builder.SignalVisible();
+    ASSERT_TRUE(WaitFor([&] {
+        tree.ExpandLazyFolders(builder);
+        return tree.Paths(root).contains(Root() + u"/link/t.txt"_s);
+    }));
+    EXPECT_EQ(WatchedInodes().count(InodeOf(target)), 0u);
+    WriteFile(target + u"/new.txt"_s, "x");
+    EXPECT_TRUE(WaitFor([&] { return tree.Paths(root).contains(Root() + u"/link/new.txt"_s); }))
+        << tree.Paths(root).join(u'\n').toStdString();
+    builder.Stop();
+    builder.Join();
+}
+
 // Only a stand-in tells of NFS here; the program asks statfs (see NetworkFolders).
 TEST_F(TreeBuilder, ARootOnANetworkFileSystemIsListedAgainOnATimerAndTheUserIsToldOnce)
 {
@@ -344,6 +399,81 @@ TEST(NetworkFolders, TheTypeIsTheOneStatfsTells)
             Type { 0xFE534D42, true }, Type { 0x65735546, true }, Type { EXT4_SUPER_MAGIC, false },
             Type { TMPFS_MAGIC, false }, Type { BTRFS_SUPER_MAGIC, false } })
         EXPECT_EQ(IsNetworkFileSystemType(t.type), t.network) << std::hex << t.type;
+}
+
+// statfs tells only that a folder is on FUSE, which serves local disks as
+// well as remote stores: a FUSE folder whose mount is no network store is
+// local, and its tree waits for changes.
+TEST(NetworkFolders, AFuseFolderOnALocalMountIsNotRemote)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SetFileSystemTypeQuery([](const QString&) -> std::optional<std::int64_t> { return FUSE_SUPER_MAGIC; });
+    const bool remote = IsOnNetworkFileSystem(folder.path());
+    SetFileSystemTypeQuery(nullptr);
+    EXPECT_FALSE(remote) << "the mount table holds no network store over " << folder.path().toStdString();
+    // The mount table read is the one findmnt reads.
+    const std::optional<QByteArray> type
+        = testsupport::RunTool(u"findmnt"_s, { u"-n"_s, u"-o"_s, u"FSTYPE"_s, u"-T"_s, folder.path() });
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(FolderMountType(folder.path()), QString::fromLatin1(type->trimmed()));
+    EXPECT_NE(FolderMountType(folder.path()), QString());
+}
+
+// The mount of a folder is the one with the longest mount point that holds
+// it; FUSE mounts of remote stores are network folders, those of local
+// disks and local folders are not.
+TEST(NetworkFolders, TheMountTableTellsLocalFromNetworkFuse)
+{
+    const QByteArray table
+        = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+          "30 22 0:40 / /home/ann/server rw,nosuid shared:5 - fuse.sshfs ann@host:/srv rw\n"
+          "31 30 0:41 / /home/ann/server/inner rw - fuse.gocryptfs /home/ann/.c rw\n"
+          "32 22 8:2 / /media/ann/Windows\\040Disk rw,relatime shared:7 - fuseblk /dev/sda2 rw\n"
+          "33 22 0:42 / /home/ann/cloud rw master:3 - fuse.rclone drive: rw\n"
+          "34 22 0:43 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+          "35 22 0:44 / /mnt/bucket rw - fuse.s3fs s3fs rw\n"
+          "36 22 0:45 / /mnt/ntfs rw - fuse.ntfs-3g /dev/sdb1 rw\n"
+          "37 22 0:46 / /home/ann/secret rw - fuse.encfs encfs rw\n"
+          "38 22 0:47 / /srv/bound rw - fuse.bindfs /data rw\n"
+          "39 22 0:48 / /srv/pool rw - fuse.mergerfs a:b rw\n"
+          "40 22 0:49 / /home/ann/serv rw - fuse.sshfs other:/ rw\n"
+          "41 22 0:50 / /srv/pool rw - fuse.sshfs later:/ rw\n"
+          "42 22 0:51 / /srv/tab\\011and\\134back rw - fuse.rclone x: rw\n";
+    struct Case {
+        QString folder;
+        QString type;
+        bool network;
+    };
+    const Case cases[] = {
+        { u"/home/ann/src"_s, u"ext4"_s, false },
+        { u"/home/ann/server"_s, u"fuse.sshfs"_s, true },
+        { u"/home/ann/server/www/site"_s, u"fuse.sshfs"_s, true },
+        { u"/home/ann/server/inner/notes"_s, u"fuse.gocryptfs"_s, false }, // nested: the longest
+        { u"/home/ann/serverless"_s, u"ext4"_s, false }, // a name that only begins like a mount point
+        { u"/home/ann/serv/x"_s, u"fuse.sshfs"_s, true },
+        { u"/media/ann/Windows Disk/Projects"_s, u"fuseblk"_s, false },
+        { u"/media/ann/Windows"_s, u"ext4"_s, false },
+        { u"/home/ann/cloud/docs"_s, u"fuse.rclone"_s, true },
+        { u"/run/user/1000/gvfs/smb-share:server=nas,share=web"_s, u"fuse.gvfsd-fuse"_s, true },
+        { u"/mnt/bucket"_s, u"fuse.s3fs"_s, true },
+        { u"/mnt/ntfs/work"_s, u"fuse.ntfs-3g"_s, false },
+        { u"/home/ann/secret"_s, u"fuse.encfs"_s, false },
+        { u"/srv/bound/a"_s, u"fuse.bindfs"_s, false },
+        { u"/srv/pool/b"_s, u"fuse.sshfs"_s, true }, // the later of two on one point
+        { u"/srv/tab\tand\\back/x"_s, u"fuse.rclone"_s, true },
+        { u"relative/path"_s, QString(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString type = MountTypeOf(table, c.folder);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(IsNetworkFuseType(type), c.network);
+    }
+    EXPECT_EQ(MountTypeOf("", u"/home"_s), QString());
+    EXPECT_EQ(MountTypeOf("broken line\n", u"/home"_s), QString());
+    EXPECT_FALSE(IsNetworkFuseType(u"fuse"));
+    EXPECT_FALSE(IsNetworkFuseType(u"sshfs")) << "no FUSE type";
 }
 
 TEST(TreeBuilderRules, FileFilterAndSortedPosition)

@@ -2,8 +2,6 @@
 
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
-#include "base/SettingsProfile.h"
-#include "platform/Profile.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/ftp/FtpDownload.h"
 #include "workspace/ftp/FtpTreeBuilder.h"
@@ -20,13 +18,6 @@ namespace {
 
 const QString PlaceholderText = u"FTP site not found"_s;
 const QString ImageScript = u"\\EventHandlers\\File\\onShowBitmapFile.script"_s;
-
-// The workspace's refresh period in milliseconds; 0: none.
-int UpdateIntervalSetting()
-{
-    const Profile* profile = SettingsProfile();
-    return profile ? profile->GetInt(u"Workspace", u"UpdateInterval", 0) : 0;
-}
 
 } // namespace
 
@@ -48,7 +39,7 @@ bool CFtpTreeView::Load(
     record->path = remotePath;
     record->isFolder = true;
     auto builder = std::make_unique<CFtpTreeBuilder>(*this, siteName);
-    builder->SetInterval(interval == 0 ? UpdateIntervalSetting() : interval);
+    builder->SetInterval(interval);
     AddRoot(std::move(builder), std::move(record), nullptr, true, QString());
     return true;
 }

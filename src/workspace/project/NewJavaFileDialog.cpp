@@ -1,30 +1,32 @@
 #include "workspace/project/NewJavaFileDialog.h"
 
 #include "base/BaseLinks.h"
-#include "base/DocumentRequestRecords.h"
 #include "base/FileChoosers.h"
 #include "base/FolderLayout.h"
 #include "base/FolderSearch.h"
-#include "base/IdeMessages.h"
-#include "base/MainFrameLink.h"
 #include "documents/SafeSaveFile.h"
 #include "platform/MessageBox.h"
 #include "platform/PathHelpers.h"
+#include "platform/TextCodec.h"
 #include "scripthost/EventScripts.h"
 #include "workspace/project/JavaPackageName.h"
 #include "workspace/project/Package.h"
 #include "workspace/project/WorkspaceDoc.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +88,14 @@ bool IsJavaIdentifier(const QString& name)
         return false;
     return std::all_of(
         name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; });
+}
+
+// A folder on the disk named by an absolute path, so that a new file
+// never lands in whatever folder the program was started from.
+bool IsAbsoluteFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+    return folder.isAbsolute() && folder.isDir();
 }
 
 QString InFolder(const QString& folder, const QString& name)
@@ -237,6 +247,29 @@ QPushButton* Button(QWidget* parent, int id, const QString& text)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
     return button;
+}
+
+// A window in front of the modal dialog that shows a text to read while the
+// dialog stays open: as the dialog's own child, the dialog's modality
+// leaves it free to scroll, select and close. It goes with the dialog.
+QDialog* ShowReadMeWindow(QDialog* dialog, const QString& title, const QString& text)
+{
+    auto* window = new QDialog(dialog);
+    window->setObjectName(u"ReadMe"_s);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* view = new QPlainTextEdit(window);
+    view->setReadOnly(true);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setPlainText(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(view);
+    layout->addWidget(buttons);
+    window->resize(640, 480);
+    window->show();
+    return window;
 }
 
 } // namespace
@@ -393,12 +426,24 @@ bool CNewJavaFileDialog::MayCreateAtPath()
 
 void CNewJavaFileDialog::OpenTemplatesReadMe()
 {
+    if (m_readMeWindow) {
+        m_readMeWindow->raise();
+        m_readMeWindow->activateWindow();
+        return;
+    }
     QString path = platform::PathHelpers::Join(
         platform::PathHelpers::Join(GetToolsFolder(), TemplatesInTools), TemplatesReadMe);
     if (const std::optional<QString> found = platform::PathHelpers::FindProgramFile(path))
         path = *found;
-    COpenOptions options;
-    SendMainFrameMessage(WM_IDE_OPEN_FILE, platform::WParam(&options), platform::LParam(&path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::DoMessageBox(
+            u"The templates' read-me \"%1\" cannot be read: %2"_s.arg(path, file.errorString()),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    m_readMeWindow = ShowReadMeWindow(
+        this, QFileInfo(path).fileName(), platform::TextCodec::Decode(file.readAll()).text);
 }
 
 void CNewJavaFileDialog::accept()
@@ -425,20 +470,25 @@ QString NewJavaFileFolder(
 {
     if (const QFileInfo file(activeFile); file.isAbsolute() && file.isFile())
         return file.absolutePath();
-    if (const QFileInfo folder(folderForNewFiles); folder.isAbsolute() && folder.isDir())
-        return folder.absoluteFilePath();
-    if (const QFileInfo projects(projectsFolder); projects.isAbsolute() && projects.isDir())
-        return projects.absoluteFilePath();
+    if (IsAbsoluteFolder(folderForNewFiles))
+        return QFileInfo(folderForNewFiles).absoluteFilePath();
+    if (IsAbsoluteFolder(projectsFolder))
+        return QFileInfo(projectsFolder).absoluteFilePath();
     return QDir::homePath();
 }
 
 std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate)
 {
-    QString folderForNewFiles;
-    GetDialogInitialFolder(u".java"_s, folderForNewFiles, u"new file"_s);
-    const auto activeDocument = BaseLinks().activeDocumentPath;
-    const QString folder = NewJavaFileFolder(
-        activeDocument ? activeDocument() : QString(), folderForNewFiles, GetMyProjectsFolder());
+    // The default-directory script decides first; a folder it names that is
+    // not on the disk could hold no new file, and the others decide then.
+    QString folder;
+    if (!GetScriptDefaultFolder(folder, u"new file"_s, u".java"_s) || !IsAbsoluteFolder(folder)) {
+        QString folderForNewFiles;
+        GetDialogInitialFolder(u".java"_s, folderForNewFiles, QString());
+        const auto activeDocument = BaseLinks().activeDocumentPath;
+        folder = NewJavaFileFolder(
+            activeDocument ? activeDocument() : QString(), folderForNewFiles, GetMyProjectsFolder());
+    }
     CNewJavaFileDialog dialog(ProjectJavaPackages(g_currentProject),
         JavaFileTemplateNames(GetToolsFolder(), GetDataFolder()), folder, owner, presetTemplate,
         g_rememberedTemplate);

@@ -3,6 +3,7 @@
 #include "platform/FileResult.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -97,6 +98,8 @@ private:
     // Asks whether a file at the full path is to be replaced, as Save As
     // does; false leaves the dialog open.
     bool MayCreateAtPath();
+    // Shows the templates' read-me in a window in front of the dialog (one
+    // at a time), which the user can read while the dialog stays open.
     void OpenTemplatesReadMe();
 
     std::vector<CJavaPackageChoice> m_packages;
@@ -108,6 +111,7 @@ private:
     QPushButton* m_readMe;
     QPushButton* m_create;
     QPushButton* m_createUntitled;
+    QPointer<QDialog> m_readMeWindow;
 };
 
 // What the user chose in the New Java File dialog.
@@ -127,7 +131,8 @@ struct CNewJavaFileAnswer {
 // user-interface thread. The caller opens the file.
 platform::FileResult CreateNewJavaFile(const CNewJavaFileAnswer& answer);
 
-// The folder a class without a package goes to at first: beside the active
+// The folder a class without a package goes to at first when the
+// default-directory script names none for "new file": beside the active
 // file, else the folder set for new files, else the user's projects folder
 // (the home folder without one). Always absolute, so a new file never lands
 // in whatever folder the program was started from.
@@ -136,7 +141,8 @@ QString NewJavaFileFolder(
 
 // Shows the New Java File dialog with the open project's Java packages, the
 // Java file templates (presetTemplate chosen when not empty) and the folder
-// new files start in (NewJavaFileFolder); none when it was cancelled. The template chosen is
+// new files start in (the default-directory script's for "new file", else
+// NewJavaFileFolder); none when it was cancelled. The template chosen is
 // remembered for the next time. UI thread only.
 std::optional<CNewJavaFileAnswer> AskForNewJavaFile(QWidget* owner, const QString& presetTemplate = {});
 

@@ -1,8 +1,10 @@
 #include "workspace/tree/TreeBuilder.h"
 
 #include "base/FileNames.h"
+#include "base/SettingsProfile.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
+#include "platform/Profile.h"
 #include "workspace/project/WorkspaceLinks.h"
 #include "workspace/tree/NetworkFolders.h"
 
@@ -10,6 +12,18 @@
 
 using namespace Qt::StringLiterals;
 using namespace platform;
+
+namespace {
+
+// The wait of a builder whose tab chose none: the workspace's
+// "UpdateInterval" in milliseconds (0: none).
+int UpdateIntervalSetting()
+{
+    const Profile* profile = SettingsProfile();
+    return profile ? profile->GetInt(u"Workspace", u"UpdateInterval", 0) : 0;
+}
+
+} // namespace
 
 CTreeBuilder::CTreeBuilder(ITreeTarget& tree)
     : m_tree(tree)
@@ -30,6 +44,8 @@ void CTreeBuilder::Start(TreeItemHandle rootItem, const QString& rootPath, const
     m_watchedRoot = PathHelpers::NormalizeSeparators(rootPath);
     m_fileFilter = fileFilter;
     m_ignoreHiddenFolders = IgnoreHiddenFolders();
+    if (m_interval == 0)
+        m_interval = UpdateIntervalSetting();
     m_pathMap[m_watchedRoot] = { rootItem, nullptr };
     m_thread = std::thread([this] { ThreadMain(); });
 }

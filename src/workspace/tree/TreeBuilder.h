@@ -41,7 +41,8 @@ public:
     CTreeBuilder(const CTreeBuilder&) = delete;
     CTreeBuilder& operator=(const CTreeBuilder&) = delete;
 
-    // User-interface thread: registers the root and starts the thread.
+    // User-interface thread (it reads the settings profile): registers the
+    // root and starts the thread.
     void Start(TreeItemHandle rootItem, const QString& rootPath, const QString& fileFilter = QString());
     virtual void Stop();
     void Join();
@@ -55,8 +56,10 @@ public:
     // Asks for the item of a path to be found (or built) and selected;
     // false while another request is pending.
     bool RequestSelect(const QString& path);
-    // The wait between wake-ups in milliseconds; 0 or less: none (but a
-    // root on a network file system gets one for 0, never below 0).
+    // The wait between wake-ups in milliseconds, set before Start: a
+    // positive one as given; 0 takes the workspace's "UpdateInterval" at
+    // Start; what stays 0 or less means none (but a root on a network file
+    // system gets one for 0, never below 0).
     void SetInterval(int milliseconds) noexcept { m_interval = milliseconds; }
     int Interval() const noexcept { return m_interval; }
 

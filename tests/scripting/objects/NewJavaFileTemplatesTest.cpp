@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -150,19 +151,23 @@ TEST_F(NewJavaFileTemplates, AFileThatExistsIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(asked.size(), 2);
 }
 
-// "?" opens the read-me that ships beside the templates, which says how to
-// add one.
+// "?" shows the read-me that ships beside the templates, which says how to
+// add one, in front of the dialog while it stays open.
 TEST_F(NewJavaFileTemplates, TheQuestionButtonOpensTheTemplatesReadMe)
 {
     const QString readMe = PathOf(u"Tools/EventHandlers/Java file/Templates/_ReadMe.info"_s);
     ASSERT_TRUE(QFile::exists(readMe));
     EXPECT_TRUE(testsupport::ReadFile(readMe).contains("function JavaFileLines(className)"));
-    QTimer::singleShot(0, [] {
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
         auto* dialog = qobject_cast<CNewJavaFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QPushButton*>(u"1224"_s)->click();
+        if (auto* window = dialog->findChild<QDialog*>(u"ReadMe"_s); window && window->isVisible())
+            shown = window->findChild<QPlainTextEdit*>()->toPlainText();
         dialog->reject();
     });
     EXPECT_EQ(m_java->CreateJavaFile(Variant(), Variant()).BaseType(), VT_EMPTY);
-    EXPECT_TRUE(IsOpen(readMe));
+    EXPECT_EQ(shown, QString::fromUtf8(testsupport::ReadFile(readMe)));
+    EXPECT_FALSE(IsOpen(readMe)) << "not in an editor behind the dialog";
 }

@@ -13,6 +13,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameProtocol.h"
 #include "platform/script/ScriptEngine.h"
+#include "scripthost/EntryFunctions.h"
 #include "scripthost/ScriptCache.h"
 #include "scripthost/ScriptSite.h"
 #include "scripting/objects/application/ApplicationEvents.h"
@@ -67,7 +68,7 @@ bool CMainFrameProtocol::RunScriptFunction(CScriptFunctionCall& call)
     const platform::DispatchRef<CScriptSite> site = CScriptSite::LoadAndRun(path);
     platform::ScriptEngine* engine = site ? site->ConnectedEngine() : nullptr;
     const std::optional<platform::ScriptFunctionId> function
-        = engine ? engine->GetFunctionId(call.function) : std::nullopt;
+        = engine ? FindScriptFunction(*engine, call.function) : std::nullopt;
     if (!function)
         return false;
     EnterScriptCall();

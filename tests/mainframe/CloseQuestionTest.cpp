@@ -46,7 +46,8 @@ protected:
     void AddHotKeyScript(const QString& accelerator, const QByteArray& body)
     {
         const QString path = m_dir.filePath(u"Tools/Close.script"_s);
-        testsupport::WriteFile(path, "!!script\nfunction DoCommand(id, data) {\n" + body + "\n}\n!!/script\n");
+        testsupport::WriteFile(
+            path, "!!script\nfunction DoCommand(id, data) {\n" + body + "\n}\n!!/script\n");
         const platform::DispatchRef<CXCommand> command(
             new CXCommand(path + u":1"_s, path, u"Closes"_s, u"Closes"_s));
         ASSERT_TRUE(command->SetAccelerator(accelerator));

@@ -2,6 +2,7 @@
 #include "base/DocumentRequestRecords.h"
 #include "base/IdeMessages.h"
 #include "base/MainFrameLink.h"
+#include "base/ScriptCallRecords.h"
 #include "documents/SlateFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/HotKeyFile.h"
@@ -423,4 +424,17 @@ TEST_F(ScriptCommandFixture, APostedEventScriptRunsWithItsTextAndAMissingOneRuns
     EXPECT_TRUE(QTest::qWaitFor([] { return !ScriptHostScope::Outputs().isEmpty(); }, 5000));
     platform::MessageHub::PumpPending();
     EXPECT_EQ(ScriptHostScope::Outputs(), QStringList { u"activated now"_s });
+}
+
+TEST_F(ScriptCommandFixture, APostedFunctionCallFindsAFixedEntryWhateverItsCase)
+{
+    // An FTP download's notice calls "OnNotify"; a JScript file may spell it
+    // as the event hooks do.
+    const QString path = WriteScript(u"Notify.script"_s,
+        "!!script\nfunction onNotify(text) { Host.output('notified ' + text); }\n!!/script\n");
+    PostMainFrameMessage(WM_IDE_RUN_SCRIPT_FUNCTION, 0, 0,
+        platform::MakeRecord(
+            CScriptFunctionCall { path, u"OnNotify"_s, { platform::Variant(u"file.txt"_s) }, {}, true }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ScriptHostScope::Outputs().isEmpty(); }, 5000));
+    EXPECT_EQ(ScriptHostScope::Outputs(), QStringList { u"notified file.txt"_s });
 }

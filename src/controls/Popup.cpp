@@ -145,7 +145,12 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (key.key() == Qt::Key_Escape) {
+            // What was typed into the content stays typed: it goes on to the
+            // focus window as a character that matches nothing would take it.
+            const QString typed = m_handler->TypedText();
+            const QPointer<QWidget> focusWindow = m_focusWindow;
             ClosePopup(1);
+            TypeInto(focusWindow, typed);
             return true;
         }
         PopupCode code = m_handler->OnKeyDown(key);

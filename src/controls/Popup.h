@@ -37,7 +37,8 @@ public:
         return PopupCode::NotHandled;
     }
     // What the user typed into the content that the focus window has not
-    // seen: it goes on to that window when the popup closes with CancelThenType.
+    // seen: it goes on to that window when the popup closes with
+    // CancelThenType or on Escape.
     virtual QString TypedText() const { return {}; }
     virtual PopupCode OnLButtonDown(const QPoint& point)
     {

@@ -10,7 +10,8 @@
 // mouse; Tab, Enter, Insert, '(' or a click on a row chooses it, Escape
 // cancels. Typed characters collect in a prefix and select the first row
 // that begins with it without regard to case; a character that matches
-// nothing is dropped again. Lists nest: a new one hides the one shown
+// nothing, and Escape, end the list and hand the prefix (and that
+// character) on to the window that had the keys. Lists nest: a new one hides the one shown
 // before it, which shows again when the new one goes. The creator hears of
 // the chosen row through its handler. User-interface thread.
 class CPopupListCtrl final : public QListWidget, public IPopupHandler {

@@ -381,16 +381,8 @@ bool CEditorTyping::HandleSmartKey(QChar character, bool shift, bool ctrl)
     if (!m_view.EditorTemplate())
         return false;
     CEditorMultiDocTemplate::CancelDelayedKeyHandler();
-    if (shift || ctrl) {
-        QString keyText;
-        if (shift)
-            keyText += TypedChar::ShiftMark;
-        if (ctrl)
-            keyText += TypedChar::CtrlMark;
-        keyText += character;
-        if (OfferKey(keyText, character, true))
-            return true;
-    }
+    if ((shift || ctrl) && OfferKey(TypedChar::ModifiedKeyText(character, shift, ctrl), character, true))
+        return true;
     if (!character.isSpace())
         return OfferKey(QString(character), character, false);
     const CTextPos caret = m_view.GetSelStartLinePos();

@@ -418,6 +418,13 @@ bool CSourceEdit::event(QEvent* event)
                 return true;
             }
             break;
+        case Qt::Key_Space:
+            // Ctrl+Space is a typed blank, offered to the kind's smart keys.
+            if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier)) {
+                event->accept();
+                return true;
+            }
+            break;
         default:
             break;
         }

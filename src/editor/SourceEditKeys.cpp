@@ -59,6 +59,14 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (ctrl && !alt && key == Qt::Key_Space) {
+        // A blank typed with Ctrl held, whatever text the platform gives the
+        // key (a blank or none): the kind's smart keys see it under its Ctrl
+        // key text (a member list, say) before it is typed.
+        CEditorTyping(*this).OnChar(u" ");
+        event->accept();
+        return;
+    }
     if (ctrl && !alt && !event->isAutoRepeat()
         && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
         if (m_typing->ctrlChord.isEmpty())

@@ -23,4 +23,17 @@ inline QString Text(char16_t character)
     return QString(QChar(character));
 }
 
+// The key text a character typed with Shift or Ctrl held is offered as: the
+// Shift mark when Shift is down, the Ctrl mark when Ctrl is down, then the
+// character. Kinds register their handlers of such keys under this text.
+inline QString ModifiedKeyText(QChar character, bool shift, bool ctrl)
+{
+    QString keyText;
+    if (shift)
+        keyText += QChar(ShiftMark);
+    if (ctrl)
+        keyText += QChar(CtrlMark);
+    return keyText + character;
+}
+
 } // namespace TypedChar

@@ -3,6 +3,7 @@
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "editor/TypedChars.h"
 #include "java/editor/JavaTags.h"
 #include "languages/WebKeywords.h"
 #include "platform/PathHelpers.h"
@@ -20,6 +21,8 @@ namespace {
 // The script that lists the members of the expression before a "." and the
 // names after "new " and "import ", under the Tools folder.
 constexpr QStringView MemberCompletionScript = u"EventHandlers/Java file/onMemberCompletion.script";
+// The script that lists them at the caret on Ctrl+Space.
+constexpr QStringView MemberListScript = u"EventHandlers/Java file/onListMembers.script";
 
 } // namespace
 
@@ -60,6 +63,8 @@ void CJavaSourceEdit::ConfigureFromTemplate()
     RegisterMemberCompletion(MemberCompletionScript, u"Java member completion"_s);
     RegisterMemberCompletion(MemberCompletionScript, u"Java class name completion"_s, u"new "_s);
     RegisterMemberCompletion(MemberCompletionScript, u"Java package completion"_s, u"import "_s);
+    RegisterMemberCompletion(
+        MemberListScript, u"Java member list"_s, TypedChar::ModifiedKeyText(u' ', false, true));
     if (document && !document->TextModel().Coloring().FirstTag())
         document->TextModel().Coloring().SetRootTag(MakeJavaRootTag(docTemplate->TabSettings()));
     SetConfigured();

@@ -2,6 +2,7 @@
 
 #include "base/FolderLayout.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "editor/TypedChars.h"
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordFiles.h"
 #include "languages/KeywordMap.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The script that lists the members of the type before a ".", under the Tools folder.
 constexpr QStringView MemberCompletionScript = u"EventHandlers/CSharp file/onMemberCompletion.script";
+// The script that lists them at the caret on Ctrl+Space.
+constexpr QStringView MemberListScript = u"EventHandlers/CSharp file/onListMembers.script";
 
 } // namespace
 
@@ -69,6 +72,8 @@ void CCSharpEdit::ConfigureFromTemplate()
         return;
     }
     RegisterMemberCompletion(MemberCompletionScript, u"C# member completion"_s);
+    RegisterMemberCompletion(
+        MemberListScript, u"C# member list"_s, TypedChar::ModifiedKeyText(u' ', false, true));
     if (document && !document->TextModel().Coloring().FirstTag()) {
         LoadCSharpKeywords();
         const CTemplateTabSettings& tabs = docTemplate->TabSettings();

@@ -31,6 +31,17 @@ const QByteArray StringVariableSource = "class Variable\n"
                                         "    }\n"
                                         "}\n";
 
+// Lines 5 and 6 end after a "." and inside a member's name.
+const QByteArray StringMembersSource = "class Members\n"
+                                       "{\n"
+                                       "    void F()\n"
+                                       "    {\n"
+                                       "        string name = \"x\";\n"
+                                       "        name.\n"
+                                       "        name.Sub\n"
+                                       "    }\n"
+                                       "}\n";
+
 // A row's member name: its text up to its parameters or its type.
 QString MemberName(const QString& row)
 {
@@ -164,4 +175,39 @@ TEST_F(CSharpCompletionPopup, ADotAfterAVarLocalCreatedWithNewListsTheMembersOfI
         QTest::keyClick(list, Qt::Key_Escape);
         Settle();
     }
+}
+
+// Ctrl+Space lists what "." lists, for the name being typed at the caret:
+// after "name." the members of string, inside "name.Sub" those that begin
+// with "Sub"; the chosen name takes the place of the part typed.
+TEST_F(CSharpCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCaret)
+{
+    CSourceEdit* view = OpenSource(u"Members.cs"_s, StringMembersSource);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        int line;
+        QString typed;
+        QStringList listed;
+    } cases[] = {
+        { 5, QString(), { u"Substring(Int32 startIndex) : String"_s, u"Length : Int32"_s } },
+        { 6, u"Sub"_s, { u"Substring(Int32 startIndex) : String"_s } },
+    };
+    for (const auto& c : cases) {
+        const QString before = Line(c.line);
+        CPopupListCtrl* list = CtrlSpaceAndWaitForList(view, c.line);
+        ASSERT_NE(list, nullptr) << c.line;
+        EXPECT_EQ(Line(c.line), before) << "Ctrl+Space types no blank";
+        const QStringList rows = Rows(*list);
+        for (const QString& member : c.listed)
+            EXPECT_TRUE(rows.contains(member))
+                << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+        for (const QString& row : rows)
+            EXPECT_TRUE(row.startsWith(c.typed, Qt::CaseInsensitive)) << row.toStdString();
+        CloseList(list);
+    }
+    CPopupListCtrl* list = CtrlSpaceAndWaitForList(view, 6);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(Line(6), u"        name.Substring"_s);
 }

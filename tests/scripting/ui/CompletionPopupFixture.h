@@ -54,6 +54,23 @@ protected:
         view->SetCaretLine(
             line, int(m_document->TextModel().GetLine(line)->Text().size()), CaretScroll::Keep);
         QTest::keyClicks(view, keys);
+        return WaitForList();
+    }
+
+    // Ctrl+Space at the end of a line, the key's text as the platform gives
+    // it (a blank, or none), and the list it opens.
+    CPopupListCtrl* CtrlSpaceAndWaitForList(
+        CSourceEdit* view, int line, const QString& text = QStringLiteral(" "))
+    {
+        view->setFocus();
+        PutCaretAtEnd(view, line);
+        QTest::sendKeyEvent(QTest::Press, view, Qt::Key_Space, text, Qt::ControlModifier);
+        QTest::sendKeyEvent(QTest::Release, view, Qt::Key_Space, text, Qt::ControlModifier);
+        return WaitForList();
+    }
+
+    static CPopupListCtrl* WaitForList()
+    {
         QTest::qWaitFor(
             [] {
                 platform::MessageHub::PumpPending();
@@ -61,6 +78,16 @@ protected:
             },
             20000);
         return CPopupListCtrl::TopList();
+    }
+
+    // Escape on the list and the list gone.
+    static void CloseList(CPopupListCtrl* list)
+    {
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            Settle();
+            return CPopupListCtrl::TopList() == nullptr;
+        }));
     }
 
     // Types the keys faster than the program follows: every key waits in the

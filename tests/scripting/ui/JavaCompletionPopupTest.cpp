@@ -3,8 +3,12 @@
 // caret and puts the chosen name in.
 
 #include "CompletionPopupFixture.h"
+#include "base/HelperPreferences.h"
 #include "java/classes/JdkLocation.h"
 #include "scripting/objects/java/JavaUtilities.h"
+#include "text/TextPos.h"
+
+#include <QAction>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -19,6 +23,16 @@ const QByteArray JavaSource = "import java.util.*;\n"
                               "    Object made = new\n"
                               "  }\n"
                               "}\n";
+
+// Lines 3 and 5 end after a "." and inside a member's name.
+const QByteArray StringSource = "class Members {\n"
+                                "  void f() {\n"
+                                "    String s = \"\";\n"
+                                "    s.\n"
+                                "    int n = 0;\n"
+                                "    s.le\n"
+                                "  }\n"
+                                "}\n";
 
 class JavaCompletionPopup : public CompletionPopupFixture {
 protected:
@@ -203,4 +217,89 @@ TEST_F(JavaCompletionPopup, KeysTypedAheadOfACSharpListGoInInOrder)
     PutCaretAtEnd(m_view, 6);
     TypeAhead(m_view, u".ne\r.co\r;"_s);
     EXPECT_EQ(Line(6), u"        next.next.count;"_s);
+}
+
+// Ctrl+Space lists what "." lists, for the name being typed at the caret:
+// after "s." every member of String, inside "s.le" the members that begin
+// with "le"; the key types nothing, whatever text the platform gives it, and
+// the chosen name takes the place of the part typed.
+TEST_F(JavaCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCaret)
+{
+    m_view = OpenSource(u"Members.java"_s, StringSource);
+    ASSERT_NE(m_view, nullptr);
+    struct Case {
+        int line;
+        QString keyText;
+        QString typed;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        { 3, u" "_s, QString(), { u"length()"_s, u"charAt("_s, u"isEmpty()"_s } },
+        { 3, QString(), QString(), { u"length()"_s, u"charAt("_s } },
+        { 5, u" "_s, u"le"_s, { u"length()"_s } },
+        { 5, QString(), u"le"_s, { u"length()"_s } },
+    };
+    for (const Case& c : cases) {
+        const QString before = Line(c.line);
+        CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, c.line, c.keyText);
+        ASSERT_NE(list, nullptr) << c.line << " text '" << c.keyText.toStdString() << "'";
+        EXPECT_EQ(Line(c.line), before) << "Ctrl+Space types no blank";
+        const QStringList rows = Rows(*list);
+        for (const QString& member : c.listed)
+            EXPECT_FALSE(rows.filter(member).isEmpty())
+                << member.toStdString() << " in " << rows.join(u", "_s).toStdString();
+        for (const QString& row : rows)
+            EXPECT_TRUE(row.startsWith(c.typed, Qt::CaseInsensitive)) << row.toStdString();
+        CloseList(list);
+    }
+    CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 5);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClicks(list, u"len"_s);
+    QTest::keyClick(list, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(Line(5), u"    s.length("_s);
+}
+
+// A shortcut of the window does not take the key from the editor, and with
+// "Smart Keys Active" off no script sees it: it is a blank typed.
+TEST_F(JavaCompletionPopup, CtrlSpaceReachesTheSmartKeysOnlyWhileTheyAreActive)
+{
+    m_view = OpenSource(u"Members.java"_s, StringSource);
+    ASSERT_NE(m_view, nullptr);
+    QAction shortcut(m_view->window());
+    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    m_view->window()->addAction(&shortcut);
+    int triggered = 0;
+    QObject::connect(&shortcut, &QAction::triggered, [&triggered] { ++triggered; });
+    CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 3);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(triggered, 0);
+    CloseList(list);
+
+    // Without smart keys the key runs no script, so what it does is done at once.
+    SetNamedPreference(u"Smart Keys Active"_s, false);
+    PutCaretAtEnd(m_view, 3);
+    QTest::keyClick(m_view, Qt::Key_Space, Qt::ControlModifier);
+    Settle();
+    SetNamedPreference(u"Smart Keys Active"_s, true);
+    EXPECT_EQ(CPopupListCtrl::TopList(), nullptr);
+    EXPECT_EQ(Line(3), u"    s. "_s);
+}
+
+// Escape on a list hands on the letters typed into it, as a letter that
+// matches nothing does: they stay typed, the caret after them.
+TEST_F(JavaCompletionPopup, EscapeLeavesTheLettersTypedIntoTheListInTheText)
+{
+    m_view = OpenSource(u"Members.java"_s, StringSource);
+    ASSERT_NE(m_view, nullptr);
+    // The "." typed anew, which opens the list.
+    PutCaretAtEnd(m_view, 3);
+    QTest::keyClick(m_view, Qt::Key_Backspace);
+    CPopupListCtrl* list = TypeAndWaitForList(m_view, 3, u"."_s);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClicks(list, u"le"_s);
+    CloseList(list);
+    EXPECT_EQ(Line(3), u"    s.le"_s);
+    EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(3, int(Line(3).size())));
+    EXPECT_FALSE(m_view->HasSelection());
 }

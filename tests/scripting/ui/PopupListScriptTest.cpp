@@ -109,6 +109,26 @@ TEST_F(PopupListTest, ACharacterNoRowStartsWithEndsTheListAndGoesOnWithWhatWasTy
     Settle();
 }
 
+// Escape ends the list as a character that matches nothing does, without
+// that character: what was typed into the list stays typed.
+TEST_F(PopupListTest, EscapeHandsWhatWasTypedIntoTheListOnToTheWindowThatHadTheKeys)
+{
+    QLineEdit editor;
+    editor.show();
+    for (const QString& typed : { u"be"_s, QString() }) {
+        editor.setText(u"x."_s);
+        CPopupListCtrl* list = Show({ u"alpha"_s, u"Beta"_s }, &editor);
+        QTest::keyClicks(list, typed);
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_EQ(CPopup::LastResult(), 1);
+        EXPECT_EQ(m_chosen, -1);
+        EXPECT_EQ(editor.text(), u"x."_s + typed);
+        EXPECT_EQ(editor.cursorPosition(), editor.text().size());
+        Settle();
+        EXPECT_EQ(CPopupListCtrl::TopList(), nullptr);
+    }
+}
+
 TEST_F(PopupListTest, NavigationKeysMoveByRowsAndPages)
 {
     QStringList rows;

@@ -6,6 +6,8 @@
 #include "java/lookup/JavaSourcePaths.h"
 #include "java/parser/JavaPackageStatement.h"
 #include "scripthost/EventScripts.h"
+#include "scripting/objects/debugger/JDKDebugger.h"
+#include "scripting/objects/values/ScriptGlobals.h"
 #include "tools/CommandLine.h"
 
 #include <QPointer>
@@ -28,7 +30,26 @@ QString LoopbackAgentOptions()
         probe.serverPort());
 }
 
+// The debugger object of the running session, or null.
+platform::DispatchRef<CXJDKDebugger> RunningJavaDebugger()
+{
+    const platform::DispatchPtr global = GetGlobalDispatch(u"Debugger"_s);
+    auto* debugger = dynamic_cast<CXJDKDebugger*>(global.get());
+    return platform::DispatchRef<CXJDKDebugger>(debugger && debugger->IsStarted() ? debugger : nullptr);
+}
+
 } // namespace
+
+bool IsJavaDebugSessionRunning()
+{
+    return bool(RunningJavaDebugger());
+}
+
+void StopJavaDebugSession()
+{
+    if (const platform::DispatchRef<CXJDKDebugger> debugger = RunningJavaDebugger())
+        debugger->StopSession();
+}
 
 void DebugJavaFile(CSourceEdit& view, const CJavaToolCommand& compiler, const CJavaToolCommand& debugTool,
     JavaDebugMode mode)

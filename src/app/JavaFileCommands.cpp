@@ -88,6 +88,8 @@ void RegisterJavaFileCommands(CCommandMap& commands, const platform::Profile& pr
     commands.On(
         cmd::DebugWithJdb, [&profile] { DebugActiveJavaFile(profile, JavaDebugMode::Jdb); },
         EnableForJavaFile);
+    commands.On(cmd::StopDebugging, StopJavaDebugSession,
+        [](platform::CmdUI& ui) { ui.Enable(IsJavaDebugSessionRunning()); });
     commands.On(
         cmd::DebugInMSJDebugger,
         [&profile] {

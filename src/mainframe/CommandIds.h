@@ -57,6 +57,8 @@ inline constexpr int Debug = 32916;
 inline constexpr int DebugInMSJDebugger = 32917;
 // Debug: runs the active Java file's class under the JDK's own jdb.
 inline constexpr int DebugWithJdb = 32918;
+// Debug: ends the running debug session together with the program it debugs.
+inline constexpr int StopDebugging = 32920;
 // Debug: the editor runs these through the debugger that a script published.
 inline constexpr int ToggleBreakpoint = 40254;
 inline constexpr int DebugContinue = 40264;

@@ -124,6 +124,7 @@ constexpr CMenuItemSpec Table[] = {
     { cmd::ToggleBreakpoint, u"Set/Clear &breakpoint\tF9" },
     { Sep },
     { cmd::DebugContinue, u"&Continue\tF5", ViewKey },
+    { cmd::StopDebugging, u"Stop Debu&gging\tShift+F5" },
     { cmd::DebugStep, u"&Step\tF10" },
     { cmd::DebugStepInto, u"Step &into method\tF11" },
     { cmd::DebugStepOut, u"Step &out of current method\tShift+F11" },

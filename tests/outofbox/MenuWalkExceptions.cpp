@@ -125,6 +125,7 @@ constexpr CommandException Exceptions[] = {
     { cmd::DebugStackUp, Kind::Greyed, u"", u"greyed until a debug session stops" },
     { cmd::DebugStackDown, Kind::Greyed, u"", u"greyed until a debug session stops" },
     { cmd::DebugDumpState, Kind::Greyed, u"", u"greyed until a debug session stops" },
+    { cmd::StopDebugging, Kind::Greyed, u"", u"greyed while no debug session runs" },
 };
 
 } // namespace

@@ -94,6 +94,9 @@ void CXOutput::OpenOutputTab(bool flag, QString name)
                 m_binding = Binding::Tab;
                 m_tab = tab;
                 tab->m_autoActivate = m_autoActivate;
+                // The keyboard stays where it is.
+                if (flag)
+                    MainFrameRequests().ActivateOutputWindow(false, tab);
             }
             return;
         }

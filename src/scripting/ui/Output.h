@@ -24,8 +24,9 @@ public:
     CXOutput() = default;
 
     // Binds the object to the tab or file a name gives ("Results" when
-    // empty); the flag is the one every write of a tab carries (whether the
-    // tab comes forward).
+    // empty). With the flag a tab comes forward in the output panel; for a
+    // file it is the one every write carries (whether the output comes
+    // forward).
     void OpenOutputTab(bool flag, QString name);
 
     // Script members.

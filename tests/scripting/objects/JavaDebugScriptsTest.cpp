@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDockWidget>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
@@ -275,6 +276,84 @@ TEST_P(JavaDebugScriptsInBothModes, DebugStopsAtTheBreakpointStepsAndRunsTheProg
     EXPECT_TRUE(MarkedLines(*document).isEmpty());
     // The panel keeps no values of the program that ended.
     EXPECT_EQ(PanelRows(), QStringList());
+}
+
+namespace {
+
+// The processes whose command line holds the text: a test's own folder
+// names the program it debugs and the jdb that drives it.
+int ProcessesNaming(const QString& text)
+{
+    const QByteArray wanted = text.toUtf8();
+    int count = 0;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        entry.toInt(&isProcess);
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(entry));
+        if (isProcess && commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(wanted))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Stop Debugging, greyed while no session runs, ends a session stopped at a
+// breakpoint, from its key in the editor (Shift+F5) or from the Debug menu:
+// the program ends before its last line and its debugger with it, the
+// line's mark goes and the "Java Debugger" panel hides. The next session
+// shows the panel again at its first stop.
+TEST_P(JavaDebugScriptsInBothModes, StopDebuggingEndsTheSessionAndItsProgram)
+{
+    platform::Profile profile;
+    CCommandMap commands;
+    RegisterJavaFileCommands(commands, profile);
+    m_frame->Router().AddTarget(&commands);
+    const auto removeTarget = qScopeGuard([&] { m_frame->Router().RemoveTarget(&commands); });
+    CSourceDoc* document = OpenFile(u"src/Loop.java"_s, LoopDebuggeeSource);
+    CSourceEdit* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    PutCaretOn(4);
+    ASSERT_TRUE(m_frame->Router().Execute(editorcmd::ToggleBreakpoint));
+    QAction* stopItem = Item(cmd::StopDebugging);
+    ASSERT_NE(stopItem, nullptr);
+    EXPECT_EQ(stopItem->text(), u"Stop Debu&gging\tShift+F5"_s);
+    const auto canStop = [&] {
+        OpenMenu(TopMenu(u"&Debug"_s));
+        return stopItem->isEnabled();
+    };
+    EXPECT_FALSE(canStop()) << "no session runs";
+    const auto panelShown = [&] {
+        const auto* panel = m_frame->findChild<QDockWidget*>(u"InfoPanel:Java Debugger"_s);
+        return panel && !panel->isHidden();
+    };
+    const QString folder = PathOf(u"src"_s);
+
+    for (const bool byKey : { true, false }) {
+        SCOPED_TRACE(byKey ? "Shift+F5" : "Debug > Stop Debugging");
+        DebugJavaFile(
+            *view, { javatest::JdkTool(u"javac"_s) }, { javatest::JdkTool(u"jdb"_s) }, GetParam().mode);
+        ASSERT_TRUE(WaitForMark(*document, { 4 })) << DefaultOutput().toStdString();
+        ASSERT_TRUE(testsupport::PumpUntil(panelShown, SessionWait)) << DefaultOutput().toStdString();
+        EXPECT_GE(ProcessesNaming(folder), 1);
+        ASSERT_TRUE(canStop());
+        if (byKey) {
+            QApplication::setActiveWindow(m_frame.get());
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_F5, Qt::ShiftModifier);
+        } else {
+            stopItem->trigger();
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !HasDebugger(); }, SessionWait))
+            << DefaultOutput().toStdString();
+        EXPECT_TRUE(MarkedLines(*document).isEmpty());
+        EXPECT_FALSE(panelShown());
+        EXPECT_FALSE(canStop());
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return ProcessesNaming(folder) == 0; }, SessionWait));
+        EXPECT_TRUE(testsupport::PumpUntil([] { return RunningJPDAConnections() == 0; }, SessionWait));
+        EXPECT_EQ(TrackedJobCount(), 0);
+        EXPECT_FALSE(DefaultOutput().contains(u"total 6"_s)) << "the program ended at its breakpoint";
+    }
 }
 
 // A stop two calls deep shows both frames in the panel's "Stack", the

@@ -106,6 +106,37 @@ TEST_F(ScriptOutput, AScriptWritesToATabOfItsOwnWhoseLinesLeadToTheirFiles)
     EXPECT_NE(unbound.GetEditor().DispatchValue(), nullptr);
 }
 
+// getOutput brings the tab it binds to forward in the output panel unless
+// its second argument says no; a script that only writes to a tab in the
+// background leaves the tab the user looks at in front.
+TEST_F(ScriptOutput, GetOutputBringsItsTabForwardUnlessToldNot)
+{
+    const struct {
+        const char* call;
+        QString current; // the panel's current tab afterwards
+    } cases[] = {
+        { "getOutput(\"Forward\");", u"Forward"_s },
+        { "getOutput(\"Forward\", true);", u"Forward"_s },
+        { "getOutput(\"forward\");", u"Forward"_s }, // the tab of that name, whatever the case
+        { "getOutput();", u"Results"_s },
+        { "getOutput(\"Behind\", false);", u"Build"_s },
+        { "getOutput(\"\", false);", u"Build"_s },
+    };
+    COutputTabPanel* panel = m_frame->OutputPanel();
+    const QString script = m_dir.filePath(u"Call.script"_s);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.call);
+        panel->ActivateOutputWindow(false, panel->FindOrCreateTab(u"Forward"_s));
+        panel->ActivateOutputWindow(false, panel->FindOrCreateTab(u"Build"_s));
+        ASSERT_EQ(panel->GetActiveTabTitle(), u"Build"_s);
+        testsupport::WriteFile(script, QByteArray("!!script\n") + test.call + "\n!!/script\n");
+        platform::DispatchRef<CScriptSite> site(new CScriptSite);
+        ASSERT_TRUE(site->LoadScriptFile(script));
+        site->Run();
+        EXPECT_EQ(panel->GetActiveTabTitle(), test.current) << MessageBoxes().join(u"|"_s).toStdString();
+    }
+}
+
 TEST_F(ScriptOutput, VbScriptFollowsAnErrorOfTheResultsTabAndClearsIt)
 {
     auto site = Run(u"OutputVb.script"_s);

@@ -68,6 +68,11 @@ public:
     static platform::DispatchRef<CXJDKDebugger> Launch(const LaunchSettings& settings);
     // True when the launch gave a process session or a JDWP connection.
     bool IsStarted() const;
+    // Ends the session as the Stop command ends its job: jdb is told to exit
+    // (and ended when it does not), a program under the JDWP agent is ended,
+    // and a connection without a program of its own ends its session. The
+    // cleanup script then runs as at any end. Any thread.
+    void StopSession();
     QString HandlerPath(Handler handler) const;
 
     // Script members.

@@ -98,6 +98,16 @@ void CXJDKDebugger::Resume()
         connection, [self = DispatchRef<CXJDKDebugger>(this)] { self->ConnectionEnded(); });
 }
 
+void CXJDKDebugger::StopSession()
+{
+    if (const std::shared_ptr<CProcessSession> session = Session()) {
+        session->Stop();
+        return;
+    }
+    if (const std::shared_ptr<CJPDAConnection> connection = Connection())
+        connection->EndEvent().Set();
+}
+
 void CXJDKDebugger::ConnectionEnded()
 {
     std::lock_guard lock(m_lock);

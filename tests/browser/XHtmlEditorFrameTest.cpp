@@ -1,6 +1,10 @@
 #include "FrameDocumentsFixture.h"
 #include "XHtmlEditorFixture.h"
 #include "mainframe/MainFrame.h"
+#include "platform/automation/DispatchRef.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
+#include "scripting/objects/application/Application.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -48,4 +52,29 @@ TEST_F(XHtmlEditorFrameTest, TheContextMenuSaysWhatItsSaveCommandsDo)
         QStringList({ u"&Save = Save the active document"_s,
             u"Save &As... = Save the active document with a new name."_s,
             u"Save &Copy As... = Save a copy of the active document with a new name."_s }));
+}
+
+// A script that changes the page and sends Save at once has the change
+// written to the file, though the page tells of its change only later.
+TEST_F(XHtmlEditorFrameTest, ASaveSentRightAfterAScriptChangedThePageWritesTheChange)
+{
+    const QString path = Write(u"page.html"_s, Page);
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    const CVisualTab tab = ShowVisualTab(*document);
+    ASSERT_NE(tab.view, nullptr);
+    RegisterScriptEngines();
+    CScriptSite::SetSharedObject(u"Application"_s, platform::DispatchPtr(new CXApplication));
+    const QString script = Write(u"save.script"_s,
+        "!!script\n"
+        "getActiveDHTMLEditor().window.document.getElementById('second').innerHTML = 'Saved at once.';\n"
+        "Application.sendCommand(0, 57603);\n"
+        "!!/script\n");
+    platform::DispatchRef<CScriptSite> site(new CScriptSite);
+    ASSERT_TRUE(site->LoadScriptFile(script));
+    site->Run();
+    CScriptSite::SetSharedObject(u"Application"_s, {});
+    EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
+        QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Saved at once."_s).toStdString());
+    EXPECT_FALSE(document->IsModified());
 }

@@ -54,6 +54,8 @@ constexpr CCommandPrompt Prompts[] = {
     { 40415, u"Use this command to manage search places (e.g., @MyProjects)" },
     { 57602, u"Close the active document." },
     { 57603, u"Save the active document" },
+    { 57604, u"Save the active document with a new name." },
+    { 57611, u"Save a copy of the active document with a new name." },
     { 57632, u"Erase the selection" },
     { 57634, u"Copy the selection and put it on the Clipboard" },
     { 57635, u"Cut the selection and put it on the Clipboard" },

@@ -191,6 +191,7 @@ CBrowserControlSite::PageCallResult CBrowserControlSite::RunScriptAndWait(
 {
     if (m_callDepth > 0 || m_waitsOutstanding > 0)
         return { {}, PageCallFailure::PageBusy };
+    ++m_pageCalls;
     struct Wait {
         QEventLoop* loop = nullptr;
         bool done = false;

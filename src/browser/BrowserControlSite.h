@@ -60,6 +60,10 @@ public:
     // returns PageGone.
     PageCallResult RunScriptAndWait(
         const QString& code, std::chrono::milliseconds timeout, quint32 world = QWebEngineScript::MainWorld);
+    // How many such calls have run in the page: what the page told before
+    // the count last moved may be out of date, since any of them may have
+    // changed it.
+    int PageCallCount() const noexcept { return m_pageCalls; }
 
     // ---- the page's functions (trusted pages only) ----
     struct PageFunctionResult {
@@ -117,4 +121,5 @@ private:
     int m_callDepth = 0;
     int m_waitDepth = 0; // the program's waits on this page in progress
     int m_waitsOutstanding = 0; // page calls that timed out and have not come back
+    int m_pageCalls = 0; // calls RunScriptAndWait has started in the page
 };

@@ -2,6 +2,7 @@
 
 #include "browser/HtmlBlocks.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,33 @@ QString CasedTag(QStringView block, TagCase tagCase)
             out[at] = tagCase == TagCase::Upper ? QChar(c).toUpper() : QChar(c).toLower();
     }
     return out;
+}
+
+// Elements the page lays out on lines of their own: white space before
+// their start tags shows nothing, so a line break may stand there.
+constexpr QStringView LineElements[]
+    = { u"address", u"article", u"aside", u"blockquote", u"caption", u"center", u"dd", u"details", u"dir",
+          u"div", u"dl", u"dt", u"fieldset", u"figcaption", u"figure", u"footer", u"form", u"h1", u"h2",
+          u"h3", u"h4", u"h5", u"h6", u"header", u"hr", u"li", u"main", u"menu", u"nav", u"ol", u"p", u"pre",
+          u"section", u"table", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr", u"ul" };
+
+bool StartsLineElement(QStringView block)
+{
+    if (!block.startsWith(u'<'))
+        return false;
+    const QString name = TagName(block); // an end tag's keeps its '/' and so is none of them
+    return std::find(std::begin(LineElements), std::end(LineElements), name) != std::end(LineElements);
+}
+
+// Whether the line of the text that holds the offset has anything but
+// white space before it.
+bool LineHasTextBefore(QStringView text, qsizetype offset)
+{
+    for (qsizetype at = offset - 1; at >= 0 && text[at] != u'\n'; --at) {
+        if (!text[at].isSpace())
+            return true;
+    }
+    return false;
 }
 
 // The engine's text for a run of blocks, as it goes into the source.
@@ -261,6 +289,11 @@ CBodyStore ComputeBodyStore(
     CBodyStore store;
     store.outcome = CBodyStore::Outcome::Replace;
     store.from = kept < sourceRun.Size() ? sourceRun.blocks[kept].start : body.innerEnd;
+    // Blocks the engine added (a new paragraph) start on a line of their own
+    // when the source line they join holds something already.
+    if (aligned.outcome == CAlignedText::Outcome::NotAligned && kept < middle.currentEnd
+        && StartsLineElement(current.At(kept)) && LineHasTextBefore(source, store.from))
+        aligned.text.prepend(u'\n');
     store.to = sourceEnd > kept ? sourceRun.blocks[sourceEnd - 1].End() : store.from;
     store.text = std::move(aligned.text);
     return store;

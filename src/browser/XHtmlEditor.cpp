@@ -209,6 +209,7 @@ void CXHtmlEditor::Loaded(bool)
     ++m_editStateGeneration;
     m_baseline = EngineBody();
     TakeChanges();
+    m_editStateCalls = m_browser->Site()->PageCallCount();
     emit PageLoaded();
 }
 
@@ -290,6 +291,7 @@ bool CXHtmlEditor::StoreToSource()
     m_baseline = current;
     m_sourceCrc = document->ComputeTextCrc();
     TakeChanges();
+    m_editStateCalls = m_browser->Site()->PageCallCount();
     return true;
 }
 

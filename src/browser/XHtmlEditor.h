@@ -152,6 +152,12 @@ private:
     void RefuseReadOnly();
     // Asks the page for its edit state; the answer comes later.
     void RefreshEditState();
+    // Asks the page for its edit state and waits for the answer, when the
+    // program's own calls into the page (a script's) may have changed it
+    // since the state was last heard. Beware: the view may be gone after.
+    void CatchUpEditState();
+    // Takes the page's answer about its edit state; false when it is none.
+    bool TakeEditState(const QVariant& answer);
     void SetEditCount(int count);
     void DropStaleRecords();
 
@@ -187,6 +193,9 @@ private:
     } m_editState;
     int m_editStateGeneration = 0;
     bool m_editStateAsked = false;
+    // The site's page call count (CBrowserControlSite::PageCallCount) the
+    // edit state was last heard at.
+    int m_editStateCalls = -1;
     int m_refusals = 0; // refused edits of a document that may not be edited
     bool m_gridShown = false;
     bool m_snapEnabled = false;

@@ -123,6 +123,14 @@ std::optional<CCommandState> CXHtmlEditor::UpdateCommand(int id)
         return CCommandState { writable && m_editState.canRedo, false, PlainRedoText.toString() };
     case SaveCommand: {
         // The document saves; edits still only in the page count as changes.
+        // A script may change the page and send Save at once: the page is
+        // asked then, as what it told before may not know of the change.
+        if (const CSourceDoc* document = SourceDocument(); document && !document->IsSaveEnabled()) {
+            QPointer<CXHtmlEditor> self(this);
+            CatchUpEditState();
+            if (!self)
+                return std::nullopt;
+        }
         RefreshEditState();
         const CSourceDoc* document = SourceDocument();
         return CCommandState { document && (document->IsSaveEnabled() || (writable && m_editState.changed)) };
@@ -219,18 +227,40 @@ void CXHtmlEditor::RefreshEditState()
     m_editStateAsked = true;
     QPointer<CXHtmlEditor> self(this);
     const int generation = m_editStateGeneration;
-    m_browser->page()->runJavaScript(
-        visualscript::EditState(), QWebEngineScript::MainWorld, [self, generation](const QVariant& answer) {
+    const int calls = m_browser->Site()->PageCallCount();
+    m_browser->page()->runJavaScript(visualscript::EditState(), QWebEngineScript::MainWorld,
+        [self, generation, calls](const QVariant& answer) {
             if (!self)
                 return;
             self->m_editStateAsked = false;
-            const QVariantList state = answer.toList();
-            if (generation != self->m_editStateGeneration || state.size() != 5)
-                return;
-            self->m_editState = { state[0].toInt(), state[1].toBool(), state[2].toBool(), state[3].toInt(),
-                state[4].toBool() };
-            self->DropStaleRecords();
+            if (generation == self->m_editStateGeneration && self->TakeEditState(answer))
+                self->m_editStateCalls = calls;
         });
+}
+
+void CXHtmlEditor::CatchUpEditState()
+{
+    CBrowserControlSite* site = m_browser->Site();
+    if (m_loading || !m_baseline || !IsEditable() || m_editState.changed
+        || m_editStateCalls == site->PageCallCount())
+        return;
+    ++m_editStateGeneration; // an answer on its way is older than this one
+    QPointer<CXHtmlEditor> self(this);
+    const CBrowserControlSite::PageCallResult answer
+        = site->RunScriptAndWait(visualscript::EditState(), CommandTimeout);
+    if (self && answer.Succeeded() && TakeEditState(answer.value))
+        m_editStateCalls = site->PageCallCount();
+}
+
+bool CXHtmlEditor::TakeEditState(const QVariant& answer)
+{
+    const QVariantList state = answer.toList();
+    if (state.size() != 5)
+        return false;
+    m_editState
+        = { state[0].toInt(), state[1].toBool(), state[2].toBool(), state[3].toInt(), state[4].toBool() };
+    DropStaleRecords();
+    return true;
 }
 
 void CXHtmlEditor::SetEditCount(int count)

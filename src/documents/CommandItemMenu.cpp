@@ -1,5 +1,6 @@
 #include "documents/CommandItemMenu.h"
 
+#include "base/CommandPrompts.h"
 #include "documents/ViewCommandTarget.h"
 
 #include <QMenu>
@@ -16,6 +17,7 @@ int ChooseMenuCommand(
         }
         QAction* action = menu.addAction(item.text.toString());
         action->setData(item.id);
+        action->setStatusTip(CommandPrompt(item.id));
         action->setEnabled(target.UpdateCommand(item.id).value_or(CCommandState {}).enabled);
     }
     const QPointer<QWidget> alive(&owner);

@@ -147,3 +147,41 @@ TEST(ComputeBodyStore, EditsApartFromEachOtherKeepTheSourceBytesBetweenThem)
             .replace(u"First   paragraph"_s, u"First   section"_s)
             .replace(u"Third."_s, u"Third, edited."_s));
 }
+
+// A block the engine added (the user's new paragraph) starts on a line of
+// its own when the source line it joins holds something already; text and
+// inline elements stay where they stand, since a line break before them
+// would show in the page as a space.
+TEST(ComputeBodyStore, AnAddedBlockStartsOnALineOfItsOwn)
+{
+    const struct {
+        const char16_t* what;
+        const char16_t* source;
+        const char16_t* baseline;
+        const char16_t* current;
+        const char16_t* stored;
+    } rows[] = {
+        { u"a paragraph after the last one", u"<body>\n<p>one</p>\n</body>", u"\n<p>one</p>\n",
+            u"\n<p>one</p><p>two</p>\n", u"<body>\n<p>one</p>\n<P>two</P>\n</body>" },
+        { u"a paragraph between two", u"<body>\n<p>one</p>\n<p>three</p>\n</body>",
+            u"\n<p>one</p>\n<p>three</p>\n", u"\n<p>one</p><p>two</p>\n<p>three</p>\n",
+            u"<body>\n<p>one</p>\n<P>two</P>\n<p>three</p>\n</body>" },
+        { u"a list after indented text", u"<body>\n  <div>one</div>\n</body>", u"\n  <div>one</div>\n",
+            u"\n  <div>one</div><ul><li>two</li></ul>\n",
+            u"<body>\n  <div>one</div>\n<UL><LI>two</LI></UL>\n</body>" },
+        { u"a paragraph where the line is empty", u"<body>\n<p>one</p>\n</body>", u"\n<p>one</p>\n",
+            u"\n<p>one</p>\n<p>two</p>\n", u"<body>\n<p>one</p>\n<P>two</P>\n</body>" },
+        { u"an inline element after text", u"<body>\n<p>one<i>two</i></p>\n</body>",
+            u"\n<p>one<i>two</i></p>\n", u"\n<p>one<b><i>two</i></b></p>\n",
+            u"<body>\n<p>one<B><I>two</I></B></p>\n</body>" },
+        { u"text made bold", u"<body>\n<p>one two</p>\n</body>", u"\n<p>one two</p>\n",
+            u"\n<p>one <b>two</b></p>\n", u"<body>\n<p>one <B>two</B></p>\n</body>" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString::fromUtf16(row.what).toStdString());
+        const QString source = QString::fromUtf16(row.source);
+        const CBodyStore store = ComputeBodyStore(source, row.baseline, row.current, TagCase::Upper);
+        ASSERT_EQ(store.outcome, CBodyStore::Outcome::Replace);
+        EXPECT_EQ(Applied(source, store).toStdString(), QString::fromUtf16(row.stored).toStdString());
+    }
+}

@@ -26,6 +26,27 @@ constexpr char Page[] = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
                         "<pre>  kept   as is</pre>\n"
                         "</BODY>\n</html>\n";
 
+// Shows the visual tab of the document's window and waits until it has
+// loaded the source; nulls when the window has none or it did not load.
+struct CVisualTab {
+    CXHtmlEditor* view = nullptr;
+    QTabWidget* tabs = nullptr;
+};
+inline CVisualTab ShowVisualTab(CSourceDoc& document)
+{
+    CVisualTab tab;
+    for (CDocumentView* view : document.Views()) {
+        if (auto* visual = dynamic_cast<CXHtmlEditor*>(view))
+            tab.view = visual;
+    }
+    tab.tabs = tab.view ? qobject_cast<QTabWidget*>(tab.view->parentWidget()->parentWidget()) : nullptr;
+    if (!tab.tabs)
+        return {};
+    QSignalSpy loaded(tab.view, &CXHtmlEditor::PageLoaded);
+    tab.tabs->setCurrentWidget(tab.view);
+    return loaded.wait(20000) ? tab : CVisualTab {};
+}
+
 } // namespace
 
 // HTML documents with a visual tab beside the source, as a user has them.
@@ -43,18 +64,10 @@ protected:
         if (!m_document)
             return nullptr;
         m_document->SetEditingAllowed(editable);
-        for (CDocumentView* view : m_document->Views()) {
-            if (auto* visual = dynamic_cast<CXHtmlEditor*>(view))
-                m_visual = visual;
-        }
-        if (!m_visual)
-            return nullptr;
-        m_tabs = qobject_cast<QTabWidget*>(m_visual->parentWidget()->parentWidget());
-        if (!m_tabs)
-            return nullptr;
-        QSignalSpy loaded(m_visual, &CXHtmlEditor::PageLoaded);
-        m_tabs->setCurrentWidget(m_visual);
-        return loaded.wait(20000) ? m_visual : nullptr;
+        const CVisualTab tab = ShowVisualTab(*m_document);
+        m_visual = tab.view;
+        m_tabs = tab.tabs;
+        return m_visual;
     }
     void ShowSource() { m_tabs->setCurrentIndex(0); }
     QVariant Evaluate(const QString& code) { return BrowserTest::Evaluate(m_visual->Browser(), code); }

@@ -77,6 +77,32 @@ TEST_F(XHtmlEditorTest, AnEditStoresTagNamesInTheCaseThePreferenceAsks)
     }
 }
 
+// Enter at the end of a paragraph and a few words: the new paragraph goes
+// into the source on a line of its own, the lines around it as they were.
+TEST_F(XHtmlEditorTest, AParagraphTypedAfterABlockIsStoredOnALineOfItsOwn)
+{
+    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
+    const QStringList before = m_document->Text().split(u'\n');
+    QWidget* keys = m_visual->Browser().focusProxy();
+    ASSERT_NE(keys, nullptr);
+    keys->setFocus();
+    ASSERT_TRUE(WaitFor(u"(function () { const p = document.getElementById('second');"
+                        " getSelection().collapse(p.firstChild, p.firstChild.length);"
+                        " return getSelection().focusOffset === p.firstChild.length; })()"_s));
+    QTest::keyClick(keys, Qt::Key_Return);
+    QTest::keyClicks(keys, u"Third"_s);
+    ASSERT_TRUE(WaitFor(u"document.body.innerHTML.includes('>Third<')"_s));
+    ShowSource();
+    const QStringList after = m_document->Text().split(u'\n');
+    const qsizetype second = before.indexOf(u"<p id=second>Second paragraph.</p>"_s);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(after.size(), before.size() + 1) << m_document->Text().toStdString();
+    EXPECT_EQ(after.mid(0, second + 1), before.mid(0, second + 1));
+    EXPECT_TRUE(after[second + 1].startsWith(u"<P"_s)) << after[second + 1].toStdString();
+    EXPECT_TRUE(after[second + 1].endsWith(u">Third</P>"_s)) << after[second + 1].toStdString();
+    EXPECT_EQ(after.mid(second + 2), before.mid(second + 1));
+}
+
 TEST_F(XHtmlEditorTest, AReadOnlyDocumentCannotBeChangedInTheVisualTab)
 {
     ASSERT_NE(OpenVisual(Write(u"locked.html"_s, Page), false), nullptr);

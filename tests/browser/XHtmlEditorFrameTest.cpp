@@ -1,0 +1,80 @@
+#include "FrameDocumentsFixture.h"
+#include "XHtmlEditorFixture.h"
+#include "mainframe/MainFrame.h"
+#include "platform/automation/DispatchRef.h"
+#include "scripthost/ScriptSite.h"
+#include "scripthost/ScriptingStartup.h"
+#include "scripting/objects/application/Application.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+// HTML documents with their visual tab in the program's main window, with
+// its menus, status bar and command routing, as a user has them.
+class XHtmlEditorFrameTest : public FrameDocumentsFixture {
+protected:
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+    void SetUp() override
+    {
+        FrameDocumentsFixture::SetUp();
+        auto* html = dynamic_cast<CEditorMultiDocTemplate*>(m_manager->FindDocTemplate(u".html"_s));
+        ASSERT_NE(html, nullptr);
+        ASSERT_TRUE(html->AddTabView({ u"Visual"_s, u"htmleditor"_s, QString(), QString(), QString() }));
+    }
+};
+
+// The items of the visual tab's context menu say what their commands do in
+// the status bar while the pointer is on them.
+TEST_F(XHtmlEditorFrameTest, TheContextMenuSaysWhatItsSaveCommandsDo)
+{
+    CSourceDoc* document = Open(Write(u"page.html"_s, Page));
+    ASSERT_NE(document, nullptr);
+    const CVisualTab tab = ShowVisualTab(*document);
+    ASSERT_NE(tab.view, nullptr);
+    QStringList prompts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (!action->text().startsWith(u"Save"_s) && !action->text().startsWith(u"&Save"_s))
+                continue;
+            QTest::mouseMove(menu, menu->actionGeometry(action).center());
+            prompts << action->text() + u" = "_s + m_frame->StatusPaneText(0);
+        }
+        menu->close();
+    });
+    emit tab.view->Browser().customContextMenuRequested(QPoint(20, 20));
+    EXPECT_EQ(prompts,
+        QStringList({ u"&Save = Save the active document"_s,
+            u"Save &As... = Save the active document with a new name."_s,
+            u"Save &Copy As... = Save a copy of the active document with a new name."_s }));
+}
+
+// A script that changes the page and sends Save at once has the change
+// written to the file, though the page tells of its change only later.
+TEST_F(XHtmlEditorFrameTest, ASaveSentRightAfterAScriptChangedThePageWritesTheChange)
+{
+    const QString path = Write(u"page.html"_s, Page);
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    const CVisualTab tab = ShowVisualTab(*document);
+    ASSERT_NE(tab.view, nullptr);
+    RegisterScriptEngines();
+    CScriptSite::SetSharedObject(u"Application"_s, platform::DispatchPtr(new CXApplication));
+    const QString script = Write(u"save.script"_s,
+        "!!script\n"
+        "getActiveDHTMLEditor().window.document.getElementById('second').innerHTML = 'Saved at once.';\n"
+        "Application.sendCommand(0, 57603);\n"
+        "!!/script\n");
+    platform::DispatchRef<CScriptSite> site(new CScriptSite);
+    ASSERT_TRUE(site->LoadScriptFile(script));
+    site->Run();
+    CScriptSite::SetSharedObject(u"Application"_s, {});
+    EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
+        QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Saved at once."_s).toStdString());
+    EXPECT_FALSE(document->IsModified());
+}

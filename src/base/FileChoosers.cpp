@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +46,45 @@ QString ToQtFilter(const QString& filter)
     return entries.join(u";;"_s);
 }
 
+// Every column of the detail list but the last, which stretches to the
+// list's edge, as wide as what its rows show (the header's title at least).
+void FitColumns(QTreeView& list)
+{
+    for (int column = 0; column + 1 < list.header()->count(); ++column)
+        list.resizeColumnToContents(column);
+}
+
+void FitColumnsToEachFolder(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(u"treeView"_s);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!list || !model)
+        return;
+    // A folder's names are read on a worker thread and are all listed when
+    // the model reports the folder loaded.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list, model](const QString& folder) {
+        if (folder == model->rootPath())
+            FitColumns(*list);
+    });
+    // A folder read before it is shown (the name box's completion reads the
+    // folder whose path is typed) is not read again. The list takes the new
+    // folder only after the model has announced it.
+    QObject::connect(
+        model, &QFileSystemModel::rootPathChanged, list,
+        [list, model] {
+            if (model->rowCount(list->rootIndex()) > 0)
+                FitColumns(*list);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FitColumnsToEachFolder(dialog);
+}
 
 QString DefaultDirectoryScriptPath()
 {
@@ -110,7 +151,7 @@ bool PromptForFiles(const QString& caption, const QString& filter, QString& resu
     dialog->setObjectName(u"PromptForFiles"_s);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(*dialog);
     QString base;
     QString extension;
     if (SplitFileName(initialPath, base, extension))
@@ -130,7 +171,8 @@ bool BrowseForFolder(QWidget* owner, const QString& caption, QString& result, co
     platform::ModalDialog<QFileDialog> dialog(owner, caption, folder);
     dialog->setObjectName(u"BrowseForFolder"_s);
     dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    PrepareFileDialog(*dialog);
     if (dialog.exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
     const QString chosen = dialog->selectedFiles().constFirst();

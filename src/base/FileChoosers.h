@@ -4,12 +4,20 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 // The initial folder of every file dialog (with the onDefaultDirectory event
 // script and the "Use the path of active editor as the default directory"
-// preference), a one-file open dialog and a folder chooser. User-interface
-// thread.
+// preference), the set-up every file dialog of the program shares, a one-file
+// open dialog and a folder chooser. User-interface thread.
+
+// Makes a file dialog the program's own: Qt's dialog rather than the
+// desktop's (so that it looks and behaves alike everywhere and can take extra
+// controls), whose file list fits its columns to the names of each folder it
+// shows once the folder is read. Every place that builds a file dialog calls
+// it before showing the dialog.
+void PrepareFileDialog(QFileDialog& dialog);
 
 // The event script Tools/EventHandlers/Directory/onDefaultDirectory.script
 // and the active document's path come through the base links (BaseLinks.h).

@@ -1,5 +1,6 @@
 #include "checker/CheckerDialogs.h"
 
+#include "base/FileChoosers.h"
 #include "platform/ModalDialog.h"
 
 #include <QCheckBox>
@@ -64,6 +65,7 @@ QPushButton* BrowseButton(QDialog* dialog, QLineEdit* edit, const QString& capti
         // may go away while the file dialog is open and take both along.
         platform::ModalDialog<QFileDialog> files(dialog, caption, edit->text(), filter);
         files->setFileMode(QFileDialog::ExistingFile);
+        PrepareFileDialog(*files);
         if (files.Accepted() && !files->selectedFiles().isEmpty())
             edit->setText(files->selectedFiles().constFirst());
     });

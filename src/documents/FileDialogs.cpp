@@ -1,5 +1,6 @@
 #include "documents/FileDialogs.h"
 
+#include "base/FileChoosers.h"
 #include "base/HelperPreferences.h"
 #include "base/NamedFolders.h"
 #include "documents/DocManager.h"
@@ -36,7 +37,7 @@ CXFileDialog::CXFileDialog(bool openDialog, const QString& fileName, QWidget* pa
     : QFileDialog(parent)
     , m_openDialog(openDialog)
 {
-    setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(*this);
     setAcceptMode(openDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (!fileName.isEmpty())
         selectFile(fileName);

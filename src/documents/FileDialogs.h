@@ -9,7 +9,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
-// The program's file dialog: Qt's own (not the desktop's, so that it can take
+// The program's file dialog (PrepareFileDialog: Qt's own, so that it can take
 // extra controls) with a "Named Directories" button beside its navigation
 // buttons. The button's menu lists the named folders (choosing one enters
 // it, keeping the typed name in a Save dialog) and "<Quick Add>", which names

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,9 +21,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// An editable box with its history in which Enter reaches the dialog's
+// default button at once. The box completes typed text from its history
+// inline and would keep an Enter to itself whenever its text is selected up
+// to the end (as the text the dialog opens with is, and any box the user
+// tabs to), only to clear the selection. The button takes the text shown,
+// a completion included.
+class HistoryComboBox final : public QComboBox {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && lineEdit())
+            lineEdit()->deselect();
+        QComboBox::keyPressEvent(event);
+    }
+};
+
 QComboBox* HistoryCombo(const QString& name, const QStringList& entries, const QString& text)
 {
-    auto* combo = new QComboBox;
+    auto* combo = new HistoryComboBox;
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);

@@ -4,14 +4,20 @@
 #include "base/BaseLinks.h"
 #include "base/HelperPreferences.h"
 #include "base/NamedFolders.h"
+#include "support/FileListColumns.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -174,4 +180,70 @@ TEST_F(FileChoosers, AChooserGoesWithTheWindowUnderIt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     }
+}
+
+// The file list of every chooser fits its Name column to the names of the
+// folder it shows once it has read the folder, and again for each folder
+// the user goes to, back to one read before included.
+TEST_F(FileChoosers, TheFileListFitsItsNameColumnToTheNames)
+{
+    const QString folder = m_folders.Layout().library;
+    const QString shortNames = m_folders.Layout().documents;
+    const QString name = LongFileListName();
+    ASSERT_TRUE(QDir(folder).mkdir(name));
+    testsupport::WriteFile(folder + u'/' + name + u".txt"_s, {});
+    ASSERT_TRUE(QDir(shortNames).mkdir(u"a"_s));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> choosers {
+        { "prompt for files",
+            [&] {
+                QString file;
+                PromptForFiles(u"Open"_s, QString(), file, folder, QString());
+            } },
+        { "browse for folder",
+            [&] {
+                QString chosen;
+                BrowseForFolder(nullptr, u"Folder"_s, chosen, folder);
+            } },
+    };
+    for (const auto& [which, choose] : choosers) {
+        SCOPED_TRACE(which);
+        int room = -1;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            (void)QTest::qWaitFor([&] { return NameColumnRoom(*dialog, name) >= 0; }, 10000);
+            room = NameColumnRoom(*dialog, name);
+            dialog->reject();
+        });
+        choose();
+        EXPECT_GE(room, 0);
+    }
+
+    // The user types the path of a folder: the name box's completion reads
+    // the folder while it is shown, and it is not read again when entered.
+    QFileDialog dialog(nullptr, u"Open"_s, shortNames);
+    PrepareFileDialog(dialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* nameBox = dialog.findChild<QLineEdit*>(u"fileNameEdit"_s);
+    ASSERT_TRUE(model && nameBox);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    const auto wasLoaded = [&](const QString& path) {
+        return std::any_of(loaded.cbegin(), loaded.cend(),
+            [&](const QList<QVariant>& arguments) { return arguments.value(0).toString() == path; });
+    };
+    dialog.show();
+    ASSERT_TRUE_WITHIN(wasLoaded(shortNames), 10000);
+    EXPECT_LT(NameColumnRoom(dialog, name), 0);
+    loaded.clear();
+    QTest::keyClicks(nameBox, folder + u'/');
+    ASSERT_TRUE_WITHIN(wasLoaded(folder), 10000);
+    QTest::keyClick(nameBox, Qt::Key_Return);
+    ASSERT_EQ(dialog.directory().absolutePath(), folder);
+    ASSERT_TRUE_WITHIN(NameColumnRoom(dialog, name) >= 0, 10000);
+
+    dialog.setDirectory(shortNames);
+    ASSERT_TRUE_WITHIN(NameColumnRoom(dialog, name) < 0, 10000);
+    dialog.setDirectory(folder);
+    ASSERT_TRUE_WITHIN(NameColumnRoom(dialog, name) >= 0, 10000);
 }

@@ -4,6 +4,8 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
+#include "support/FileListColumns.h"
+#include "support/WaitAssertions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,4 +181,26 @@ TEST_F(FileDialogsTest, TheFolderChooserChoosesFolders)
     EXPECT_EQ(dialog.labelText(QFileDialog::Accept), u"Select"_s);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog.ChosenFolder(), m_layout.Root());
+}
+
+// The editors' Open dialog and the folder chooser fit their file list's Name
+// column to the names of the folder they show.
+TEST_F(FileDialogsTest, TheFileListFitsItsNameColumnToTheNames)
+{
+    const QString name = LongFileListName();
+    const QString folder = PathOf(u"reports"_s);
+    ASSERT_TRUE(QDir().mkpath(folder + u'/' + name));
+    Write(u"reports/"_s + name + u".txt"_s, "report\n");
+    int room = -1;
+    CLanternDocManager::SetFileDialogAnswerer([&](CEditorFileDialog& dialog) {
+        dialog.setDirectory(folder);
+        (void)QTest::qWaitFor([&] { return NameColumnRoom(dialog, name) >= 0; }, 10000);
+        room = NameColumnRoom(dialog, name);
+        return false;
+    });
+    m_manager->OnFileOpen();
+    EXPECT_GE(room, 0);
+
+    CFolderDialog chooser(QString(), folder, nullptr);
+    ASSERT_TRUE_WITHIN(NameColumnRoom(chooser, name) >= 0, 10000);
 }

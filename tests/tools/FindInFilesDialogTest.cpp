@@ -3,11 +3,15 @@
 #include "support/HelpTopicWatch.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +71,52 @@ TEST(CFindInFilesDialog, EnterAfterTheTextToFindRunsTheSearch)
             });
             EXPECT_EQ(dialog->exec(), QDialog::Accepted);
             EXPECT_EQ(otherDialog.toStdString(), "");
+        }
+    }
+}
+
+// Opened again, the dialogs show the last search with the text to find
+// selected, and one Enter in it, or in any box the user tabs to, starts the
+// search with what the box shows: the boxes' completion from their history
+// does not keep the first Enter to itself.
+TEST(CFindInFilesDialog, OneEnterRunsTheLastSearchAgain)
+{
+    CFindInFilesValues values;
+    values.findText = u"needle"_s;
+    values.findHistory = { u"needle"_s, u"pin"_s };
+    values.replaceText = u"thread"_s;
+    values.replaceHistory = { u"thread"_s };
+    values.fileTypes = u"*.txt"_s;
+    values.fileTypeHistory = { u"*.txt"_s, u"*.*"_s };
+    values.place = QDir::tempPath();
+    values.searchPathHistory = { QDir::tempPath() };
+    const std::vector<std::pair<bool, QString>> cases { { false, u"1080"_s }, { false, u"1081"_s },
+        { false, u"1089"_s }, { true, u"1152"_s }, { true, u"1153"_s }, { true, u"1081"_s },
+        { true, u"1089"_s } };
+    for (const auto& [replace, box] : cases) {
+        std::unique_ptr<CFindInFilesDialog> dialog = replace ? std::make_unique<CReplaceInFilesDialog>(values)
+                                                             : std::make_unique<CFindInFilesDialog>(values);
+        SCOPED_TRACE(dialog->windowTitle().toStdString() + ", box " + box.toStdString());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* combo = dialog->findChild<QComboBox*>(box);
+        ASSERT_NE(combo, nullptr);
+        auto* findText = dialog->findChild<QComboBox*>(replace ? u"1152"_s : u"1080"_s);
+        EXPECT_EQ(findText->lineEdit()->selectedText(), u"needle"_s);
+        if (combo != findText) {
+            combo->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(combo->lineEdit()->selectedText(), combo->currentText());
+        }
+        EXPECT_EQ(QApplication::focusWidget(), combo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        const CFindInFilesValues chosen = dialog->Values();
+        EXPECT_EQ(chosen.findText, values.findText);
+        EXPECT_EQ(chosen.fileTypes, values.fileTypes);
+        EXPECT_EQ(chosen.place, values.place);
+        if (replace) {
+            EXPECT_EQ(chosen.replaceText, values.replaceText);
         }
     }
 }

@@ -1,6 +1,8 @@
+#include "base/FileChoosers.h"
 #include "base/MainFrameRequests.h"
 #include "base/OutputWriter.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "platform/PathHelpers.h"
 #include "platform/inet/FtpConnection.h"
 #include "platform/inet/FtpListing.h"
@@ -161,16 +163,19 @@ void CFtpTreeView::AddSiteCommands(QMenu& menu, const QModelIndex& index)
     QAction* download = menu.addAction(u"Download..."_s);
     download->setEnabled(file);
     connect(download, &QAction::triggered, this, [this, item] {
-        const QString folder = QFileDialog::getExistingDirectory(this, u"Download to"_s);
-        if (item.isValid())
+        QString folder;
+        if (BrowseForFolder(this, u"Download to"_s, folder, QString()) && item.isValid())
             DownloadItemTo(item, folder);
     });
     QAction* upload = menu.addAction(u"Upload..."_s);
     upload->setEnabled(record);
     connect(upload, &QAction::triggered, this, [this, item] {
-        const QStringList files = QFileDialog::getOpenFileNames(this, u"Upload"_s);
-        if (item.isValid())
-            UploadFiles(item, files);
+        // The chooser goes with this view: one accepted means the view is still here.
+        platform::ModalDialog<QFileDialog> files(this, u"Upload"_s);
+        files->setFileMode(QFileDialog::ExistingFiles);
+        PrepareFileDialog(*files);
+        if (files.Accepted() && item.isValid())
+            UploadFiles(item, files->selectedFiles());
     });
     QAction* newFolder = menu.addAction(u"New Folder..."_s);
     newFolder->setEnabled(record);

@@ -57,7 +57,7 @@ Variant CXHost::ChooseNewFileName(QString title, Variant filterName, Variant pat
         GetDialogInitialFolder(filter, folder, u"choose new file name"_s);
         platform::ModalDialog<QFileDialog> dialog(DialogOwner(), title, folder, SingleFilter(name, filter));
         dialog->setObjectName(u"ChooseNewFileName"_s);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(*dialog);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         const qsizetype dot = filter.lastIndexOf(u'.');
         if (dot >= 0 && !filter.mid(dot + 1).contains(u'*'))
@@ -96,7 +96,7 @@ Variant CXHost::ChooseFiles(QString title, QString filterName, QString pattern, 
         platform::ModalDialog<QFileDialog> dialog(
             DialogOwner(), title, folder, SingleFilter(filterName, pattern));
         dialog->setObjectName(u"ChooseFiles"_s);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        PrepareFileDialog(*dialog);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog->selectedFiles();

@@ -51,7 +51,7 @@ Dispatch* ChooseScriptFile(QWidget* owner, const CChooseFileRequest& request)
     platform::ModalDialog<QFileDialog> dialog(
         owner, request.title, folder, SingleFilter(request.filterName, request.filter));
     dialog->setObjectName(u"ChooseFile"_s);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(*dialog);
     dialog->setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog->setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (const QFileInfo initial(request.initialPath); initial.isFile())
@@ -201,7 +201,7 @@ bool RunPathDialog(QWidget* owner, const CPathDialogOptions& options, QString& t
         QObject::connect(button, &QPushButton::clicked, dialog.get(), [&] {
             platform::ModalDialog<QFileDialog> files(
                 dialog.get(), options.filesTitle, QFileInfo(edit->text()).path(), options.filter);
-            files->setOption(QFileDialog::DontUseNativeDialog);
+            PrepareFileDialog(*files);
             files->setFileMode(options.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
             if (files.Accepted() && !files->selectedFiles().isEmpty())
                 edit->setText(files->selectedFiles().join(u';'));

@@ -9,7 +9,8 @@
 // when the dialog opens.
 inline QString LongFileListName()
 {
-    return QStringLiteral("Quarterly reports of the northern region with every appendix and the corrected tables");
+    return QStringLiteral(
+        "Quarterly reports of the northern region with every appendix and the corrected tables");
 }
 
 // The room a file dialog's detail list leaves a name in its Name column: the

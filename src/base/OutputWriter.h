@@ -16,6 +16,13 @@ inline constexpr int OUTPUT_APPEND_FRESH_LINE = -3;
 inline constexpr int OUTPUT_APPEND_STREAM = -4;
 inline constexpr int OUTPUT_APPEND_INSERT = 0;
 
+// Whether the mode ends what it writes with a line break (1 is the line
+// mode's other number).
+constexpr bool AppendModeEndsLine(int mode) noexcept
+{
+    return mode == OUTPUT_APPEND_LINE || mode == 1 || mode == OUTPUT_APPEND_INSERT;
+}
+
 // One piece of output on its way to the main window. Sent: it lives on the
 // sender's stack for the duration of the call. Posted: a heap copy that the
 // receiver owns and frees.

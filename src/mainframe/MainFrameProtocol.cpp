@@ -112,7 +112,9 @@ void CMainFrameProtocol::WriteOutputPiece(const COutputTextRecord& first)
     // Posted pieces of one line arrive as several messages: join queued
     // pieces for the same output text and mode up to and including a lone
     // line break; a piece for another text or with another mode starts a
-    // group of its own. A group shows its tab or beeps when any piece asks.
+    // group of its own, and so does each piece of a mode that ends its text
+    // with a line break (each is a line already). A group shows its tab or
+    // beeps when any piece asks.
     std::vector<COutputTextRecord> pieces { first };
     for (platform::PostedMessage& message :
         platform::MessageHub::Instance().TakePosted(Handle(), WM_IDE_OUTPUT_TEXT_POSTED)) {
@@ -133,7 +135,8 @@ void CMainFrameProtocol::WriteOutputPiece(const COutputTextRecord& first)
     for (const COutputTextRecord& piece : pieces) {
         if (group
             && (piece.target != group->target || piece.appendMode != group->appendMode
-                || piece.commandFolder != group->commandFolder))
+                || piece.commandFolder != group->commandFolder
+                || (AppendModeEndsLine(group->appendMode) && piece.text != u"\r\n"_s)))
             flush();
         if (!group) {
             group = piece;

@@ -99,7 +99,7 @@ bool COutputEdit::AppendText(const QString& text, int mode, bool moveCaret, cons
             output->AppendAtEnd(u"\r\n");
         output->NoteCommandFolder(commandFolder);
         end = output->AppendAtEnd(text);
-        if (mode == OUTPUT_APPEND_INSERT || mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS)
+        if (AppendModeEndsLine(mode))
             end = output->AppendAtEnd(u"\r\n");
     }
     if (mode == OUTPUT_APPEND_INSERT)

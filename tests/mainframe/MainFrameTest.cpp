@@ -147,6 +147,20 @@ TEST_F(FrameFixture, PostedPiecesAreJoinedUpToTheLineBreak)
     EXPECT_EQ(m_frame->OutputPanel()->Sink()->GetWriteCount(), 2);
 }
 
+TEST_F(FrameFixture, PostedLinesKeepALineEach)
+{
+    // A mode that ends its text with a line break writes each piece as a line
+    // of its own: three warning lines posted at once stay three lines.
+    for (const int mode : { OUTPUT_APPEND_LINE, 1, OUTPUT_APPEND_INSERT }) {
+        Results()->ClearOutput();
+        PostOutputText(u"one"_s, mode);
+        PostOutputText(u"two"_s, mode);
+        PostOutputText(u"three"_s, mode);
+        platform::MessageHub::PumpPending();
+        EXPECT_EQ(Results()->Text(), u"one\ntwo\nthree\n"_s) << mode;
+    }
+}
+
 TEST_F(FrameFixture, PostedPiecesJoinOnlyWithPiecesForTheSameTabAndMode)
 {
     const QString name = u"Compiler"_s;

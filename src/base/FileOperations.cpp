@@ -1,5 +1,6 @@
 #include "base/FileOperations.h"
 
+#include "base/MountTable.h"
 #include "base/NativePaths.h"
 
 #include <QStringList>
@@ -431,7 +432,7 @@ QString DriveKind(const QString& path)
             return u"unknown"_s;
         native = parent;
     }
-    if (IsNetworkFileSystemType(std::int64_t(status.f_type)))
+    if (IsNetworkFileSystem(std::int64_t(status.f_type), PathText(native)))
         return u"network"_s;
     switch (status.f_type) {
     case ISOFS_SUPER_MAGIC:

@@ -3,7 +3,7 @@
 // or none, for a folder at the root, deep inside and beside a mount point.
 
 #include "FuzzTarget.h"
-#include "workspace/tree/NetworkFolders.h"
+#include "base/MountTable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +12,8 @@ TAVELIN_FUZZ_TARGET(mount_table)
     const QByteArrayView table(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QString& folder : { u"/"_s, u"/mnt/a b/c"_s, u"/home/user/project"_s, QString() }) {
         const QString type = MountTypeOf(table, folder);
-        FuzzCheck(type.isEmpty() || table.contains(type.toLatin1()), "a mount type that no line of the table holds");
+        FuzzCheck(type.isEmpty() || table.contains(type.toLatin1()),
+            "a mount type that no line of the table holds");
         IsNetworkFuseType(type);
     }
 }

@@ -4,6 +4,7 @@
 #include "ModelTree.h"
 #include "ScopedPreference.h"
 #include "base/FileOperations.h"
+#include "base/MountTable.h"
 #include "base/SettingsProfile.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
@@ -474,6 +475,18 @@ TEST(NetworkFolders, TheMountTableTellsLocalFromNetworkFuse)
     EXPECT_EQ(MountTypeOf("broken line\n", u"/home"_s), QString());
     EXPECT_FALSE(IsNetworkFuseType(u"fuse"));
     EXPECT_FALSE(IsNetworkFuseType(u"sshfs")) << "no FUSE type";
+}
+
+// The script's drive kind and the tree builders ask the same question: a
+// FUSE folder counts as the network's only when its mount is a network store.
+TEST(NetworkFolders, AFolderOnFuseIsTheNetworksOnlyByItsMount)
+{
+    constexpr std::int64_t Fuse = 0x65735546;
+    constexpr std::int64_t Nfs = 0x6969;
+    // The root of this machine is no network store, whatever statfs says.
+    EXPECT_FALSE(IsNetworkFileSystem(Fuse, u"/"_s));
+    EXPECT_TRUE(IsNetworkFileSystem(Nfs, u"/"_s));
+    EXPECT_NE(DriveKind(u"/"_s), u"network"_s);
 }
 
 TEST(TreeBuilderRules, FileFilterAndSortedPosition)

@@ -28,18 +28,6 @@ bool HaveTools()
         && !QStandardPaths::findExecutable(u"xclip"_s).isEmpty();
 }
 
-// Ends a process the test started, and waits for it.
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
 // Runs xclip to its end while this process keeps answering the X server:
 // when the editor owns the clipboard, xclip waits for this process's reply.
 QByteArray XclipOut(const QStringList& arguments)
@@ -50,7 +38,7 @@ QByteArray XclipOut(const QStringList& arguments)
         return "(xclip did not start)";
     xclip.closeWriteChannel();
     if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, WaitMs)) {
-        Stop(xclip);
+        testsupport::StopProcess(xclip);
         return "(xclip did not end)";
     }
     return xclip.readAllStandardOutput();
@@ -140,7 +128,7 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
         CEditorClipboardCommands(*target).Paste();
         EXPECT_EQ(DocumentLines(to), c.lines) << c.offered.toStdString();
         ExpectIndexConsistent(to);
-        Stop(xclip);
+        testsupport::StopProcess(xclip);
     }
 
     // HTML from the other program: the editor's HTML paste takes it as it
@@ -153,5 +141,5 @@ TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->UpdateCommand(editorcmd::PasteHtml)->enabled; }, WaitMs));
     view->OnCommand(editorcmd::PasteHtmlDocument);
     EXPECT_EQ(DocumentLines(page), u"<p>caf\u00e9&nbsp;<b>\u20ac</b></p>"_s);
-    Stop(xclip);
+    testsupport::StopProcess(xclip);
 }

@@ -14,8 +14,14 @@ namespace {
 constexpr int StartMs = 20000;
 constexpr int RunMs = 120000;
 
-// Ends a process the test started, and waits for it.
-void Stop(QProcess& process)
+struct StopAtEnd {
+    QProcess& process;
+    ~StopAtEnd() { StopProcess(process); }
+};
+
+} // namespace
+
+void StopProcess(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
@@ -25,13 +31,6 @@ void Stop(QProcess& process)
         process.waitForFinished(5000);
     }
 }
-
-struct StopAtEnd {
-    QProcess& process;
-    ~StopAtEnd() { Stop(process); }
-};
-
-} // namespace
 
 std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable)
 {

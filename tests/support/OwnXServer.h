@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class QProcess;
+
 namespace testsupport {
 
 // Runs the tests that `filter` selects in a second run of this test binary
@@ -13,5 +15,8 @@ namespace testsupport {
 // text when exactly one test ran and passed, else what went wrong with the
 // second run's output.
 std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable);
+
+// Ends a process a test started (terminate, then kill) and waits for it.
+void StopProcess(QProcess& process);
 
 } // namespace testsupport

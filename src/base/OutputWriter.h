@@ -15,12 +15,12 @@ inline constexpr int OUTPUT_APPEND_LINE = -2;
 inline constexpr int OUTPUT_APPEND_FRESH_LINE = -3;
 inline constexpr int OUTPUT_APPEND_STREAM = -4;
 inline constexpr int OUTPUT_APPEND_INSERT = 0;
+inline constexpr int OUTPUT_APPEND_LINE_ALIAS = 1;
 
-// Whether the mode ends what it writes with a line break (1 is the line
-// mode's other number).
+// Whether the mode ends what it writes with a line break.
 constexpr bool AppendModeEndsLine(int mode) noexcept
 {
-    return mode == OUTPUT_APPEND_LINE || mode == 1 || mode == OUTPUT_APPEND_INSERT;
+    return mode == OUTPUT_APPEND_LINE || mode == OUTPUT_APPEND_LINE_ALIAS || mode == OUTPUT_APPEND_INSERT;
 }
 
 // One piece of output on its way to the main window. Sent: it lives on the

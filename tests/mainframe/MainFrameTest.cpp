@@ -151,13 +151,14 @@ TEST_F(FrameFixture, PostedLinesKeepALineEach)
 {
     // A mode that ends its text with a line break writes each piece as a line
     // of its own: three warning lines posted at once stay three lines.
-    for (const int mode : { OUTPUT_APPEND_LINE, 1, OUTPUT_APPEND_INSERT }) {
+    for (const int mode : { OUTPUT_APPEND_LINE, OUTPUT_APPEND_LINE_ALIAS, OUTPUT_APPEND_INSERT }) {
         Results()->ClearOutput();
         PostOutputText(u"one"_s, mode);
         PostOutputText(u"two"_s, mode);
+        PostOutputText(u"\r\n"_s, mode); // joins the line before: one empty line
         PostOutputText(u"three"_s, mode);
         platform::MessageHub::PumpPending();
-        EXPECT_EQ(Results()->Text(), u"one\ntwo\nthree\n"_s) << mode;
+        EXPECT_EQ(Results()->Text(), u"one\ntwo\n\nthree\n"_s) << mode;
     }
 }
 
@@ -497,6 +498,9 @@ TEST_F(FrameFixture, LockKeyPanesFollowTheKeyboard)
         EXPECT_EQ(shown(), step.shown);
         EXPECT_EQ(reads, 1);
     }
+    // The source reads this test's locals: the keyboard's own comes back
+    // before they go.
+    m_frame->LockKeyPanes().SetSource(platform::ReadLockKeyStates);
 }
 
 TEST_F(FrameFixture, AWaitWithItsFlagSetDropsTheUsersInput)

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +15,12 @@ namespace {
 
 constexpr int StartMs = 20000;
 constexpr int RunMs = 120000;
+
+// A test binary that crashes takes its X server and second run with it.
+void EndWithThisProcess(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 struct StopAtEnd {
     QProcess& process;
@@ -38,6 +46,7 @@ std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVa
         return std::nullopt;
     // Xvfb picks a free display and writes its number when it accepts connections.
     QProcess server;
+    EndWithThisProcess(server);
     server.start(u"Xvfb"_s,
         { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"800x600x24"_s });
     const StopAtEnd stopServer { server };
@@ -58,6 +67,7 @@ std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVa
     environment.remove(u"XAUTHORITY"_s);
     side.setProcessEnvironment(environment);
     side.setProcessChannelMode(QProcess::MergedChannels);
+    EndWithThisProcess(side);
     side.start(QCoreApplication::applicationFilePath(), { u"--gtest_filter="_s + filter });
     const StopAtEnd stopSide { side };
     if (!side.waitForStarted(StartMs))

@@ -249,10 +249,6 @@ TEST_F(CalTemplateFolder, TheHelpPagesExampleMakesTheTextThePageShows)
         << m_environment.OutputLines().join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
 // What the help page on templates says of #set values, each command as the
 // page writes it: text as written, quotes included, references joined in,
 // a number only for digits alone; ${ } gives a script value.

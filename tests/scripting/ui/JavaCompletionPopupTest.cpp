@@ -252,12 +252,48 @@ TEST_F(JavaCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCaret
             EXPECT_TRUE(row.startsWith(c.typed, Qt::CaseInsensitive)) << row.toStdString();
         CloseList(list);
     }
-    CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 5);
-    ASSERT_NE(list, nullptr);
-    QTest::keyClicks(list, u"len"_s);
-    QTest::keyClick(list, Qt::Key_Tab);
-    Settle();
-    EXPECT_EQ(Line(5), u"    s.length("_s);
+}
+
+// After Ctrl+Space inside a name the list counts the part of it typed
+// already as typed into the list: the name's next letter goes on selecting
+// in the list, Escape leaves in the text only the letters typed into the
+// list, and the chosen name takes the place of the whole part.
+TEST_F(JavaCompletionPopup, CtrlSpaceInsideANameTakesThePartTypedAsTypedIntoTheList)
+{
+    m_view = OpenSource(u"Members.java"_s, StringSource);
+    ASSERT_NE(m_view, nullptr);
+    const struct {
+        Qt::Key key;
+        QString line;
+    } cases[] = {
+        { Qt::Key_Escape, u"    s.len"_s },
+        { Qt::Key_Tab, u"    s.length("_s },
+    };
+    for (const auto& c : cases) {
+        CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 5);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->TypedPrefix(), u"le"_s);
+        QTest::keyClicks(list, u"n"_s);
+        const auto* popup = dynamic_cast<const CPopup*>(list->window());
+        ASSERT_TRUE(popup && !popup->IsClosed())
+            << "the list stays open; the text is now " << Line(5).toStdString();
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_TRUE(list->currentItem()->text().startsWith(u"length()"_s))
+            << list->currentItem()->text().toStdString();
+        QTest::keyClick(list, c.key);
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            Settle();
+            return CPopupListCtrl::TopList() == nullptr;
+        }));
+        EXPECT_EQ(Line(5), c.line);
+        EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, int(Line(5).size())));
+        EXPECT_FALSE(m_view->HasSelection());
+        // Back to the fixture's "s.le" for the next case.
+        while (Line(5).size() > qsizetype(qstrlen("    s.le"))) {
+            PutCaretAtEnd(m_view, 5);
+            QTest::keyClick(m_view, Qt::Key_Backspace);
+        }
+    }
 }
 
 // A shortcut of the window does not take the key from the editor, and with

@@ -136,8 +136,6 @@ PopupCode CPopupListCtrl::OnKeyDown(const QKeyEvent& event)
     case Qt::Key_Enter:
     case Qt::Key_Insert:
         return PopupCode::Choose;
-    case Qt::Key_Escape:
-        return PopupCode::Cancel;
     case Qt::Key_PageUp:
         SelectRow(std::max(0, current - PageRows));
         return PopupCode::Handled;

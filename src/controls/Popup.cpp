@@ -137,6 +137,15 @@ bool CPopup::Route(PopupCode code)
     return false;
 }
 
+// What the user typed while the popup had the keys stays typed: it goes on
+// to the focus window once the popup has closed.
+void CPopup::CloseThenType(int result, const QString& typed)
+{
+    const QPointer<QWidget> focusWindow = m_focusWindow;
+    ClosePopup(result);
+    TypeInto(focusWindow, typed);
+}
+
 bool CPopup::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_closed || !m_handler)
@@ -144,24 +153,21 @@ bool CPopup::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        // Escape cancels as a character that matches nothing does, without
+        // that character.
         if (key.key() == Qt::Key_Escape) {
-            // What was typed into the content stays typed: it goes on to the
-            // focus window as a character that matches nothing would take it.
-            const QString typed = m_handler->TypedText();
-            const QPointer<QWidget> focusWindow = m_focusWindow;
-            ClosePopup(1);
-            TypeInto(focusWindow, typed);
+            CloseThenType(1, m_handler->TypedText());
             return true;
         }
         PopupCode code = m_handler->OnKeyDown(key);
         if (code == PopupCode::NotHandled && key.text().size() == 1 && key.text().front().isPrint())
             code = m_handler->OnChar(key.text().front());
-        if (code == PopupCode::ChooseThenType || code == PopupCode::CancelThenType) {
-            const bool choose = code == PopupCode::ChooseThenType;
-            const QString typed = (choose ? QString() : m_handler->TypedText()) + key.text();
-            const QPointer<QWidget> focusWindow = m_focusWindow;
-            ClosePopup(choose ? 0 : 1);
-            TypeInto(focusWindow, typed);
+        if (code == PopupCode::ChooseThenType) {
+            CloseThenType(0, key.text());
+            return true;
+        }
+        if (code == PopupCode::CancelThenType) {
+            CloseThenType(1, m_handler->TypedText() + key.text());
             return true;
         }
         return Route(code);

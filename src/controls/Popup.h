@@ -91,6 +91,7 @@ protected:
 private:
     CPopup(QWidget* content, IPopupHandler* handler, QWidget* focusWindow);
     bool Route(PopupCode code);
+    void CloseThenType(int result, const QString& typed);
 
     QPointer<QWidget> m_content; // owned: deleted when the popup closes
     IPopupHandler* m_handler; // the content's handler, or null

@@ -101,6 +101,16 @@ void CPopupListCtrl::SelectRow(int row)
     scrollToItem(item(row));
 }
 
+void CPopupListCtrl::StartPrefix(const QString& typedBefore)
+{
+    const int row = RowStartingWith(typedBefore);
+    if (row < 0)
+        return;
+    m_prefix = typedBefore;
+    m_typedBefore = typedBefore.size();
+    SelectRow(row);
+}
+
 int CPopupListCtrl::RowStartingWith(const QString& prefix) const
 {
     for (int row = 0; row < count(); ++row) {
@@ -117,7 +127,8 @@ PopupCode CPopupListCtrl::OnKeyDown(const QKeyEvent& event)
     switch (event.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        m_prefix.chop(1);
+        if (m_prefix.size() > m_typedBefore)
+            m_prefix.chop(1);
         SelectRow(RowStartingWith(m_prefix));
         return PopupCode::Handled;
     case Qt::Key_Tab:
@@ -125,8 +136,6 @@ PopupCode CPopupListCtrl::OnKeyDown(const QKeyEvent& event)
     case Qt::Key_Enter:
     case Qt::Key_Insert:
         return PopupCode::Choose;
-    case Qt::Key_Escape:
-        return PopupCode::Cancel;
     case Qt::Key_PageUp:
         SelectRow(std::max(0, current - PageRows));
         return PopupCode::Handled;
@@ -179,7 +188,7 @@ PopupCode CPopupListCtrl::OnChar(QChar character)
 
 QString CPopupListCtrl::TypedText() const
 {
-    return m_prefix;
+    return m_prefix.mid(m_typedBefore);
 }
 
 PopupCode CPopupListCtrl::OnLButtonDown(const QPoint& point)

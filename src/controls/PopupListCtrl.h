@@ -10,9 +10,11 @@
 // mouse; Tab, Enter, Insert, '(' or a click on a row chooses it, Escape
 // cancels. Typed characters collect in a prefix and select the first row
 // that begins with it without regard to case; a character that matches
-// nothing, and Escape, end the list and hand the prefix (and that
-// character) on to the window that had the keys. Lists nest: a new one hides the one shown
-// before it, which shows again when the new one goes. The creator hears of
+// nothing, and Escape, end the list and hand the characters typed into it
+// (and that character) on to the window that had the keys. The prefix may
+// start with the part of a name that window holds already, which is not
+// handed back. Lists nest: a new one hides the one shown before it, which
+// shows again when the new one goes. The creator hears of
 // the chosen row through its handler. User-interface thread.
 class CPopupListCtrl final : public QListWidget, public IPopupHandler {
 public:
@@ -23,6 +25,11 @@ public:
 
     const QString& Name() const noexcept { return m_name; }
     const QString& TypedPrefix() const noexcept { return m_prefix; }
+    // Starts the prefix with the text typed in the focus window before the
+    // list opened (the beginning of a name the list completes) when a row
+    // begins with it; that text stays where it is when the list hands its
+    // typing back, and Backspace in the list does not remove it.
+    void StartPrefix(const QString& typedBefore);
     // The row chosen when the popup closed; -1 when none was.
     int ChosenIndex() const noexcept { return m_chosenIndex; }
     // The character that chose the row ("("), which goes on into the focus
@@ -54,5 +61,7 @@ private:
     ChosenHandler m_chosen;
     QChar m_chosenBy;
     QString m_prefix;
+    // How much of the prefix the focus window holds already: at most its size.
+    qsizetype m_typedBefore = 0;
     int m_chosenIndex = -1;
 };

@@ -419,8 +419,9 @@ bool CSourceEdit::event(QEvent* event)
             }
             break;
         case Qt::Key_Space:
-            // Ctrl+Space is a typed blank, offered to the kind's smart keys.
-            if ((key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier)) {
+            // Ctrl+Space is the editor's where a smart key of its kind takes
+            // it (a member list); elsewhere a shortcut may have it.
+            if (CtrlSpaceIsSmartKey(key->modifiers())) {
                 event->accept();
                 return true;
             }

@@ -276,6 +276,8 @@ private:
     // Someone else changed the document: redraw, keep the first line.
     void FollowOtherEdit();
     void RestoreSelectionLines(CTextPos start, CTextPos end, bool selected);
+    // Whether Ctrl+Space with these modifiers runs a smart key of the view's kind.
+    bool CtrlSpaceIsSmartKey(Qt::KeyboardModifiers modifiers) const;
 
     CEditRefusal m_refusal;
     std::unique_ptr<CTypingState> m_typing;

@@ -1,4 +1,5 @@
 #include "base/HelperPreferences.h"
+#include "documents/EditorMultiDocTemplate.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorMouse.h"
 #include "editor/EditorTyping.h"
@@ -10,6 +11,8 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
 
 // The view's input: a key goes to the keys that move, select and delete
 // (CEditorKeys), then as a typed character to CEditorTyping; Ctrl chords
@@ -62,8 +65,10 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     if (ctrl && !alt && key == Qt::Key_Space) {
         // A blank typed with Ctrl held, whatever text the platform gives the
         // key (a blank or none): the kind's smart keys see it under its Ctrl
-        // key text (a member list, say) before it is typed.
-        CEditorTyping(*this).OnChar(u" ");
+        // key text (a member list, say) before it is typed. Holding the keys
+        // down runs that smart key once.
+        if (!event->isAutoRepeat() || !CtrlSpaceIsSmartKey(modifiers))
+            CEditorTyping(*this).OnChar(u" ");
         event->accept();
         return;
     }
@@ -100,6 +105,20 @@ void CSourceEdit::keyPressEvent(QKeyEvent* event)
     }
     }
     event->accept();
+}
+
+bool CSourceEdit::CtrlSpaceIsSmartKey(Qt::KeyboardModifiers modifiers) const
+{
+    if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier)
+        || !GetNamedPreference(u"Smart Keys Active"_s, true))
+        return false;
+    const CEditorMultiDocTemplate* editorTemplate = EditorTemplate();
+    if (!editorTemplate)
+        return false;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const CKeyHandler* handler
+        = editorTemplate->FindKeyHandler(TypedChar::ModifiedKeyText(u' ', shift, true));
+    return handler && handler->enabled;
 }
 
 void CSourceEdit::keyReleaseEvent(QKeyEvent* event)

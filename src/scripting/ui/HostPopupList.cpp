@@ -22,6 +22,8 @@
 #include "scripting/objects/values/Token.h"
 #include "scripting/ui/ScriptUiMembers.h"
 #include "scripting/ui/UiThread.h"
+#include "text/TextLine.h"
+#include "text/TextPos.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -156,6 +158,19 @@ QIcon ImageOf(const std::vector<QPixmap>& strip, int index)
     return QIcon(OwnImage(index));
 }
 
+// What the caret's line holds from the list's place to the caret: the
+// beginning of an entry the user typed before the list opened (Ctrl+Space
+// inside a name), which the list takes as typed into it. Empty when the
+// caret is not after that place on its line.
+QString TypedBeforeList(const CSourceEdit& view, CTextPos place)
+{
+    const CTextPos caret = view.GetSelStartLinePos();
+    const CTextLine* line = view.GetLine(caret.m_line);
+    if (!line || view.HasSelection() || caret.m_line != place.m_line || caret.m_char <= place.m_char)
+        return {};
+    return line->Mid(place.m_char, caret.m_char - place.m_char);
+}
+
 // The chosen entry reaches the script once the popup has gone: the editor
 // holds typed characters back until the script has put the entry in, so
 // that they follow it. The character that chose the entry ("(") goes over
@@ -204,10 +219,13 @@ void CScriptUiMembers::ShowPopupList(const Variant& editorArgument, const Varian
     OnUi([&] {
         QPoint at;
         QWidget* focus = nullptr;
+        QString typedBefore;
         const bool bound = editor->RunOnView([&](CSourceEdit& view) {
             focus = &view;
-            if (range)
+            if (range) {
                 CEditorRequests(view).CharScreenPos(at, range->Start());
+                typedBefore = TypedBeforeList(view, range->Start());
+            }
         });
         if (!bound && point)
             at = point->ToPoint();
@@ -225,6 +243,7 @@ void CScriptUiMembers::ShowPopupList(const Variant& editorArgument, const Varian
             values->push_back(std::move(row.value));
         }
         popupList->setCurrentRow(0);
+        popupList->StartPrefix(typedBefore);
         // A size of at least one pixel each way is taken as it is; any other
         // lets the list fit its rows, a negative side giving its largest.
         if (sizePoint && sizePoint->GetX() >= 1 && sizePoint->GetY() >= 1) {

@@ -179,7 +179,8 @@ TEST_F(CSharpCompletionPopup, ADotAfterAVarLocalCreatedWithNewListsTheMembersOfI
 
 // Ctrl+Space lists what "." lists, for the name being typed at the caret:
 // after "name." the members of string, inside "name.Sub" those that begin
-// with "Sub"; the chosen name takes the place of the part typed.
+// with "Sub", and the letters typed into the list go on from it; the chosen
+// name takes the place of the part typed.
 TEST_F(CSharpCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCaret)
 {
     CSourceEdit* view = OpenSource(u"Members.cs"_s, StringMembersSource);
@@ -207,6 +208,9 @@ TEST_F(CSharpCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCar
     }
     CPopupListCtrl* list = CtrlSpaceAndWaitForList(view, 6);
     ASSERT_NE(list, nullptr);
+    // The name's next letters go on from the part typed.
+    QTest::keyClicks(list, u"st"_s);
+    EXPECT_EQ(list->TypedPrefix(), u"Subst"_s);
     QTest::keyClick(list, Qt::Key_Tab);
     Settle();
     EXPECT_EQ(Line(6), u"        name.Substring"_s);

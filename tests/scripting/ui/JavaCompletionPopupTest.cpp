@@ -252,31 +252,87 @@ TEST_F(JavaCompletionPopup, CtrlSpaceListsTheMembersOfTheVariablesTypeAtTheCaret
             EXPECT_TRUE(row.startsWith(c.typed, Qt::CaseInsensitive)) << row.toStdString();
         CloseList(list);
     }
-    CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 5);
-    ASSERT_NE(list, nullptr);
-    QTest::keyClicks(list, u"len"_s);
-    QTest::keyClick(list, Qt::Key_Tab);
-    Settle();
-    EXPECT_EQ(Line(5), u"    s.length("_s);
 }
 
-// A shortcut of the window does not take the key from the editor, and with
-// "Smart Keys Active" off no script sees it: it is a blank typed.
-TEST_F(JavaCompletionPopup, CtrlSpaceReachesTheSmartKeysOnlyWhileTheyAreActive)
+// After Ctrl+Space inside a name the list counts the part of it typed
+// already as typed into the list: the name's next letter goes on selecting
+// in the list, Escape leaves in the text only the letters typed into the
+// list, and the chosen name takes the place of the whole part.
+TEST_F(JavaCompletionPopup, CtrlSpaceInsideANameTakesThePartTypedAsTypedIntoTheList)
 {
     m_view = OpenSource(u"Members.java"_s, StringSource);
     ASSERT_NE(m_view, nullptr);
-    QAction shortcut(m_view->window());
-    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
-    m_view->window()->addAction(&shortcut);
-    int triggered = 0;
-    QObject::connect(&shortcut, &QAction::triggered, [&triggered] { ++triggered; });
-    CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 3);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(triggered, 0);
-    CloseList(list);
+    const struct {
+        Qt::Key key;
+        QString line;
+    } cases[] = {
+        { Qt::Key_Escape, u"    s.len"_s },
+        { Qt::Key_Tab, u"    s.length("_s },
+    };
+    for (const auto& c : cases) {
+        CPopupListCtrl* list = CtrlSpaceAndWaitForList(m_view, 5);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->TypedPrefix(), u"le"_s);
+        QTest::keyClicks(list, u"n"_s);
+        const auto* popup = dynamic_cast<const CPopup*>(list->window());
+        ASSERT_TRUE(popup && !popup->IsClosed())
+            << "the list stays open; the text is now " << Line(5).toStdString();
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_TRUE(list->currentItem()->text().startsWith(u"length()"_s))
+            << list->currentItem()->text().toStdString();
+        QTest::keyClick(list, c.key);
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            Settle();
+            return CPopupListCtrl::TopList() == nullptr;
+        }));
+        EXPECT_EQ(Line(5), c.line);
+        EXPECT_EQ(m_view->GetSelStartLinePos(), CTextPos(5, int(Line(5).size())));
+        EXPECT_FALSE(m_view->HasSelection());
+        // Back to the fixture's "s.le" for the next case.
+        while (Line(5).size() > qsizetype(qstrlen("    s.le"))) {
+            PutCaretAtEnd(m_view, 5);
+            QTest::keyClick(m_view, Qt::Key_Backspace);
+        }
+    }
+}
 
-    // Without smart keys the key runs no script, so what it does is done at once.
+// Ctrl+Space is the editor's only where its kind lists members with it and
+// "Smart Keys Active" is on; elsewhere a shortcut of the window has it, and
+// without one it is a blank typed, which no script sees.
+TEST_F(JavaCompletionPopup, CtrlSpaceReachesTheSmartKeysOnlyWhileTheyAreActive)
+{
+    const struct {
+        QString file;
+        bool smartKeys;
+        bool listed;
+    } cases[] = {
+        { u"Members.java"_s, true, true },
+        { u"Members.java"_s, false, false },
+        { u"Members.txt"_s, true, false },
+    };
+    for (const auto& c : cases) {
+        m_view = OpenSource(c.file, StringSource);
+        ASSERT_NE(m_view, nullptr) << c.file.toStdString();
+        QAction shortcut(m_view->window());
+        shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+        m_view->window()->addAction(&shortcut);
+        int triggered = 0;
+        QObject::connect(&shortcut, &QAction::triggered, [&triggered] { ++triggered; });
+        SetNamedPreference(u"Smart Keys Active"_s, c.smartKeys);
+        m_view->setFocus();
+        PutCaretAtEnd(m_view, 3);
+        QTest::keyClick(m_view, Qt::Key_Space, Qt::ControlModifier);
+        CPopupListCtrl* list = c.listed ? WaitForList() : CPopupListCtrl::TopList();
+        SetNamedPreference(u"Smart Keys Active"_s, true);
+        EXPECT_EQ(list != nullptr, c.listed) << c.file.toStdString() << " " << c.smartKeys;
+        EXPECT_EQ(triggered, c.listed ? 0 : 1) << c.file.toStdString() << " " << c.smartKeys;
+        EXPECT_EQ(Line(3), u"    s."_s) << c.file.toStdString() << " " << c.smartKeys;
+        if (list)
+            CloseList(list);
+    }
+
+    // Without smart keys and without a shortcut the key runs no script, so
+    // what it does is done at once.
     SetNamedPreference(u"Smart Keys Active"_s, false);
     PutCaretAtEnd(m_view, 3);
     QTest::keyClick(m_view, Qt::Key_Space, Qt::ControlModifier);
@@ -284,6 +340,26 @@ TEST_F(JavaCompletionPopup, CtrlSpaceReachesTheSmartKeysOnlyWhileTheyAreActive)
     SetNamedPreference(u"Smart Keys Active"_s, true);
     EXPECT_EQ(CPopupListCtrl::TopList(), nullptr);
     EXPECT_EQ(Line(3), u"    s. "_s);
+}
+
+// Holding Ctrl+Space down opens one list: the presses the platform repeats
+// while the first one's script runs do not run it again.
+TEST_F(JavaCompletionPopup, HoldingCtrlSpaceDownOpensOneList)
+{
+    m_view = OpenSource(u"Members.java"_s, StringSource);
+    ASSERT_NE(m_view, nullptr);
+    m_view->setFocus();
+    PutCaretAtEnd(m_view, 3);
+    QTest::sendKeyEvent(QTest::Press, m_view, Qt::Key_Space, u" "_s, Qt::ControlModifier);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, u" "_s, true);
+        QCoreApplication::sendEvent(m_view, &again);
+    }
+    QTest::sendKeyEvent(QTest::Release, m_view, Qt::Key_Space, u" "_s, Qt::ControlModifier);
+    CPopupListCtrl* list = WaitForList();
+    ASSERT_NE(list, nullptr);
+    CloseList(list);
+    EXPECT_EQ(Line(3), u"    s."_s);
 }
 
 // Escape on a list hands on the letters typed into it, as a letter that

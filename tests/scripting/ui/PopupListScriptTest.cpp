@@ -129,6 +129,49 @@ TEST_F(PopupListTest, EscapeHandsWhatWasTypedIntoTheListOnToTheWindowThatHadTheK
     }
 }
 
+// A list opened on a name typed in part counts that part as its prefix's
+// start: letters typed into the list go on from it, and only they are handed
+// back, on Escape or with a letter that matches nothing, since the part
+// stands in the text already; Backspace never drops it. A part that no row
+// begins with is no start of an entry and counts as nothing typed.
+TEST_F(PopupListTest, ThePartTypedBeforeTheListOpenedStartsItsPrefixAndStaysInTheText)
+{
+    QLineEdit editor;
+    editor.show();
+    const struct {
+        QString before;
+        QString keys;
+        int backspaces;
+        Qt::Key last; // none when the keys end the list
+        QString prefix; // before the last key
+        int chosen;
+        QString text;
+    } cases[] = {
+        { u"be"_s, u"n"_s, 0, Qt::Key_Escape, u"ben"_s, -1, u"x.ben"_s },
+        { u"be"_s, u"n"_s, 0, Qt::Key_Tab, u"ben"_s, 2, u"x.be"_s },
+        { u"be"_s, u"nx"_s, 0, Qt::Key_unknown, u"ben"_s, -1, u"x.benx"_s },
+        { u"be"_s, u"n"_s, 3, Qt::Key_Escape, u"be"_s, -1, u"x.be"_s },
+        { u"."_s, u"al"_s, 0, Qt::Key_Escape, u"al"_s, -1, u"x..al"_s },
+    };
+    for (const auto& c : cases) {
+        const std::string name = (c.before + u'|' + c.keys).toStdString();
+        editor.setText(u"x."_s + c.before);
+        CPopupListCtrl* list = Show({ u"alpha"_s, u"Beta"_s, u"bend"_s }, &editor);
+        list->StartPrefix(c.before);
+        QTest::keyClicks(list, c.keys);
+        for (int i = 0; i < c.backspaces; ++i)
+            QTest::keyClick(list, Qt::Key_Backspace);
+        if (c.last != Qt::Key_unknown) {
+            EXPECT_EQ(list->TypedPrefix(), c.prefix) << name;
+            QTest::keyClick(list, c.last);
+        }
+        EXPECT_EQ(m_chosen, c.chosen) << name;
+        EXPECT_EQ(editor.text(), c.text) << name;
+        Settle();
+        EXPECT_EQ(CPopupListCtrl::TopList(), nullptr) << name;
+    }
+}
+
 TEST_F(PopupListTest, NavigationKeysMoveByRowsAndPages)
 {
     QStringList rows;

@@ -117,31 +117,57 @@ bool LineHasTextBefore(QStringView text, qsizetype offset)
     return false;
 }
 
-// The engine's text for a run of blocks, as it goes into the source.
-QString Reflowed(const CBlockRun& run, std::size_t first, std::size_t end, TagCase tagCase)
+// Where a re-flowed run goes. InPlace: over source blocks of the same kinds,
+// on the lines the source has for them. Otherwise the run brings blocks new
+// to the source, and each line element in it starts a line of its own when
+// something stands before it on its line; NewAfterText when the source line
+// the run joins holds something already.
+enum class RunPlace { InPlace, NewAfterText, NewOnBlankLine };
+
+// The engine's text for a run of blocks, as it goes into the source. Text and
+// inline tags never get a line break before them: it would show in the page
+// as a space.
+QString Reflowed(const CBlockRun& run, std::size_t first, std::size_t end, TagCase tagCase, RunPlace place)
 {
     QString out;
     int written = 0; // characters other than white space since the last line break
+    // Whether text, an inline tag or a verbatim block stands on the output
+    // line. A line element's start tag or an end tag alone does not count:
+    // the engine's "</p><p>" where it closed a paragraph, or "<ul><li>",
+    // stay together as it wrote them.
+    bool lineTaken = place == RunPlace::NewAfterText;
     for (std::size_t i = first; i < end; ++i) {
         const QStringView block = run.At(i);
+        if (place != RunPlace::InPlace && lineTaken && StartsLineElement(block)) {
+            out += u'\n';
+            written = 0;
+            lineTaken = false;
+        }
         if (IsVerbatimHtmlBlock(block)) {
             out += block;
             const qsizetype lastBreak = block.lastIndexOf(u'\n');
             written = lastBreak < 0 ? written + int(block.size()) : int(block.size() - lastBreak - 1);
+            lineTaken = !block.mid(lastBreak + 1).trimmed().isEmpty();
             continue;
         }
-        const QString text = block.startsWith(u'<') ? CasedTag(block, tagCase) : block.toString();
+        const bool isTag = block.startsWith(u'<');
+        const QString text = isTag ? CasedTag(block, tagCase) : block.toString();
         for (const QChar c : text) {
             out += c;
             if (c == u'\n') {
                 written = 0;
+                lineTaken = false;
             } else if (!c.isSpace()) {
                 ++written;
+                lineTaken = lineTaken || !isTag;
             } else if (written > StoreLineWidth) {
                 out += u'\n';
                 written = 0;
+                lineTaken = false;
             }
         }
+        if (isTag && !block.startsWith(u"</") && !StartsLineElement(block))
+            lineTaken = true;
     }
     return out;
 }
@@ -189,7 +215,7 @@ CAlignedText BlockByBlock(const CBlockRun& source, const CBlockRun& baseline, co
                 return { CAlignedText::Outcome::ServerBlock, {} };
             ++changedEnd;
         }
-        out += Reflowed(current, i, changedEnd, tagCase);
+        out += Reflowed(current, i, changedEnd, tagCase, RunPlace::InPlace);
         i = changedEnd;
     }
     return { CAlignedText::Outcome::Text, out };
@@ -279,21 +305,20 @@ CBodyStore ComputeBodyStore(
     CAlignedText aligned = BlockByBlock(sourceRun, baseline, current, middle, tagCase);
     if (aligned.outcome == CAlignedText::Outcome::ServerBlock)
         return Refused(CBodyStore::Outcome::ServerBlock);
+    CBodyStore store;
+    store.outcome = CBodyStore::Outcome::Replace;
+    store.from = kept < sourceRun.Size() ? sourceRun.blocks[kept].start : body.innerEnd;
     if (aligned.outcome == CAlignedText::Outcome::NotAligned) {
         for (std::size_t i = kept; i < sourceEnd; ++i) {
             if (IsServerBlock(sourceRun.At(i)))
                 return Refused(CBodyStore::Outcome::ServerBlock);
         }
-        aligned.text = Reflowed(current, kept, middle.currentEnd, tagCase);
+        // The engine's blocks here are not the source's one for one, so
+        // some are new (a paragraph the user added or split off).
+        const RunPlace place
+            = LineHasTextBefore(source, store.from) ? RunPlace::NewAfterText : RunPlace::NewOnBlankLine;
+        aligned.text = Reflowed(current, kept, middle.currentEnd, tagCase, place);
     }
-    CBodyStore store;
-    store.outcome = CBodyStore::Outcome::Replace;
-    store.from = kept < sourceRun.Size() ? sourceRun.blocks[kept].start : body.innerEnd;
-    // Blocks the engine added (a new paragraph) start on a line of their own
-    // when the source line they join holds something already.
-    if (aligned.outcome == CAlignedText::Outcome::NotAligned && kept < middle.currentEnd
-        && StartsLineElement(current.At(kept)) && LineHasTextBefore(source, store.from))
-        aligned.text.prepend(u'\n');
     store.to = sourceEnd > kept ? sourceRun.blocks[sourceEnd - 1].End() : store.from;
     store.text = std::move(aligned.text);
     return store;

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -77,30 +78,52 @@ TEST_F(XHtmlEditorTest, AnEditStoresTagNamesInTheCaseThePreferenceAsks)
     }
 }
 
-// Enter at the end of a paragraph and a few words: the new paragraph goes
-// into the source on a line of its own, the lines around it as they were.
+// Enter in a paragraph and a few words, the way a user adds a paragraph:
+// the new paragraph goes into the source on a line of its own, the lines
+// around it as they were.
 TEST_F(XHtmlEditorTest, AParagraphTypedAfterABlockIsStoredOnALineOfItsOwn)
 {
-    ASSERT_NE(OpenVisual(Write(u"page.html"_s, Page)), nullptr);
-    const QStringList before = m_document->Text().split(u'\n');
-    QWidget* keys = m_visual->Browser().focusProxy();
-    ASSERT_NE(keys, nullptr);
-    keys->setFocus();
-    ASSERT_TRUE(WaitFor(u"(function () { const p = document.getElementById('second');"
-                        " getSelection().collapse(p.firstChild, p.firstChild.length);"
-                        " return getSelection().focusOffset === p.firstChild.length; })()"_s));
-    QTest::keyClick(keys, Qt::Key_Return);
-    QTest::keyClicks(keys, u"Third"_s);
-    ASSERT_TRUE(WaitFor(u"document.body.innerHTML.includes('>Third<')"_s));
-    ShowSource();
-    const QStringList after = m_document->Text().split(u'\n');
-    const qsizetype second = before.indexOf(u"<p id=second>Second paragraph.</p>"_s);
-    ASSERT_GE(second, 0);
-    ASSERT_EQ(after.size(), before.size() + 1) << m_document->Text().toStdString();
-    EXPECT_EQ(after.mid(0, second + 1), before.mid(0, second + 1));
-    EXPECT_TRUE(after[second + 1].startsWith(u"<P"_s)) << after[second + 1].toStdString();
-    EXPECT_TRUE(after[second + 1].endsWith(u">Third</P>"_s)) << after[second + 1].toStdString();
-    EXPECT_EQ(after.mid(second + 2), before.mid(second + 1));
+    const struct {
+        const char16_t* what;
+        int caret; // in the second paragraph's text; -1 at its end
+        const char16_t* typedFirst; // before Enter
+        const char16_t* secondLine; // patterns of the two lines stored for the paragraph
+        const char16_t* nextLine;
+    } rows[] = {
+        { u"Enter at the end", -1, u"", uR"(^<p id=second>Second paragraph\.</p>$)",
+            uR"(^<P[^>]*>Third</[pP]>$)" },
+        { u"words at the end, then Enter", -1, u" more",
+            uR"(^<p id=second>Second paragraph\.( |&nbsp;)more</P>$)", uR"(^<P[^>]*>Third</[pP]>$)" },
+        { u"Enter in the middle", 6, u"", uR"(^<p id=second>Second</P>$)",
+            uR"(^<P[^>]*>Third( |&nbsp;)paragraph\.</p>$)" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QString::fromUtf16(row.what).toStdString());
+        ASSERT_NE(OpenVisual(Write(QString::fromUtf16(row.what) + u".html"_s, Page)), nullptr);
+        const QStringList before = m_document->Text().split(u'\n');
+        QWidget* keys = m_visual->Browser().focusProxy();
+        ASSERT_NE(keys, nullptr);
+        keys->setFocus();
+        const QString caret = row.caret < 0 ? u"p.firstChild.length"_s : QString::number(row.caret);
+        ASSERT_TRUE(WaitFor(u"(function () { const p = document.getElementById('second');"
+                            " getSelection().collapse(p.firstChild, %1);"
+                            " return getSelection().focusOffset === %1; })()"_s.arg(caret)));
+        QTest::keyClicks(keys, QString::fromUtf16(row.typedFirst));
+        QTest::keyClick(keys, Qt::Key_Return);
+        QTest::keyClicks(keys, u"Third"_s);
+        ASSERT_TRUE(WaitFor(u"document.body.innerText.includes('Third')"_s));
+        ShowSource();
+        const QStringList after = m_document->Text().split(u'\n');
+        const qsizetype second = before.indexOf(u"<p id=second>Second paragraph.</p>"_s);
+        ASSERT_GE(second, 0);
+        ASSERT_EQ(after.size(), before.size() + 1) << m_document->Text().toStdString();
+        EXPECT_EQ(after.mid(0, second), before.mid(0, second));
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf16(row.secondLine)).match(after[second]).hasMatch())
+            << after[second].toStdString();
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf16(row.nextLine)).match(after[second + 1]).hasMatch())
+            << after[second + 1].toStdString();
+        EXPECT_EQ(after.mid(second + 2), before.mid(second + 1));
+    }
 }
 
 TEST_F(XHtmlEditorTest, AReadOnlyDocumentCannotBeChangedInTheVisualTab)

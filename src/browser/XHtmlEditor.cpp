@@ -160,15 +160,30 @@ void CXHtmlEditor::FollowWindowActivation()
         const bool wasActive = std::exchange(m_windowActive, active && active == m_window);
         if (m_windowActive && !wasActive && isVisible())
             LoadFromSource();
-        else if (wasActive && !m_windowActive)
+        else if (wasActive && !m_windowActive && active)
             StoreToSource();
+        else if (wasActive && !m_windowActive)
+            StoreAfterHiding(); // the whole area went inactive: it is being hidden
     });
 }
 
+// Storing waits for the page's answer in an event loop of its own. Hidden
+// itself (another tab chosen), the view stores at once, so the source shows
+// the edit as it comes forward.
 void CXHtmlEditor::hideEvent(QHideEvent* event)
 {
-    StoreToSource();
+    if (isHidden())
+        StoreToSource();
+    else
+        StoreAfterHiding();
     QWidget::hideEvent(event);
+}
+
+// Events run in the middle of Qt's walk could delete a widget the walk
+// still holds.
+void CXHtmlEditor::StoreAfterHiding()
+{
+    QTimer::singleShot(0, this, [this] { StoreToSource(); });
 }
 
 void CXHtmlEditor::LoadFromSource()

@@ -7,7 +7,9 @@
 #include "scripting/objects/application/Application.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -77,4 +79,38 @@ TEST_F(XHtmlEditorFrameTest, ASaveSentRightAfterAScriptChangedThePageWritesTheCh
     EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
         QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Saved at once."_s).toStdString());
     EXPECT_FALSE(document->IsModified());
+}
+
+// Hiding or minimising the main window hides the page with it while Qt walks
+// the window's widgets: the edit still reaches the source, and no event runs
+// in the middle of that walk, where a widget on its way out would leave Qt a
+// dangling one.
+TEST_F(XHtmlEditorFrameTest, HidingTheWindowStoresThePageWithoutRunningEventsMidWay)
+{
+    const struct {
+        const char* way;
+        void (QWidget::*away)();
+        void (QWidget::*back)();
+    } ways[] = { { "hidden", &QWidget::hide, &QWidget::show },
+        { "minimised", &QWidget::showMinimized, &QWidget::showNormal } };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CSourceDoc* document = Open(Write(QString::fromUtf8(way.way) + u".html"_s, Page));
+        ASSERT_NE(document, nullptr);
+        const CVisualTab tab = ShowVisualTab(*document);
+        ASSERT_NE(tab.view, nullptr);
+        BrowserTest::Evaluate(
+            tab.view->Browser(), u"document.getElementById('second').innerHTML = 'Hidden away.'"_s);
+        QPointer<QLabel> leaving(new QLabel(u"leaving"_s, m_frame->centralWidget()));
+        leaving->show();
+        leaving->deleteLater();
+        (m_frame.get()->*way.away)();
+        EXPECT_TRUE(leaving) << "events ran while the window hid its widgets";
+        Settle();
+        EXPECT_FALSE(leaving);
+        EXPECT_EQ(document->Text().toStdString(),
+            QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Hidden away."_s).toStdString());
+        (m_frame.get()->*way.back)();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
 }

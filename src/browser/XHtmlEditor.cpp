@@ -107,7 +107,7 @@ CXHtmlEditor::CXHtmlEditor()
     // Cut and Copy run as the page's editing commands, which reach the clipboard only with this.
     m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
-    connect(m_browser, &QWidget::customContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
+    connect(m_browser, &CBrowserView::ContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
 }
 
 CXHtmlEditor::~CXHtmlEditor()

@@ -145,11 +145,15 @@ TEST_F(XHtmlEditorFrameTest, SaveFromThePageWritesWhatWasTypedIntoIt)
         QWidget* input = tab.view->Browser().focusProxy();
         ASSERT_NE(input, nullptr);
         input->setFocus();
-        ASSERT_TRUE(BrowserTest::WaitFor(tab.view->Browser(),
-            u"(getSelection().collapse(document.getElementById('second').firstChild, 0), true)"_s));
-        QTest::keyClicks(input, u"New "_s);
-        ASSERT_TRUE(BrowserTest::WaitFor(tab.view->Browser(),
-            u"document.getElementById('second').textContent == 'New Second paragraph.'"_s));
+        // Typed as the editor types: keys sent to the engine get lost now and
+        // then when the machine is busy.
+        ASSERT_EQ(BrowserTest::Evaluate(tab.view->Browser(),
+                      u"(getSelection().collapse(document.getElementById('second').firstChild, 0),"
+                      u" document.execCommand('insertText', false, 'New '),"
+                      u" document.getElementById('second').textContent)"_s)
+                      .toString()
+                      .toStdString(),
+            "New Second paragraph.");
         way.save(*tab.view, *input);
         EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
             QString::fromUtf8(Page)

@@ -20,6 +20,11 @@ CBrowserView::CBrowserView(
 {
     setPage(m_site.get());
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The engine asks for the menu from inside a task of its own, where it
+    // answers no page call until the task ends: a menu opened there, and a
+    // command chosen from it that waits for the page, would wait in vain.
+    connect(this, &QWidget::customContextMenuRequested, this, &CBrowserView::ContextMenuRequested,
+        Qt::QueuedConnection);
     m_failure->setObjectName(u"pageFailure"_s);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);

@@ -11,8 +11,8 @@ class QLabel;
 
 // The browser control every HTML view hosts: an engine view over a
 // CBrowserControlSite of the view's family. The engine's own context menu
-// never shows; a right click emits customContextMenuRequested so that the
-// owning view shows its menu. A trusted page's `window.external` is the
+// never shows; a right click emits ContextMenuRequested so that the owning
+// view shows its menu. A trusted page's `window.external` is the
 // viewer's own external object (which hands out the given parameters) or
 // the family's shared one. A page whose engine process could not start or
 // ended says so over the view (and in the log) instead of going blank; the
@@ -37,6 +37,9 @@ public:
 
 signals:
     void PageRenewed();
+    // A right click in the page, at that point of the view: the owner shows its
+    // menu. Told from the event loop, never from inside the engine's request.
+    void ContextMenuRequested(const QPoint& position);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -98,7 +98,7 @@ CLumenView::CLumenView()
     m_renderTimer.setSingleShot(true);
     m_renderTimer.setInterval(RenderDelayMs);
     connect(&m_renderTimer, &QTimer::timeout, this, &CLumenView::UpdatePreview);
-    connect(m_browser, &QWidget::customContextMenuRequested, this, &CLumenView::ShowContextMenu);
+    connect(m_browser, &CBrowserView::ContextMenuRequested, this, &CLumenView::ShowContextMenu);
     connect(m_browser, &CBrowserView::PageRenewed, this, &CLumenView::ConnectPage);
     ConnectPage();
 }

@@ -95,7 +95,7 @@ CWebEdit::CWebEdit()
     layout->addWidget(m_browser);
     setFocusProxy(m_browser);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CWebEdit::PageLoaded);
-    connect(m_browser, &QWidget::customContextMenuRequested, this, &CWebEdit::ShowContextMenu);
+    connect(m_browser, &CBrowserView::ContextMenuRequested, this, &CWebEdit::ShowContextMenu);
     // The engine may take drags in a widget of its own, made later.
     m_browser->installEventFilter(this);
     for (QWidget* child : m_browser->findChildren<QWidget*>())

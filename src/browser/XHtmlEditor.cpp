@@ -107,7 +107,7 @@ CXHtmlEditor::CXHtmlEditor()
     // Cut and Copy run as the page's editing commands, which reach the clipboard only with this.
     m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
-    connect(m_browser, &QWidget::customContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
+    connect(m_browser, &CBrowserView::ContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
 }
 
 CXHtmlEditor::~CXHtmlEditor()
@@ -160,15 +160,30 @@ void CXHtmlEditor::FollowWindowActivation()
         const bool wasActive = std::exchange(m_windowActive, active && active == m_window);
         if (m_windowActive && !wasActive && isVisible())
             LoadFromSource();
-        else if (wasActive && !m_windowActive)
+        else if (wasActive && !m_windowActive && active)
             StoreToSource();
+        else if (wasActive && !m_windowActive)
+            StoreAfterHiding(); // the whole area went inactive: it is being hidden
     });
 }
 
+// Storing waits for the page's answer in an event loop of its own. Hidden
+// itself (another tab chosen), the view stores at once, so the source shows
+// the edit as it comes forward.
 void CXHtmlEditor::hideEvent(QHideEvent* event)
 {
-    StoreToSource();
+    if (isHidden())
+        StoreToSource();
+    else
+        StoreAfterHiding();
     QWidget::hideEvent(event);
+}
+
+// Events run in the middle of Qt's walk could delete a widget the walk
+// still holds.
+void CXHtmlEditor::StoreAfterHiding()
+{
+    QTimer::singleShot(0, this, [this] { StoreToSource(); });
 }
 
 void CXHtmlEditor::LoadFromSource()

@@ -142,6 +142,9 @@ private:
     void FollowEditingPermission();
     // Loads when the view's window becomes the active one and stores when it stops being it.
     void FollowWindowActivation();
+    // Stores once the event loop is back: the view was hidden along with the
+    // window around it, while Qt walks that window's widgets.
+    void StoreAfterHiding();
 
     // ---- commands (XHtmlEditorCommands.cpp) ----
     void ShowContextMenu(const QPoint& position);

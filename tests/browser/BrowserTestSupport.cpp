@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,27 @@ bool BrowserTest::WaitFor(CBrowserView& view, const QString& condition, int mill
         QTest::qWait(20);
     }
     return false;
+}
+
+bool BrowserTest::UseContextMenu(CBrowserView& view, QPoint point, const std::function<void(QMenu&)>& use)
+{
+    // The menu opens in an event loop of its own, some time after the click.
+    QTimer opened;
+    QObject::connect(&opened, &QTimer::timeout, [&opened, &use] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        opened.stop();
+        use(*menu);
+        menu->close();
+    });
+    opened.start(0);
+    QWidget* input = view.focusProxy();
+    QTest::mouseClick(input ? input : &view, Qt::RightButton, {}, point);
+    const QDeadlineTimer deadline(10000);
+    while (opened.isActive() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return !opened.isActive();
 }
 
 CLumenViewFrameWindow* ViewerFrameTitled(const QString& title)

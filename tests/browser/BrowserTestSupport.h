@@ -9,6 +9,8 @@
 #include "platform/automation/Variant.h"
 #include "support/MainFrameStandIn.h"
 
+#include <QMenu>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -29,6 +31,10 @@ public:
     static QVariant Evaluate(CBrowserView& view, const QString& code);
     // Waits (pumping) until the script in the page gives true.
     static bool WaitFor(CBrowserView& view, const QString& condition, int milliseconds = 10000);
+    // Right-clicks the page at the point, as a user does, and hands the menu
+    // that opens to the function; the menu is closed after it. False when no
+    // menu opened.
+    static bool UseContextMenu(CBrowserView& view, QPoint point, const std::function<void(QMenu&)>& use);
 
 protected:
     QString ProgramPage(const QString& name, const QByteArray& html) const;

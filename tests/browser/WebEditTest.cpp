@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -313,15 +312,10 @@ TEST_F(WebEditTest, ThePageAddsItemsToTheContextMenuForOneShowing)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitStarted(*view));
     QStringList shown;
-    QTimer::singleShot(500, [&shown] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
-                for (QAction* action : menu->actions())
-                    shown << action->text();
-                menu->close();
-            }
-    });
-    emit view->Browser().customContextMenuRequested(QPoint(10, 10));
+    ASSERT_TRUE(BrowserTest::UseContextMenu(view->Browser(), QPoint(10, 10), [&shown](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            shown << action->text();
+    }));
     auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(document->GetDocTemplate());
     ASSERT_NE(kind, nullptr);
     ASSERT_NE(kind->ContextMenu(), nullptr);

@@ -7,9 +7,11 @@
 #include "scripting/objects/application/Application.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
-#include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,18 +38,14 @@ TEST_F(XHtmlEditorFrameTest, TheContextMenuSaysWhatItsSaveCommandsDo)
     const CVisualTab tab = ShowVisualTab(*document);
     ASSERT_NE(tab.view, nullptr);
     QStringList prompts;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions()) {
+    ASSERT_TRUE(BrowserTest::UseContextMenu(tab.view->Browser(), QPoint(20, 20), [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
             if (!action->text().startsWith(u"Save"_s) && !action->text().startsWith(u"&Save"_s))
                 continue;
-            QTest::mouseMove(menu, menu->actionGeometry(action).center());
+            QTest::mouseMove(&menu, menu.actionGeometry(action).center());
             prompts << action->text() + u" = "_s + m_frame->StatusPaneText(0);
         }
-        menu->close();
-    });
-    emit tab.view->Browser().customContextMenuRequested(QPoint(20, 20));
+    }));
     EXPECT_EQ(prompts,
         QStringList({ u"&Save = Save the active document"_s,
             u"Save &As... = Save the active document with a new name."_s,
@@ -77,4 +75,90 @@ TEST_F(XHtmlEditorFrameTest, ASaveSentRightAfterAScriptChangedThePageWritesTheCh
     EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
         QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Saved at once."_s).toStdString());
     EXPECT_FALSE(document->IsModified());
+}
+
+// Hiding or minimising the main window hides the page with it while Qt walks
+// the window's widgets: the edit still reaches the source, and no event runs
+// in the middle of that walk, where a widget on its way out would leave Qt a
+// dangling one.
+TEST_F(XHtmlEditorFrameTest, HidingTheWindowStoresThePageWithoutRunningEventsMidWay)
+{
+    const struct {
+        const char* way;
+        void (QWidget::*away)();
+        void (QWidget::*back)();
+    } ways[] = { { "hidden", &QWidget::hide, &QWidget::show },
+        { "minimised", &QWidget::showMinimized, &QWidget::showNormal } };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CSourceDoc* document = Open(Write(QString::fromUtf8(way.way) + u".html"_s, Page));
+        ASSERT_NE(document, nullptr);
+        const CVisualTab tab = ShowVisualTab(*document);
+        ASSERT_NE(tab.view, nullptr);
+        BrowserTest::Evaluate(
+            tab.view->Browser(), u"document.getElementById('second').innerHTML = 'Hidden away.'"_s);
+        QPointer<QLabel> leaving(new QLabel(u"leaving"_s, m_frame->centralWidget()));
+        leaving->show();
+        leaving->deleteLater();
+        (m_frame.get()->*way.away)();
+        EXPECT_TRUE(leaving) << "events ran while the window hid its widgets";
+        Settle();
+        EXPECT_FALSE(leaving);
+        EXPECT_EQ(document->Text().toStdString(),
+            QString::fromUtf8(Page).replace(u"Second paragraph."_s, u"Hidden away."_s).toStdString());
+        (m_frame.get()->*way.back)();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+}
+
+// Text typed into the page is written to the file by Save chosen from the
+// page's context menu and by Ctrl+S pressed in the page, as by the File menu.
+TEST_F(XHtmlEditorFrameTest, SaveFromThePageWritesWhatWasTypedIntoIt)
+{
+    const auto chooseSaveFromTheMenu = [](CXHtmlEditor& view, QWidget&) {
+        EXPECT_TRUE(BrowserTest::UseContextMenu(view.Browser(), QPoint(20, 20), [](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (action->text() == u"&Save"_s)
+                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
+            }
+        }));
+    };
+    const auto pressCtrlS = [this](CXHtmlEditor&, QWidget& input) {
+        QTest::keyClick(&input, Qt::Key_S, Qt::ControlModifier);
+        // Offscreen the keyboard state is that of the keys sent, and Ctrl
+        // stays down in it after a key the page took: let go of it for the
+        // tests that follow.
+        QTest::keyRelease(m_frame.get(), Qt::Key_Control);
+    };
+    const struct {
+        const char* way;
+        std::function<void(CXHtmlEditor&, QWidget&)> save;
+    } ways[] = { { "menu", chooseSaveFromTheMenu }, { "keys", pressCtrlS } };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const QString path = Write(QString::fromUtf8(way.way) + u".html"_s, Page);
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        const CVisualTab tab = ShowVisualTab(*document);
+        ASSERT_NE(tab.view, nullptr);
+        QApplication::setActiveWindow(m_frame.get());
+        QWidget* input = tab.view->Browser().focusProxy();
+        ASSERT_NE(input, nullptr);
+        input->setFocus();
+        // Typed as the editor types: keys sent to the engine get lost now and
+        // then when the machine is busy.
+        ASSERT_EQ(BrowserTest::Evaluate(tab.view->Browser(),
+                      u"(getSelection().collapse(document.getElementById('second').firstChild, 0),"
+                      u" document.execCommand('insertText', false, 'New '),"
+                      u" document.getElementById('second').textContent)"_s)
+                      .toString()
+                      .toStdString(),
+            "New Second paragraph.");
+        way.save(*tab.view, *input);
+        EXPECT_EQ(QString::fromUtf8(Read(path)).toStdString(),
+            QString::fromUtf8(Page)
+                .replace(u"Second paragraph."_s, u"New Second paragraph."_s)
+                .toStdString());
+        EXPECT_FALSE(document->IsModified());
+    }
 }

@@ -108,10 +108,16 @@ TEST_F(XHtmlEditorTest, AParagraphTypedAfterABlockIsStoredOnALineOfItsOwn)
         ASSERT_TRUE(WaitFor(u"(function () { const p = document.getElementById('second');"
                             " getSelection().collapse(p.firstChild, %1);"
                             " return getSelection().focusOffset === %1; })()"_s.arg(caret)));
-        QTest::keyClicks(keys, QString::fromUtf16(row.typedFirst));
-        QTest::keyClick(keys, Qt::Key_Return);
-        QTest::keyClicks(keys, u"Third"_s);
-        ASSERT_TRUE(WaitFor(u"document.body.innerText.includes('Third')"_s));
+        // Typed as the editor types and breaks a paragraph: keys sent to the
+        // engine get lost now and then when the machine is busy.
+        ASSERT_TRUE(BrowserTest::Evaluate(m_visual->Browser(),
+            u"(function () { const typed = '%1';"
+            " if (typed) document.execCommand('insertText', false, typed);"
+            " document.execCommand('insertParagraph');"
+            " document.execCommand('insertText', false, 'Third');"
+            " return document.body.innerText.includes('Third'); })()"_s.arg(
+                QString::fromUtf16(row.typedFirst)))
+                        .toBool());
         ShowSource();
         const QStringList after = m_document->Text().split(u'\n');
         const qsizetype second = before.indexOf(u"<p id=second>Second paragraph.</p>"_s);

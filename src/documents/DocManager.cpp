@@ -703,14 +703,19 @@ void CLanternDocManager::OnCloseAll()
 {
     bool closeModified = true;
     if (!HasNoModifiedDocuments()) {
-        if (platform::DoMessageBox(
-                doctext::SaveAllFiles.toString(), platform::MB_YESNO | platform::MB_ICONQUESTION)
-            == platform::IDYES) {
+        // Only a press of No leads on to losing the changes, and only a
+        // press of Yes in the warning loses them: Escape, the close button
+        // and a reflexive Enter in the warning close nothing.
+        const int answer = platform::DoMessageBox(
+            doctext::SaveAllFiles.toString(), platform::MB_YESNO | platform::MB_ICONQUESTION);
+        if (answer == platform::IDYES) {
             SaveAllDocuments(false, true);
             // A save that failed or was cancelled keeps its document open.
             closeModified = false;
-        } else if (platform::DoMessageBox(doctext::LoseChanges.toString(), platform::MB_YESNO)
-            != platform::IDYES) {
+        } else if (answer != platform::IDNO
+            || platform::DoMessageBox(
+                   doctext::LoseChanges.toString(), platform::MB_YESNO | platform::MB_DEFBUTTON2)
+                != platform::IDYES) {
             return;
         }
     }

@@ -118,9 +118,11 @@ void CEditorsDoc::RenewBackupAfterSave(const CBackupState& before)
 
 bool CEditorsDoc::IsSaveEnabled() const
 {
+    // A changed read-only file may be saved too: Save then says why the
+    // file keeps its text and asks for another name.
     if (GetLinkedDocument())
         return false;
-    return (IsModified() || m_pendingSave) && !m_readOnlyFile;
+    return IsModified() || m_pendingSave;
 }
 
 void CEditorsDoc::OnFileSave()
@@ -129,6 +131,7 @@ void CEditorsDoc::OnFileSave()
         return;
     if (m_readOnlyFile) {
         platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(GetPathName()));
+        Save(SaveKind::As);
         return;
     }
     Save(SaveKind::User);

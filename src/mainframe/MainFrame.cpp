@@ -616,7 +616,7 @@ bool CMainFrame::MayInterruptHelpIndexBuild()
         + u" is busy. If you exit now you will \ninterrupt current processing and will likely cause a "
           u"crash.\nDo "
           u"you want to exit now?"_s;
-    return platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDNO;
+    return platform::DoMessageBox(question, platform::MB_YESNO) == platform::IDYES;
 }
 
 bool CMainFrame::MayCloseDocuments()
@@ -635,7 +635,7 @@ bool CMainFrame::MayInterruptCommandScripts()
         + u" is busy executing a script. If you exit now you will \ninterrupt current processing and will "
           u"likely cause a crash.\nUnless the script has stopped responding, we recommend that\nyou let it "
           u"finish. Do you want to exit now?"_s;
-    return platform::DoMessageBox(question, platform::MB_YESNO) != platform::IDNO;
+    return platform::DoMessageBox(question, platform::MB_YESNO) == platform::IDYES;
 }
 
 void CMainFrame::SaveAtClose()

@@ -5,8 +5,10 @@
 #include "platform/Sync.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
 
@@ -65,7 +67,59 @@ QMessageBox::Icon IconOf(unsigned type)
     }
 }
 
-int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
+// What a box closed without a button press answers: by Escape, by the
+// window's close button, or by going with the window under it.
+enum class Unanswered {
+    // The program's own questions: Cancel, also in a box without that
+    // button, so that no caller takes a box pushed away for No. A box with
+    // OK alone answers OK.
+    Cancels,
+    // A script's box answers as the toolkit's box does: Escape and the
+    // close button press Cancel when there is one, else No, else the only
+    // button.
+    AsTheBoxAnswers,
+};
+
+// A message box that knows whether it was closed unanswered: the toolkit
+// itself presses its Cancel or No button for Escape and the close button,
+// which a caller could not tell from a press of that button.
+class AnswerableMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    bool ClosedUnanswered() const { return m_closedUnanswered; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool answered = clickedButton() != nullptr;
+        QMessageBox::keyPressEvent(event);
+        if (!answered && clickedButton() && event->matches(QKeySequence::Cancel))
+            m_closedUnanswered = true;
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        // A button press closes the box too, after it set the clicked button.
+        const bool answered = clickedButton() != nullptr;
+        QMessageBox::closeEvent(event);
+        if (!answered && event->isAccepted())
+            m_closedUnanswered = true;
+    }
+
+private:
+    bool m_closedUnanswered = false;
+};
+
+int UnansweredResult(const ButtonSet& set, Unanswered rule)
+{
+    if (set.results.contains(IDCANCEL))
+        return IDCANCEL;
+    if (rule == Unanswered::Cancels)
+        return set.results.size() == 1 ? set.results.front() : IDCANCEL;
+    return set.results.contains(IDNO) ? IDNO : set.results.front();
+}
+
+int ShowMessageBox(const QString& text, unsigned type, const QString& caption, Unanswered rule)
 {
     // Without a screen nobody can answer: the default button answers, so an
     // unattended run never hangs on a dialog.
@@ -75,7 +129,7 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
         return DefaultMessageBoxButton(type);
     }
     const ButtonSet set = ButtonsOf(type);
-    platform::ModalDialog<QMessageBox> box(
+    platform::ModalDialog<AnswerableMessageBox> box(
         IconOf(type), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     for (QMessageBox::StandardButton button : set.buttons)
         box->addButton(button);
@@ -85,13 +139,26 @@ int ShowMessageBox(const QString& text, unsigned type, const QString& caption)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     // A box that went with the window under it was closed unanswered.
-    const qsizetype pressed = box ? set.buttons.indexOf(static_cast<QMessageBox::StandardButton>(
-                                  box->standardButton(box->clickedButton())))
-                                  : -1;
-    // Closing the box answers Cancel when it has one, else its only button.
-    if (pressed < 0)
-        return set.results.contains(IDCANCEL) ? IDCANCEL : set.results.front();
-    return set.results[pressed];
+    if (!box || (rule == Unanswered::Cancels && box->ClosedUnanswered()))
+        return UnansweredResult(set, rule);
+    const qsizetype pressed = set.buttons.indexOf(
+        static_cast<QMessageBox::StandardButton>(box->standardButton(box->clickedButton())));
+    return pressed < 0 ? UnansweredResult(set, rule) : set.results[pressed];
+}
+
+int Ask(const QString& text, unsigned type, const QString& caption, Unanswered rule)
+{
+    if (const MessageBoxAnswerer answer = Answerer().Get())
+        return answer(text, type, caption);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return DefaultMessageBoxButton(type);
+    if (QThread::currentThread() == app->thread())
+        return ShowMessageBox(text, type, caption, rule);
+    int result = DefaultMessageBoxButton(type);
+    QMetaObject::invokeMethod(
+        app, [&] { result = ShowMessageBox(text, type, caption, rule); }, Qt::BlockingQueuedConnection);
+    return result;
 }
 
 } // namespace
@@ -142,23 +209,13 @@ int DefaultMessageBoxButton(unsigned type) noexcept
 
 int DoMessageBox(const QString& text, unsigned type, unsigned /*promptId*/)
 {
-    return ShowScriptMessageBox(text, ApplyMessageBoxIconRule(type), QString());
+    return Ask(text, ApplyMessageBoxIconRule(type), MessageBoxCaption(), Unanswered::Cancels);
 }
 
 int ShowScriptMessageBox(const QString& text, unsigned type, const QString& scriptCaption)
 {
-    const QString caption = scriptCaption.isEmpty() ? MessageBoxCaption() : scriptCaption;
-    if (const MessageBoxAnswerer answer = Answerer().Get())
-        return answer(text, type, caption);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return DefaultMessageBoxButton(type);
-    if (QThread::currentThread() == app->thread())
-        return ShowMessageBox(text, type, caption);
-    int result = DefaultMessageBoxButton(type);
-    QMetaObject::invokeMethod(
-        app, [&] { result = ShowMessageBox(text, type, caption); }, Qt::BlockingQueuedConnection);
-    return result;
+    return Ask(text, type, scriptCaption.isEmpty() ? MessageBoxCaption() : scriptCaption,
+        Unanswered::AsTheBoxAnswers);
 }
 
 } // namespace platform

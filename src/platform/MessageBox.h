@@ -80,11 +80,18 @@ int DefaultMessageBoxButton(unsigned type) noexcept;
 // from another thread waits there for the answer); the owner is the active
 // window. `promptId` names the help context of the prompt and is kept for
 // callers; there is no help engine to pass it to. Returns an ID* number.
+// A box closed without a button press (Escape, the window's close button,
+// the window under it going away) answers IDCANCEL, a Yes/No box too: only
+// a press of No is IDNO, so a question pushed away never does what No does.
+// A box with OK alone answers IDOK. Answerers stand for such a close by
+// answering IDCANCEL.
 int DoMessageBox(const QString& text, unsigned type = MB_OK, unsigned promptId = 0);
 
 // A box a script asks for in its own language (VBScript's MsgBox): the
 // script's caption (the program's when empty) and its type as given, without
-// the program's icon rule. Same threads and answerer as DoMessageBox.
+// the program's icon rule. Closed without a button press it answers as
+// Escape does: Cancel when the box has it, else No, else its only button.
+// Same threads and answerer as DoMessageBox.
 int ShowScriptMessageBox(const QString& text, unsigned type, const QString& caption);
 
 } // namespace platform

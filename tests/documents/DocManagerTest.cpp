@@ -1,4 +1,5 @@
 #include "documents/DocumentTestSupport.h"
+#include "documents/DocumentTexts.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/ScriptDoc.h"
 #include "documents/SourceDoc.h"
@@ -296,6 +297,29 @@ TEST_F(DocManagerTest, CloseAllAsksAndKeepsWhatCouldNotBeSaved)
     m_boxes.answers = { platform::IDNO, platform::IDYES };
     m_manager->OnCloseAll();
     EXPECT_TRUE(CEditorsDoc::LiveDocuments().empty());
+}
+
+TEST_F(DocManagerTest, CloseAllClosesNothingWhenAQuestionIsPushedAway)
+{
+    const QString path = Write(u"kept.txt"_s, "1\n");
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    SetLine(*document, 0, u"typed"_s);
+    // Escape or the close button on "Save all files?", or on the warning
+    // that follows No, answer Cancel: the command ends there.
+    const std::deque<int> pushedAway[] = { { platform::IDCANCEL }, { platform::IDNO, platform::IDCANCEL } };
+    for (const std::deque<int>& answers : pushedAway) {
+        m_boxes.asked.clear();
+        m_boxes.answers = answers;
+        m_manager->OnCloseAll();
+        EXPECT_EQ(m_boxes.asked.size(), qsizetype(answers.size())) << m_boxes.asked.join(u'\n').toStdString();
+        EXPECT_EQ(CEditorsDoc::LiveDocuments().size(), 1u);
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_EQ(Read(path), "1\n");
+    }
+    // A reflexive Enter on the warning keeps the changes: No is its default.
+    ASSERT_EQ(m_boxes.asked.last(), doctext::LoseChanges.toString());
+    EXPECT_EQ(m_boxes.types.last() & platform::MB_DEFMASK, platform::MB_DEFBUTTON2);
 }
 
 TEST_F(DocManagerTest, SaveAllSavesEveryModifiedDocument)

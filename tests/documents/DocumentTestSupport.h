@@ -52,13 +52,15 @@ public:
     QPoint caretPosition; // column and line as the status bar shows them, from 1
 };
 
-// Message boxes answered from a queue (then with a default), every text kept.
+// Message boxes answered from a queue (then with a default), every text and
+// type kept.
 class CBoxAnswers {
 public:
     explicit CBoxAnswers(int defaultAnswer = platform::IDNO)
         : m_default(defaultAnswer)
-        , m_scope([this](const QString& text, unsigned, const QString&) {
+        , m_scope([this](const QString& text, unsigned type, const QString&) {
             asked << text;
+            types << type;
             if (answers.empty())
                 return m_default;
             const int answer = answers.front();
@@ -68,6 +70,7 @@ public:
     {
     }
     QStringList asked;
+    QList<unsigned> types;
     std::deque<int> answers;
 
 private:

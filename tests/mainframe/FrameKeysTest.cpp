@@ -1,4 +1,5 @@
 #include "FrameDocumentsFixture.h"
+#include "documents/FileDialogs.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/FindSettings.h"
 #include "documents/GotoLineDialog.h"
@@ -226,4 +227,59 @@ TEST_F(FrameKeys, AFileWithANulByteCanBeEnabledForEditingFromTheEditorsContextMe
     EXPECT_FALSE(pane->isEnabled());
     Press(Qt::Key_X);
     EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(FrameKeys, SaveOfAChangedReadOnlyFileSaysWhyAndAsksForAnotherName)
+{
+    // A read-only file whose editing the user switched on, then changed.
+    const QString path = Write(u"locked.txt"_s, "text of locked.txt\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    CSourceDoc* document = Open(path);
+    Settle();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->IsReadOnlyFile());
+    EXPECT_TRUE(m_frame->Router().Execute(40339));
+    Press(Qt::Key_X);
+    ASSERT_TRUE(document->IsModified());
+    const QString why = u"The file \"%1\" is a read-only file. You must save to a different file."_s.arg(
+        document->GetPathName());
+
+    // Ctrl+S: the reason, then the name; a cancelled name keeps the changes.
+    QStringList toldBeforeDialog;
+    CLanternDocManager::SetFileDialogAnswerer([&](CEditorFileDialog&) {
+        toldBeforeDialog = m_boxes.asked;
+        return false;
+    });
+    m_boxes.asked.clear();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(toldBeforeDialog, QStringList { why });
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_EQ(Read(path), "text of locked.txt\n");
+
+    // File > Save stands enabled and does the same; a name chosen saves there.
+    QMenu* file = nullptr;
+    for (QAction* top : m_frame->menuBar()->actions()) {
+        if (top->text() == u"&File"_s)
+            file = top->menu();
+    }
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* save = file->findChild<QAction*>(u"Command57603"_s);
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->isEnabled());
+    CLanternDocManager::SetFileDialogAnswerer([&](CEditorFileDialog& dialog) {
+        toldBeforeDialog = m_boxes.asked;
+        dialog.setDirectory(m_layout.Root());
+        dialog.selectFile(u"unlocked.txt"_s);
+        return true;
+    });
+    m_boxes.asked.clear();
+    save->trigger();
+    Settle();
+    EXPECT_EQ(toldBeforeDialog, QStringList { why });
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(document->GetPathName(), PathOf(u"unlocked.txt"_s));
+    EXPECT_FALSE(document->IsReadOnlyFile());
+    EXPECT_EQ(Read(PathOf(u"unlocked.txt"_s)), "xtext of locked.txt\n");
+    EXPECT_EQ(Read(path), "text of locked.txt\n");
 }

@@ -11,12 +11,16 @@
 #include "base/Utilities.h"
 #include "controls/InfoPanelBar.h"
 #include "mainframe/LockKeyPanes.h"
+#include "mainframe/ScriptCommands.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/LockKeys.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "platform/Sync.h"
+#include "scripthost/ScriptingStartup.h"
+#include "scripting/objects/application/Command.h"
+#include "support/TestSupport.h"
 #include "tools/MacroRecorder.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
@@ -446,6 +450,38 @@ TEST_F(FrameFixture, ClosingWhileAMacroIsRecordedAsksWhetherToEndIt)
         EXPECT_EQ(boxes, (QStringList { question, question }));
         EXPECT_EQ(CMacroRecorder::Active(), nullptr);
         EXPECT_TRUE(m_frame->IsShuttingDown());
+    });
+}
+
+// Closing while a command script runs asks whether to interrupt it: only
+// Yes ends the program, and a question pushed away (Escape, the close
+// button) keeps it, as No does.
+TEST_F(FrameFixture, ClosingWhileACommandScriptRunsEndsOnlyOnYes)
+{
+    InOwnProcess([this] {
+        RegisterScriptEngines();
+        const QString script = m_dir.filePath(u"Busy.script"_s);
+        ASSERT_TRUE(testsupport::WriteFile(script,
+            "!!language = VBScript\n!!script\nSub DoCommand(id, data)\n  MsgBox \"working\"\nEnd Sub\n"
+            "!!/script\n"));
+        QStringList boxes;
+        bool closed = true;
+        platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+            boxes << text;
+            // While the script's box is up, the user closes the program.
+            if (text == u"working"_s)
+                closed = m_frame->close();
+            return platform::IDCANCEL;
+        });
+        m_frame->SetStartupComplete(true);
+        const platform::DispatchRef<CXCommand> command(
+            new CXCommand(script + u":1"_s, script, u"Busy"_s, u"Busy"_s));
+        ASSERT_TRUE(m_frame->ScriptCommands().RegisterScriptCommand(command));
+        m_frame->RunScriptCommand(command->CommandId(), 0, nullptr);
+        ASSERT_EQ(boxes.size(), 2) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.last().contains(u"is busy executing a script"_s)) << boxes.last().toStdString();
+        EXPECT_FALSE(closed);
+        EXPECT_FALSE(m_frame->IsShuttingDown());
     });
 }
 

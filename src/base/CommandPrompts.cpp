@@ -11,6 +11,7 @@ constexpr CCommandPrompt Prompts[] = {
     { 32840, u"Indent block of lines" },
     { 32841, u"Unindent block of lines" },
     { 32910, u"Compile - Syntax Check" },
+    { 32920, u"Stop debugging" },
     { 40050, u"Help" },
     { 40062, u"Find in files..." },
     { 40066, u"Find next" },
@@ -52,6 +53,7 @@ constexpr CCommandPrompt Prompts[] = {
         u"Paste the context HTML code plus the HTML code and content copied to the clipboard from a "
         u"browser." },
     { 40415, u"Use this command to manage search places (e.g., @MyProjects)" },
+    { 40520, u"Enable or disable file types" },
     { 57602, u"Close the active document." },
     { 57603, u"Save the active document" },
     { 57604, u"Save the active document with a new name." },

@@ -46,11 +46,11 @@ QString ToQtFilter(const QString& filter)
     return entries.join(u";;"_s);
 }
 
-// Every column of the detail list but the last, which stretches to the
-// list's edge, as wide as what its rows show (the header's title at least).
+// Every column of the detail list as wide as what its rows show (the
+// header's title at least), the dates of the last one too.
 void FitColumns(QTreeView& list)
 {
-    for (int column = 0; column + 1 < list.header()->count(); ++column)
+    for (int column = 0; column < list.header()->count(); ++column)
         list.resizeColumnToContents(column);
 }
 

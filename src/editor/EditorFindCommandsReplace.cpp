@@ -36,6 +36,11 @@ QString CountText(int count)
     return count == 1 ? u"%1 item"_s.arg(count) : u"%1 items"_s.arg(count);
 }
 
+void SayNothingWasReplaced()
+{
+    ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
+}
+
 } // namespace
 
 bool CEditorFindCommands::CanReplace() const
@@ -177,8 +182,12 @@ void CEditorFindCommands::ReplaceAllAgain()
     const CSettingsQuery request = QueryFromSettings(*settings);
     if (request.query.search.text.isEmpty() || request.badExpression)
         return;
-    // Nothing anywhere: nothing at all happens.
-    if (!m_view.Search().Forward(request.query.search, CTextPos(0, 0)))
+    // Nothing anywhere: the text stays as it is, and the user hears so
+    // rather than nothing. An engine that gave up has said why already.
+    const CSearchResult found = m_view.Search().Forward(request.query.search, CTextPos(0, 0));
+    if (found.status == SearchStatus::NotFound)
+        SayNothingWasReplaced();
+    if (!found)
         return;
     ReplaceAll(request.query);
 }
@@ -212,7 +221,7 @@ int CEditorFindCommands::ReplaceAll(const CReplaceQuery& query)
         // The search that gave up has said why; the selection stays.
         m_view.SetSelectionLines(selStart, selEnd);
     } else if (result.count == 0) {
-        ShowEditorAlert(u"ReplaceAllCount0"_s, u"No items replaced"_s);
+        SayNothingWasReplaced();
     } else {
         m_view.SetSelectionLines(selStart, selStart);
         ShowEditorAlert(u"ReplaceAllCount1"_s, u"%1 replaced"_s.arg(CountText(result.count)));

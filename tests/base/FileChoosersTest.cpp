@@ -183,8 +183,9 @@ TEST_F(FileChoosers, AChooserGoesWithTheWindowUnderIt)
 }
 
 // The file list of every chooser fits its Name column to the names of the
-// folder it shows once it has read the folder, and again for each folder
-// the user goes to, back to one read before included.
+// folder it shows once it has read the folder (and its Date Modified column
+// to the dates), and again for each folder the user goes to, back to one
+// read before included.
 TEST_F(FileChoosers, TheFileListFitsItsNameColumnToTheNames)
 {
     const QString folder = m_folders.Layout().library;
@@ -208,16 +209,25 @@ TEST_F(FileChoosers, TheFileListFitsItsNameColumnToTheNames)
     };
     for (const auto& [which, choose] : choosers) {
         SCOPED_TRACE(which);
+        ForgetFileDialogState();
         int room = -1;
+        std::optional<int> dateRoom;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            (void)QTest::qWaitFor([&] { return NameColumnRoom(*dialog, name) >= 0; }, 10000);
+            (void)QTest::qWaitFor(
+                [&] {
+                    return NameColumnRoom(*dialog, name) >= 0 && ColumnTextRoom(*dialog, 3).value_or(-1) >= 0;
+                },
+                10000);
             room = NameColumnRoom(*dialog, name);
+            dateRoom = ColumnTextRoom(*dialog, 3);
             dialog->reject();
         });
         choose();
         EXPECT_GE(room, 0);
+        ASSERT_TRUE(dateRoom.has_value()) << "the folder is listed";
+        EXPECT_GE(*dateRoom, 0) << "the dates show whole";
     }
 
     // The user types the path of a folder: the name box's completion reads

@@ -7,11 +7,13 @@
 #include "support/FileListColumns.h"
 #include "support/WaitAssertions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -203,4 +205,25 @@ TEST_F(FileDialogsTest, TheFileListFitsItsNameColumnToTheNames)
 
     CFolderDialog chooser(QString(), folder, nullptr);
     ASSERT_TRUE_WITHIN(NameColumnRoom(chooser, name) >= 0, 10000);
+}
+
+// At the size the Open dialog first opens with, the file list shows each
+// file's date whole beside its name (column 3, "Date Modified").
+TEST_F(FileDialogsTest, TheFileListShowsWholeDatesAtTheDialogsFirstSize)
+{
+    Write(u"index.html"_s, "<p>\n");
+    Write(u"notes.txt"_s, "notes\n");
+    ForgetFileDialogState();
+    std::optional<int> room;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(m_layout.Root());
+        (void)QTest::qWaitFor([&] { return ColumnTextRoom(*dialog, 3).value_or(-1) >= 0; }, 10000);
+        room = ColumnTextRoom(*dialog, 3);
+        dialog->reject();
+    });
+    m_manager->OnFileOpen();
+    ASSERT_TRUE(room.has_value());
+    EXPECT_GE(*room, 0);
 }

@@ -11,6 +11,7 @@
 #include "documents/UndoHistory.h"
 #include "editor/EditorCommandIds.h"
 #include "editor/EditorFindCommands.h"
+#include "editor/EditorLinks.h"
 #include "editor/EditorUndoCommands.h"
 #include "editor/RowFolding.h"
 #include "editor/TextReplace.h"
@@ -36,12 +37,17 @@ protected:
     {
         EditorTest::SetUp();
         CFindSettings::SetInstance(&m_settings);
+        CEditorLinks links = m_editorLinks;
+        links.showAlert
+            = [this](const QString& name, const QString& text, bool) { m_alerts << name + u": "_s + text; };
+        SetEditorLinks(links);
     }
     void TearDown() override
     {
         if (CEditorsFindReplaceDialog* dialog = m_settings.Dialog())
             delete dialog;
         CFindSettings::SetInstance(nullptr);
+        SetEditorLinks(m_editorLinks);
         EditorTest::TearDown();
     }
 
@@ -101,7 +107,9 @@ protected:
         return path;
     }
 
+    const CEditorLinks m_editorLinks = EditorLinks();
     CFindSettings m_settings;
+    QStringList m_alerts; // "name: text" of each alert shown
     CSourceDoc* m_document = nullptr;
     CSourceEdit* m_view = nullptr;
 };
@@ -469,6 +477,39 @@ TEST_F(FindTest, ReplaceAllScopesFollowTheSelection)
                   { { u"x"_s, CSearchOptions { .matchCase = true } }, u"xx"_s }),
         2);
     EXPECT_EQ(DocumentText(*m_view), u"xx xx"_s);
+}
+
+// Replace All says what it did, from the Edit menu and from the Replace
+// dialog alike: with nothing to replace anywhere it says so and leaves the
+// text and the undo list alone.
+TEST_F(FindTest, ReplaceAllSaysHowManyItemsItReplacedNoneIncluded)
+{
+    m_document = OpenText("alpha beta\nbeta\n");
+    m_view = MakeView(m_document);
+    m_view->SetSelectionLines(CTextPos(0, 0), CTextPos(0, 0));
+    m_settings.SetFindWhat(u"gamma"_s);
+    m_settings.SetReplaceWith(u"delta"_s);
+    EXPECT_TRUE(m_view->OnCommand(editorcmd::ReplaceAll));
+    EXPECT_EQ(m_alerts, QStringList { u"ReplaceAllCount0: No items replaced"_s });
+
+    ASSERT_TRUE(m_view->OnCommand(editorcmd::Replace));
+    CEditorsFindReplaceDialog* dialog = m_settings.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* replaceAll = dialog->findChild<QPushButton*>(u"1025"_s);
+    ASSERT_NE(replaceAll, nullptr);
+    m_alerts.clear();
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    EXPECT_EQ(m_alerts, QStringList { u"ReplaceAllCount0: No items replaced"_s });
+    EXPECT_EQ(DocumentText(*m_view), u"alpha beta\nbeta"_s);
+    EXPECT_EQ(m_document->TextModel().History().UndoCount(), 0);
+    EXPECT_FALSE(m_document->IsModified());
+
+    m_alerts.clear();
+    dialog->findChild<QLineEdit*>(u"1152"_s)->setText(u"beta"_s);
+    QTest::mouseClick(replaceAll, Qt::LeftButton);
+    EXPECT_EQ(m_alerts, QStringList { u"ReplaceAllCount1: 2 items replaced"_s });
+    EXPECT_EQ(DocumentText(*m_view), u"alpha delta\ndelta"_s);
+    EXPECT_EQ(m_document->TextModel().History().UndoCount(), 1);
 }
 
 TEST_F(FindTest, ReplaceNextSelectsThenReplaces)

@@ -164,9 +164,11 @@ TEST_F(MenuFixture, TheHighlightedItemsPromptShowsInTheStatusBar)
         { cmd::EditCut, u"&Edit", u"Cut the selection and put it on the Clipboard" },
         { cmd::FindInFiles, u"&Edit", u"Find in files..." },
         { cmd::TraceScripts, u"&View", u"Trace executing scripts" },
+        { cmd::EnableFileTypes, u"&View", u"Enable or disable file types" },
         { cmd::ShowCommandInfo, u"&View", u"Show command line info when commands are run" },
         { cmd::ManagePlaces, u"&Project", u"Use this command to manage search places (e.g., @MyProjects)" },
         { cmd::LocateActiveEditor, u"&Project", u"Locate the active editor in the active workspace tab" },
+        { cmd::StopDebugging, u"&Debug", u"Stop debugging" },
         { cmd::DebugStepOut, u"&Debug", u"Step out of current method" },
         { cmd::SpellingOptions, u"&Tools", u"Spell check options" },
     };

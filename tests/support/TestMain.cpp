@@ -14,6 +14,11 @@ int main(int argc, char** argv)
     const QTemporaryDir dataHome;
     if (dataHome.isValid())
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    // The same for the configuration home, where Qt's file dialog keeps its
+    // column widths and the folders it visited for the next dialog to take up.
+    const QTemporaryDir configHome;
+    if (configHome.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     // As the program does, for the tests that run the browser engine.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -361,7 +362,8 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
 }
 
 // The shipped Smart Keys dialog lists the keys the Java editor registered
-// itself, Ctrl+Space written as the user reads it; unticking one there
+// itself, Ctrl+Space written as the user reads it (the rows, then the
+// dialog's texts, are what the user saw); unticking one there
 // switches it off in the kind and stores the switch for the next start, and
 // ticking it again switches it back on.
 TEST_F(ApplicationCommands, TheShippedSmartKeysDialogSwitchesTheJavaEditorsOwnKeys)
@@ -387,6 +389,8 @@ TEST_F(ApplicationCommands, TheShippedSmartKeysDialogSwitchesTheJavaEditorsOwnKe
             for (int row = 0; row < list.count(); ++row)
                 rows << list.item(row)->text();
             const int dot = rows.indexOf(u"Java member completion  (.)"_s);
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                rows << label->text();
             ASSERT_GE(dot, 0);
             EXPECT_NE(list.IsChecked(dot), on);
             list.SetChecked(dot, on);
@@ -397,6 +401,7 @@ TEST_F(ApplicationCommands, TheShippedSmartKeysDialogSwitchesTheJavaEditorsOwnKe
     };
 
     const QStringList rows = switchDot(false);
+    EXPECT_TRUE(rows.contains(u"Active smart keys for Java files:"_s)) << rows.join(u" | ").toStdString();
     EXPECT_TRUE(rows.contains(u"Java member list  (Ctrl+Space)"_s)) << rows.join(u" | ").toStdString();
     EXPECT_TRUE(rows.contains(u"Java class name completion  (new )"_s)) << rows.join(u" | ").toStdString();
     EXPECT_FALSE(kind->FindKeyHandler(u"."_s)->enabled);

@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 #include "tools/FtpSites.h"
+#include "workspace/classview/JavaOutlineOptions.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -79,10 +80,6 @@ const Setting Settings[] = {
     { Workspace, u"ReadOnlyUpdateInterval", &CIdeSettings::readOnlyUpdateInterval, 5000 },
     { Workspace, u"UpdateInterval", &CIdeSettings::updateInterval, 0 },
     { Workspace, u"ClassViewToolbarIndex", &CIdeSettings::classViewToolbarIndex, u"0" },
-    { Workspace, u"JavaAddMethodClasses", &CIdeSettings::javaAddMethodClasses, 0 },
-    // The misspelt key is the one that was written; 4096 means it is missing (see Load).
-    { Workspace, u"JavaAddMethodFieldss", &CIdeSettings::javaAddMethodFields, 4096 },
-    { Workspace, u"JavaAddClassFields", &CIdeSettings::javaAddClassFields, 1 },
     { Workspace, u"ShowLocalDocsTab", &CIdeSettings::showLocalDocsTab, 1 },
     { Workspace, u"ShowLocalLibraryTab", &CIdeSettings::showLocalLibraryTab, 1 },
     { Workspace, u"ShowLocalWorkspaceTab", &CIdeSettings::showLocalWorkspaceTab, 1 },
@@ -239,8 +236,11 @@ void ReadSettings(CIdeSettings& settings, const platform::Profile& profile, bool
         settings.workerThreadPriority = 0;
     if (settings.autoExtendedScrollSpeed <= 0)
         settings.autoExtendedScrollSpeed = 50;
-    if (settings.javaAddMethodFields == 4096) // the older spelling, read when the written one is missing
-        settings.javaAddMethodFields = profile.GetInt(Workspace, u"JavaAddMethodFields", 0);
+    // The class view's own reading, which weighs the locals key's two spellings.
+    const CJavaOutlineOptions javaOutline = CJavaOutlineOptions::FromProfile(profile);
+    settings.javaAddMethodClasses = javaOutline.addMethodClasses;
+    settings.javaAddMethodFields = javaOutline.addMethodFields;
+    settings.javaAddClassFields = javaOutline.addClassFields;
 }
 
 } // namespace

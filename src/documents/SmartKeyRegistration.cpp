@@ -10,6 +10,11 @@
 
 namespace {
 
+std::shared_ptr<CMapFile> StoredSwitches()
+{
+    return GetMapFile(false, CPreferenceMaps::SmartKeysActiveStateFileName.toString(), false);
+}
+
 void RegisterWith(CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record, const CMapFile* states)
 {
     bool active = record.active;
@@ -27,8 +32,7 @@ int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
     CLanternDocManager* manager = CLanternDocManager::Instance();
     if (!manager)
         return 0;
-    const std::shared_ptr<CMapFile> states
-        = GetMapFile(false, CPreferenceMaps::SmartKeysActiveStateFileName.toString(), false);
+    const std::shared_ptr<CMapFile> states = StoredSwitches();
     if (record.fileType.isEmpty() || record.fileType.contains(u'*')) {
         for (CMultiDocTemplate* each : manager->Templates()) {
             if (auto* kind = dynamic_cast<CEditorMultiDocTemplate*>(each))
@@ -41,4 +45,9 @@ int RegisterSmartKeyHandler(const CSmartKeyHandlerRecord& record)
         return 0;
     RegisterWith(*kind, record, states.get());
     return 1;
+}
+
+void RegisterSmartKeyHandlerWith(CEditorMultiDocTemplate& kind, const CSmartKeyHandlerRecord& record)
+{
+    RegisterWith(kind, record, StoredSwitches().get());
 }

@@ -3,7 +3,9 @@
 #include "base/FolderLayout.h"
 #include "base/IdeMessages.h"
 #include "documents/EditorMultiDocTemplate.h"
+#include "documents/SmartKeyRegistration.h"
 #include "documents/SourceDoc.h"
+#include "documents/TemplateKinds.h"
 #include "editor/BracketSearch.h"
 #include "languages/ColorClassTable.h"
 #include "languages/KeywordMap.h"
@@ -143,9 +145,13 @@ void CLanguageEdit::ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const 
 void CLanguageEdit::RegisterMemberCompletion(QStringView script, const QString& keyText, const QString& key)
 {
     CEditorMultiDocTemplate* docTemplate = EditorTemplate();
-    if (docTemplate && !docTemplate->FindKeyHandler(key))
-        docTemplate->RegisterKeyHandler(
-            key, platform::PathHelpers::Join(GetToolsFolder(), script.toString()), keyText, true, 0);
+    if (!docTemplate || docTemplate->FindKeyHandler(key))
+        return;
+    CSmartKeyHandlerRecord record;
+    record.eventString = key;
+    record.handlerPath = platform::PathHelpers::Join(GetToolsFolder(), script.toString());
+    record.title = keyText;
+    RegisterSmartKeyHandlerWith(*docTemplate, record);
 }
 
 void CLanguageEdit::BindKeyword(const QString& word, const QString& className)

@@ -39,7 +39,8 @@ protected:
     void ConfigureWithRoot(std::unique_ptr<CSyntaxTag> (*make)(const CEditorMultiDocTemplate*));
     // The key ("." unless given) runs the language's member completion
     // script (a path below the Tools folder) unless the kind has its own
-    // handler for the key, or the user switched it off.
+    // handler for the key, or the user switched it off: it is registered as
+    // a script's smart key is, with the switch stored for the kind.
     void RegisterMemberCompletion(
         QStringView script, const QString& keyText, const QString& key = QStringLiteral("."));
 };

@@ -4,22 +4,27 @@
 #include "TemplateViews.h"
 #include "WebTestSupport.h"
 #include "app/ProgramLinks.h"
+#include "documents/BuiltInTemplates.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/SourceDoc.h"
 #include "documents/TemplateKinds.h"
 #include "editor/BracketSearch.h"
 #include "editor/EditorRequests.h"
+#include "editor/TypedChars.h"
 #include "languages/html/HtmlPageTag.h"
 #include "languages/script/JavaScriptTag.h"
 #include "languages/script/VBScriptTag.h"
 #include "languages/vrml/VrmlTags.h"
 #include "platform/MessageHub.h"
 #include "platform/RuntimeClass.h"
+#include "stores/MapFile.h"
+#include "stores/MapFileStore.h"
 #include "text/DocumentColoring.h"
 #include "text/LineIndex.h"
 #include "text/TextLine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +133,61 @@ TEST_F(WebEditViewsTest, TheHelpCommandIsOfferedAndDoesNothingWithoutAScript)
     ASSERT_NE(html, nullptr);
     EXPECT_TRUE(html->UpdateCommand(CLanguageEdit::HelpCommand).has_value());
     EXPECT_TRUE(html->OnCommand(CLanguageEdit::HelpCommand));
+}
+
+// The completion keys the Java and C# editors register for their kinds take
+// the switch the user stored for them ("SmartKeysActiveState.map", the kind's
+// extension without its dot followed by the key), as keys registered by
+// scripts do: a key switched off stays off when the program starts again,
+// and the kind's other keys stay on.
+TEST_F(WebEditViewsTest, CompletionKeysTheEditorsRegisterKeepTheStoredSwitch)
+{
+    struct Case {
+        const char16_t* file;
+        QString key;
+    };
+    const Case cases[] = {
+        { u"Keys.java", u"."_s },
+        { u"Keys.java", u"new "_s },
+        { u"Keys.java", u"import "_s },
+        { u"Keys.java", TypedChar::ModifiedKeyText(u' ', false, true) },
+        { u"Keys.cs", u"."_s },
+        { u"Keys.cs", TypedChar::ModifiedKeyText(u' ', false, true) },
+    };
+    const auto keyOf = [this](const Case& c) -> CKeyHandler* {
+        CSourceDoc* document = Open(PathOf(QString::fromUtf16(c.file)));
+        CSourceEdit* view = document ? MakeView(document) : nullptr;
+        return view && view->EditorTemplate() ? view->EditorTemplate()->FindKeyHandler(c.key) : nullptr;
+    };
+    const auto startAgain = [this] {
+        m_views.clear();
+        m_manager.reset();
+        FreeMapFileStore(); // the switches are written to the disk and read back from there
+        m_manager = std::make_unique<CLanternDocManager>();
+        CreateBuiltInTemplates(*m_manager);
+    };
+    Write(u"Keys.java"_s, "class Keys { }\n");
+    Write(u"Keys.cs"_s, "class Keys { }\n");
+    for (std::size_t off = 0; off < std::size(cases); ++off) {
+        SCOPED_TRACE(off);
+        const CKeyHandler* registered = keyOf(cases[off]);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_TRUE(registered->enabled);
+        {
+            const std::shared_ptr<CMapFile> states = GetMapFile(false, u"SmartKeysActiveState.map"_s, true);
+            ASSERT_TRUE(states);
+            states->RemoveAll();
+            states->SetBool(QFileInfo(QString::fromUtf16(cases[off].file)).suffix() + cases[off].key, false);
+        }
+        startAgain();
+        for (std::size_t each = 0; each < std::size(cases); ++each) {
+            SCOPED_TRACE(each);
+            const CKeyHandler* handler = keyOf(cases[each]);
+            ASSERT_NE(handler, nullptr);
+            EXPECT_EQ(handler->enabled, each != off);
+        }
+        startAgain();
+    }
 }
 
 // Server pages reach the page scanner through kinds defined on the HTML

@@ -1,11 +1,17 @@
 #include "support/MainFrameStandIn.h"
 
 #include "base/OutputWriter.h"
+#include "stores/MapFileStore.h"
 
 void CMainFrameStandIn::WriteOutput(bool, const COutputTextRecord& record)
 {
     std::lock_guard guard(m_lock);
     m_output << record.text;
+}
+
+bool CMainFrameStandIn::OpenMapFile(COpenMapFileRequest& request)
+{
+    return OpenMapFileObject(request);
 }
 
 QStringList CMainFrameStandIn::OutputTexts() const

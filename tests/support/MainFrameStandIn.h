@@ -24,6 +24,9 @@ public:
 
     void WriteOutput(bool forward, const COutputTextRecord& record) override;
     void WriteOutputPiece(const COutputTextRecord& piece) override { WriteOutput(false, piece); }
+    // The shared map files are made where they are asked for, as they are
+    // without a main window.
+    bool OpenMapFile(COpenMapFileRequest& request) override;
 
     // The output so far, each text as written.
     QStringList OutputTexts() const;

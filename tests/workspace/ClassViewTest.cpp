@@ -6,8 +6,10 @@
 #include "ScopedPreference.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/HelperPreferences.h"
+#include "base/SettingsProfile.h"
 #include "languages/csharp/CSharpParse.h"
 #include "platform/MessageHub.h"
+#include "platform/Profile.h"
 #include "scripting/objects/documents/ContainerView.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
@@ -453,6 +455,51 @@ TEST_F(ClassView, CSharpSourcesShareOneReferencesNodeThatGoesWithThem)
     EXPECT_TRUE(WaitFor([&] { return tree.Child(root, u"References"_s) == NoTreeItem; }));
     builder.Stop();
     builder.Join();
+}
+
+// Both outlines show a method's locals as the one "JavaAddMethodFields"
+// setting says, which the key "JavaAddMethodFieldss" gives when the profile
+// holds it and "JavaAddMethodFields" only when it does not.
+TEST_F(ClassView, JavaAndCSharpOutlinesShowMethodLocalsByTheSameSetting)
+{
+    WriteFile(Root() + u"/J.java"_s, "class J {\n void run() { int local; }\n}\n");
+    WriteFile(Root() + u"/C.cs"_s, "class C {\n void Run() { int local; }\n}\n");
+    platform::Profile profile(Root() + u"/settings.ini"_s);
+    struct RestoreProfile {
+        platform::Profile* previous = SettingsProfile();
+        ~RestoreProfile() { SetSettingsProfile(previous); }
+    } restore;
+    SetSettingsProfile(&profile);
+
+    struct Case {
+        std::optional<int> doubled; // "JavaAddMethodFieldss"
+        int plain; // "JavaAddMethodFields"
+        bool shown;
+    };
+    for (const Case& c : { Case { 0, 1, false }, Case { 1, 0, true }, Case { std::nullopt, 1, true },
+             Case { std::nullopt, 0, false } }) {
+        SCOPED_TRACE(testing::Message() << c.doubled.value_or(-1) << ' ' << c.plain);
+        profile.DeleteKey(u"Workspace"_s, u"JavaAddMethodFieldss"_s);
+        if (c.doubled)
+            profile.WriteInt(u"Workspace", u"JavaAddMethodFieldss", *c.doubled);
+        profile.WriteInt(u"Workspace", u"JavaAddMethodFields", c.plain);
+        CModelTree tree;
+        const TreeItemHandle root = tree.AddRoot(Root());
+        CClassTreeBuilder builder(tree, nullptr, true);
+        builder.Start(root, Root());
+        builder.SignalVisible();
+        const auto method = [&](const QString& type, const QString& name) {
+            return tree.Child(tree.Child(root, type), name);
+        };
+        ASSERT_TRUE(WaitFor([&] {
+            return method(u"J"_s, u"run(): void"_s) != NoTreeItem
+                && method(u"C"_s, u"Run(): void"_s) != NoTreeItem;
+        }));
+        builder.Stop();
+        builder.Join();
+        EXPECT_EQ(tree.Child(method(u"J"_s, u"run(): void"_s), u"Fields"_s) != NoTreeItem, c.shown) << "Java";
+        EXPECT_EQ(tree.Child(method(u"C"_s, u"Run(): void"_s), u"Fields"_s) != NoTreeItem, c.shown) << "C#";
+    }
 }
 
 TEST_F(ClassView, StopsInTheMiddleOfALargeSource)

@@ -14,7 +14,6 @@
 #include "scripting/objects/files/ScriptHotKeys.h"
 #include "scripting/objects/settings/Preferences.h"
 #include "stores/MapFile.h"
-#include "stores/MapFileStore.h"
 #include "stores/PreferenceMaps.h"
 #include "support/MainFrameStandIn.h"
 #include "support/TestSupport.h"
@@ -973,16 +972,6 @@ TEST_F(FilesTab, AFolderBehindALinkShowsOnceAShownFileArrivesInIt)
     })) << ItemTexts(view, link).join(u", ").toStdString();
 }
 
-namespace {
-
-// A main window that opens the map files of the data folder, as the program's does.
-class CMapFilesFrame final : public CMainFrameStandIn {
-public:
-    bool OpenMapFile(COpenMapFileRequest& request) override { return OpenMapFileObject(request); }
-};
-
-} // namespace
-
 // The Preferences command writes the map and loads it again; the open tabs follow.
 TEST_F(FilesTab, ThePreferenceChangedInTheSettingsReachesTheOpenTabs)
 {
@@ -992,7 +981,7 @@ TEST_F(FilesTab, ThePreferenceChangedInTheSettingsReachesTheOpenTabs)
     CFolderLayout layout = previous;
     layout.data = Path(u"data"_s);
     CFolderLayout::Publish(layout);
-    CMapFilesFrame frame;
+    CMainFrameStandIn frame;
     struct Restore {
         CFolderLayout layout;
         ~Restore()

@@ -3,11 +3,9 @@
 #include "base/FileNames.h"
 #include "base/FolderLayout.h"
 #include "base/HelperPreferences.h"
-#include "base/SettingsProfile.h"
 #include "documents/DocumentKindRequests.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "platform/PathHelpers.h"
-#include "platform/Profile.h"
 #include "scripthost/ScriptCache.h"
 #include "workspace/classview/CSharpClassTreeListener.h"
 #include "workspace/project/Package.h"
@@ -80,10 +78,6 @@ CClassTreeBuilder::CClassTreeBuilder(ITreeTarget& tree, CXPackage* package, bool
     ListWholeTree(!GetNamedPreference(u"Parse class views incrementally"_s, true));
     for (int image = 0; image < ClassImageCount; ++image)
         m_sortGroups[std::size_t(image)] = ClassSortGroup(image);
-    if (const Profile* profile = SettingsProfile()) {
-        m_outline.showFields = profile->GetInt(u"Workspace", u"JavaAddClassFields", 1) != 0;
-        m_outline.showLocals = profile->GetInt(u"Workspace", u"JavaAddMethodFields", 0) != 0;
-    }
     // A few readers beside the builder's own thread, which puts their
     // outlines into the tree; more would only wait for it.
     constexpr int MostReaders = 3;
@@ -374,8 +368,9 @@ void CClassTreeBuilder::ReadOutline(
     const QString& path, const QString& lower, IClassOutlineBuilder& builder, TreeItemHandle node) const
 {
     if (lower == u"cs"_s) {
-        CollectCSharpOutline(path, builder, node, m_outline.showLocals, m_outline.showFields,
-            [this] { return KeepRunning(); });
+        // The C# outline follows the Java outline's fields and locals settings.
+        CollectCSharpOutline(path, builder, node, m_javaOutline.addMethodFields != 0,
+            m_javaOutline.addClassFields != 0, [this] { return KeepRunning(); });
         return;
     }
     if (lower != u"java"_s)

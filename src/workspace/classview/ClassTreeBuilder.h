@@ -16,14 +16,6 @@
 #include <optional>
 #include <vector>
 
-struct COutlineOptions {
-    // Fields of classes get a "Fields" group (the "JavaAddClassFields" setting,
-    // which the C# outline follows too).
-    bool showFields = true;
-    // Locals of methods get a "Fields" group of the method (the "JavaAddMethodFields" setting).
-    bool showLocals = false;
-};
-
 // What a parse script's container view reaches of the builder while the
 // script runs: the node the file's items go under and the builder, cut off
 // (null) when the script's call returns, so an object the script keeps does
@@ -134,7 +126,6 @@ private:
     bool m_packageMode;
     bool m_flatten;
     bool m_showFileItem;
-    COutlineOptions m_outline;
     std::array<int, ClassImageCount> m_sortGroups {};
     QString m_templateExtensions;
     QString m_toolsFolder;

@@ -1,8 +1,6 @@
 #include "workspace/classview/JavaParser.h"
 
-#include "base/SettingsProfile.h"
 #include "java/parser/JavaModifiers.h"
-#include "platform/Profile.h"
 
 #include <QStringList>
 
@@ -50,22 +48,6 @@ int JavaFieldImageIndex(int flags) noexcept
 {
     return ImageByAccess(flags, int(ClassImage::PublicField), int(ClassImage::PrivateField),
         int(ClassImage::ProtectedField), true);
-}
-
-CJavaOutlineOptions CJavaOutlineOptions::FromSettings()
-{
-    CJavaOutlineOptions options;
-    const platform::Profile* profile = SettingsProfile();
-    if (!profile)
-        return options;
-    options.addMethodClasses = profile->GetInt(u"Workspace", u"JavaAddMethodClasses", 0);
-    // The doubled "s" is the key the program writes; the plain one is read
-    // only when that one is missing.
-    options.addMethodFields = profile->HasKey(u"Workspace", u"JavaAddMethodFieldss")
-        ? profile->GetInt(u"Workspace", u"JavaAddMethodFieldss", 0)
-        : profile->GetInt(u"Workspace", u"JavaAddMethodFields", 0);
-    options.addClassFields = profile->GetInt(u"Workspace", u"JavaAddClassFields", 1);
-    return options;
 }
 
 CJavaParser::CJavaParser(QByteArray source, IClassOutlineBuilder& builder, TreeItemHandle parent,

@@ -2,21 +2,11 @@
 
 #include "java/parser/JavaSilentListener.h"
 #include "workspace/classview/ClassOutline.h"
+#include "workspace/classview/JavaOutlineOptions.h"
 
 #include <QByteArray>
 #include <map>
 #include <vector>
-
-// Which declarations of a Java source reach the class view: the three
-// "Workspace" settings, read once per build.
-struct CJavaOutlineOptions {
-    int addMethodClasses = 0; // classes declared inside methods ("JavaAddMethodClasses")
-    int addMethodFields = 0; // local variables under their method ("JavaAddMethodFields")
-    int addClassFields = 1; // fields under a "Fields" group ("JavaAddClassFields")
-
-    // From the product profile; defaults without one.
-    static CJavaOutlineOptions FromSettings();
-};
 
 // The class view's listener of a Java parse: every class, interface,
 // constructor, method and field the parse reports becomes a node of the

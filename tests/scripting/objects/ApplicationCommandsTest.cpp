@@ -6,24 +6,32 @@
 
 #include "EditorObjectsFixture.h"
 #include "base/HelperPreferences.h"
+#include "controls/PropertyControls.h"
 #include "documents/DocumentSettings.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileLock.h"
 #include "documents/SourceDoc.h"
 #include "editor/EditorCommandIds.h"
+#include "editor/TypedChars.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/ScriptCommands.h"
 #include "scripting/objects/application/Application.h"
 #include "scripting/objects/application/Command.h"
+#include "scripting/objects/links/ScriptUiLink.h"
+#include "scripting/ui/ChooseOptionsDialog.h"
+#include "scripting/ui/ScriptUi.h"
 #include "stores/MapFile.h"
 #include "stores/MapFileStore.h"
+#include "stores/PreferenceMaps.h"
 #include "support/WaitAssertions.h"
 #include "tools/OutputEdit.h"
 #include "tools/OutputSink.h"
 #include "tools/OutputTabPanel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -351,6 +359,62 @@ TEST_F(ApplicationCommands, SmartKeysCommandRunsThePreferencesScriptWithTheEdito
     m_frame->Router().Execute(editorcmd::SmartKeys);
     EXPECT_EQ(TakeLog(), QString());
     SetNamedPreference(u"Smart Keys Active"_s, true);
+}
+
+// The shipped Smart Keys dialog lists the keys the Java editor registered
+// itself, Ctrl+Space written as the user reads it (the rows, then the
+// dialog's texts, are what the user saw); unticking one there
+// switches it off in the kind and stores the switch for the next start, and
+// ticking it again switches it back on.
+TEST_F(ApplicationCommands, TheShippedSmartKeysDialogSwitchesTheJavaEditorsOwnKeys)
+{
+    // The script's list dialog belongs to the script-built user interface.
+    struct UiMembers {
+        IScriptUiMembers* previous = SetScriptUiMembers(nullptr);
+        ~UiMembers() { SetScriptUiMembers(previous); }
+    } uiMembers;
+    SetScriptUiMembers(uiMembers.previous);
+    RegisterScriptUi();
+    CopyShippedScripts(u"EventHandlers/Preferences/onSmartKeys.script"_s);
+    CSourceEdit* view = ViewOf(OpenFile(u"Keys.java"_s, "class Keys { }\n"));
+    ASSERT_NE(view, nullptr);
+    CEditorMultiDocTemplate* kind = view->EditorTemplate();
+    ASSERT_NE(kind->FindKeyHandler(u"."_s), nullptr);
+    const auto switchDot = [this](bool on) {
+        QStringList rows;
+        QTimer::singleShot(0, [&rows, on] {
+            auto* dialog = dynamic_cast<CChooseOptionsDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            CNotifyCheckListBox& list = *dialog->List();
+            for (int row = 0; row < list.count(); ++row)
+                rows << list.item(row)->text();
+            const int dot = rows.indexOf(u"Java member completion  (.)"_s);
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                rows << label->text();
+            ASSERT_GE(dot, 0);
+            EXPECT_NE(list.IsChecked(dot), on);
+            list.SetChecked(dot, on);
+            dialog->accept();
+        });
+        m_frame->Router().Execute(editorcmd::SmartKeys);
+        return rows;
+    };
+
+    const QStringList rows = switchDot(false);
+    EXPECT_TRUE(rows.contains(u"Active smart keys for Java files:"_s)) << rows.join(u" | ").toStdString();
+    EXPECT_TRUE(rows.contains(u"Java member list  (Ctrl+Space)"_s)) << rows.join(u" | ").toStdString();
+    EXPECT_TRUE(rows.contains(u"Java class name completion  (new )"_s)) << rows.join(u" | ").toStdString();
+    EXPECT_FALSE(kind->FindKeyHandler(u"."_s)->enabled);
+    EXPECT_TRUE(kind->FindKeyHandler(TypedChar::ModifiedKeyText(u' ', false, true))->enabled);
+    {
+        const std::shared_ptr<CMapFile> states = GetMapFile(false, u"SmartKeysActiveState.map"_s, false);
+        ASSERT_TRUE(states);
+        EXPECT_EQ(states->LookupBool(u"java."_s), false);
+    }
+    switchDot(true);
+    EXPECT_TRUE(kind->FindKeyHandler(u"."_s)->enabled);
+    EXPECT_EQ(GetMapFile(false, u"SmartKeysActiveState.map"_s, false)->LookupBool(u"java."_s), true);
+    CPreferenceMaps::Free();
 }
 
 // backupAll copies the changed documents into a folder it makes when

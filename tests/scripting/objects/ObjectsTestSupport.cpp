@@ -15,7 +15,6 @@
 #include "scripting/objects/links/HostWindowMessages.h"
 #include "scripting/objects/links/ObjectFactories.h"
 #include "scripting/objects/values/ScriptGlobals.h"
-#include "stores/MapFileStore.h"
 #include "support/TestSupport.h"
 #include "workspace/project/ProjectHolder.h"
 #include "workspace/project/WorkspaceDoc.h"
@@ -94,11 +93,6 @@ bool ObjectsTestEnvironment::CFrame::Prompt(CPromptRequest& request)
 Dispatch* ObjectsTestEnvironment::CFrame::ChooseFile(const CChooseFileRequest& request)
 {
     return ChooseScriptFile(&m_window, request);
-}
-
-bool ObjectsTestEnvironment::CFrame::OpenMapFile(COpenMapFileRequest& request)
-{
-    return OpenMapFileObject(request);
 }
 
 void ObjectsTestEnvironment::CFrame::ShowWaitCursor(bool on)

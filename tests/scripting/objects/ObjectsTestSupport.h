@@ -50,7 +50,6 @@ private:
         bool Confirm(const QString& text) override;
         bool Prompt(CPromptRequest& request) override;
         platform::Dispatch* ChooseFile(const CChooseFileRequest& request) override;
-        bool OpenMapFile(COpenMapFileRequest& request) override;
         void ShowWaitCursor(bool on) override;
         void OpenProject(const QString* path) override;
         void SaveProject() override;

@@ -17,6 +17,7 @@
 #include "platform/automation/Variant.h"
 #include "scripting/objects/editor/Editor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -78,34 +79,62 @@ bool PutText(CDocument* document, const QString& text)
     return document->IsModified();
 }
 
-CDocument* NewDocumentOfKind(CLanternDocManager& manager, const QString& name)
+// The file a copy was made of: its document's, or for the copy of a text
+// that came from such a file and was never saved, the file it names.
+QString OriginalFile(const CSessionBackup& backup)
 {
-    const QString suffix = QFileInfo(name).suffix();
-    return manager.OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix);
+    if (!backup.document.isEmpty())
+        return backup.document;
+    return QDir::isAbsolutePath(backup.name) ? backup.name : QString();
 }
 
-} // namespace
-
-bool OpenSessionBackup(const CSessionBackup& backup)
+// The document's own file opened with the copy's text in place of its own;
+// null when the file may not take it (gone, read-only, or opened with
+// editing off).
+CSourceDoc* IntoOwnFile(CLanternDocManager& manager, const CSessionBackup& backup, QString text)
 {
-    CLanternDocManager* manager = CLanternDocManager::Instance();
-    QFile file(backup.copy);
-    if (!manager || !file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = platform::TextCodec::Decode(file.readAll()).text;
-    // The document keeps its own say over a break at the end of its last line.
+    if (backup.document.isEmpty() || !IsExistingFile(backup.document) || IsReadOnlyFile(backup.document))
+        return nullptr;
+    // The file keeps its own say over a break at the end of its last line.
     for (const QStringView lineEnd : { u"\r\n", u"\n", u"\r" }) {
         if (text.endsWith(lineEnd)) {
             text.chop(lineEnd.size());
             break;
         }
     }
-    // A file that may not be written (read-only, or opened with editing off)
-    // cannot take the text: like the text of a file that is gone, it goes
-    // into a new document of its kind, for the user to save elsewhere.
-    const bool ownFile
-        = !backup.document.isEmpty() && IsExistingFile(backup.document) && !IsReadOnlyFile(backup.document);
-    if (ownFile && PutText(manager->OpenDocumentFileEx(backup.document), text))
-        return true;
-    return PutText(NewDocumentOfKind(*manager, backup.name), text);
+    CDocument* document = manager.OpenDocumentFileEx(backup.document);
+    return PutText(document, text) ? dynamic_cast<CSourceDoc*>(document) : nullptr;
+}
+
+// A new document of the copy's kind with the whole text, its final line
+// break too, for the user to save elsewhere; a save starts at the file the
+// text came from.
+CSourceDoc* IntoNewDocument(CLanternDocManager& manager, const CSessionBackup& backup, const QString& text)
+{
+    const QString suffix = QFileInfo(backup.name).suffix();
+    auto* document
+        = dynamic_cast<CSourceDoc*>(manager.OpenDocumentOfType(suffix.isEmpty() ? u".txt"_s : u'.' + suffix));
+    if (!document)
+        return nullptr;
+    document->ProposeSaveFile(OriginalFile(backup));
+    return PutText(document, text) ? document : nullptr;
+}
+
+} // namespace
+
+CSessionBackupsDialog::Opened OpenSessionBackup(const CSessionBackup& backup)
+{
+    using Opened = CSessionBackupsDialog::Opened;
+    CLanternDocManager* manager = CLanternDocManager::Instance();
+    QFile file(backup.copy);
+    if (!manager || !file.open(QIODevice::ReadOnly))
+        return Opened::No;
+    const QString text = platform::TextCodec::Decode(file.readAll()).text;
+    CSourceDoc* document = IntoOwnFile(*manager, backup, text);
+    if (!document)
+        document = IntoNewDocument(*manager, backup, text);
+    if (!document)
+        return Opened::No;
+    // The kept copy may go only once the running session keeps this text.
+    return CSwapCopies::KeepNow(*document) ? Opened::Guarded : Opened::Unguarded;
 }

@@ -80,10 +80,11 @@ bool MakeFolder(CCrashSession& session) noexcept
 }
 
 // The name the user knows the document by: its path, or for one never saved
-// the name a save would offer (ProposedSaveName).
+// the name a save would offer (DefaultSaveName).
 void AppendName(platform::SignalSafeText& name, const CEditorsDoc& document, const CPreparedCopies& prepared)
 {
-    const QString& path = document.GetPathName();
+    const QString& path
+        = document.GetPathName().isEmpty() ? document.ProposedSaveFile() : document.GetPathName();
     if (!path.isEmpty()) {
         name.Utf16(reinterpret_cast<const char16_t*>(path.constData()), std::size_t(path.size()));
         return;

@@ -74,8 +74,13 @@ public:
     // "Unsaved Files/<title>" for a document never saved); empty for a file
     // that lies inside the folder itself.
     QString BackupTarget(const QString& folder) const;
-    // The name a save offers a document never saved: its title with the kind's extension.
+    // The name a save offers a document never saved: the file given to
+    // ProposeSaveFile, else its title with the kind's extension.
     QString DefaultSaveName() const;
+    // For a document that holds the text of a file it may not write: a save
+    // starts at that file (a path), as the user knows the text by it.
+    void ProposeSaveFile(const QString& path) { m_proposedSaveFile = path; }
+    const QString& ProposedSaveFile() const noexcept { return m_proposedSaveFile; }
     virtual bool WriteCopy(const QString& path);
     virtual int GetLineEndMode() const { return 0; }
     virtual void SetLineEndMode(int) { }
@@ -229,4 +234,5 @@ private:
     bool m_repairOnLoad = false;
     bool m_checkQueued = false; // an outside-change check waits in the event queue
     QString m_backupPath;
+    QString m_proposedSaveFile; // empty: the title's name
 };

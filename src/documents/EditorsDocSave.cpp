@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 QString CEditorsDoc::DefaultSaveName() const
 {
-    return ProposedSaveName(*this);
+    return m_proposedSaveFile.isEmpty() ? ProposedSaveName(*this) : m_proposedSaveFile;
 }
 
 bool CEditorsDoc::OnSaveDocument(const QString& path)

@@ -25,6 +25,9 @@ constexpr QStringView ConfirmDiscardOne
 constexpr QStringView ConfirmDiscardMany
     = u"Discard the %1 selected copies? The unsaved changes they hold cannot be brought back.";
 constexpr QStringView CannotOpen = u"The copy \"%1\" could not be opened; it is kept.";
+constexpr QStringView OpenedButKept
+    = u"The copy \"%1\" is open in an editor, but no new copy of its text could be written; the copy is "
+      u"kept and offered again at the next start.";
 constexpr QStringView CannotDiscard = u"The copy \"%1\" could not be deleted.";
 
 } // namespace
@@ -104,13 +107,19 @@ void CSessionBackupsDialog::OpenSelected()
 {
     for (const int row : SelectedRows()) {
         const CSessionBackup backup = m_backups[size_t(row)];
-        if (!m_open || !m_open(backup)) {
+        const Opened opened = m_open ? m_open(backup) : Opened::No;
+        if (opened == Opened::No) {
             platform::DoMessageBox(
                 CannotOpen.toString().arg(backup.name), platform::MB_OK | platform::MB_ICONSTOP);
             continue;
         }
-        // Its text is in an editor now, where closing or ending the session guards it again.
-        m_store.Discard(backup);
+        // The copy goes only once a newer one holds its text: a crash right
+        // after Open must still leave the text on disk.
+        if (opened == Opened::Guarded)
+            m_store.Discard(backup);
+        else
+            platform::DoMessageBox(
+                OpenedButKept.toString().arg(backup.name), platform::MB_OK | platform::MB_ICONWARNING);
         RemoveRow(row);
     }
 }

@@ -11,15 +11,24 @@ class QTreeWidget;
 
 // The list of copies of unsaved changes that earlier sessions left (see
 // CSessionBackups), shown at start-up: the user opens a copy (its text goes
-// into an editor and the copy goes), discards it after a confirmation, or
-// keeps it for the next start, which is what closing the dialog does with
-// the ones left. Modal; UI thread only.
+// into an editor, and the copy goes once the running session keeps a copy
+// of that text), discards it after a confirmation, or keeps it for the next
+// start, which is what closing the dialog does with the ones left. Modal;
+// UI thread only.
 class CSessionBackupsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Puts a copy's text into an editor; false when that failed (the copy stays).
-    using OpenCopy = std::function<bool(const CSessionBackup& backup)>;
+    // What putting a copy's text into an editor came to.
+    enum class Opened {
+        // No editor took it: the copy stays listed.
+        No,
+        // An editor holds it, but no newer copy of it is on disk: the copy stays for the next start.
+        Unguarded,
+        // An editor holds it and the running session keeps a copy of it: the copy goes.
+        Guarded,
+    };
+    using OpenCopy = std::function<Opened(const CSessionBackup& backup)>;
 
     CSessionBackupsDialog(const CSessionBackups& store, std::vector<CSessionBackup> backups, OpenCopy open,
         QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <set>
@@ -205,6 +206,35 @@ void CSwapCopies::DocumentWasSaved()
 {
     if (g_running)
         g_running->Pass();
+}
+
+bool CSwapCopies::KeepNow(const CSourceDoc& document)
+{
+    if (!g_running)
+        return false;
+    // Written afresh even when the copy on disk should be current: this is
+    // the copy that another one's text is about to depend on.
+    NoteEdited(document);
+    g_running->Pass();
+    g_running->WaitForWriter();
+    return g_running->HoldsCurrentCopy(document);
+}
+
+bool CSwapCopies::HoldsCurrentCopy(const CSourceDoc& document) const
+{
+    const auto kept = m_kept.find(&document);
+    if (kept == m_kept.end() || m_folder.isEmpty())
+        return false;
+    // Read back rather than trusted: the writer reports no failure, and a
+    // full disk or a folder taken away leaves the copy short or missing.
+    platform::Profile index(m_folder + u'/' + CSessionBackups::IndexName.toString());
+    if (!index.Load())
+        return false;
+    const QStringList sections = index.Sections();
+    const bool indexed = std::any_of(sections.cbegin(), sections.cend(),
+        [&](const QString& section) { return index.GetString(section, u"File"_s) == kept->second.file; });
+    QFile copy(m_folder + u'/' + kept->second.file);
+    return indexed && copy.open(QIODevice::ReadOnly) && copy.readAll() == Encoded(document.Text());
 }
 
 void CSwapCopies::NoteEdited(const CSourceDoc& document)

@@ -41,6 +41,11 @@ public:
     // A document's text reached its file: the running session's copy of it
     // goes at once rather than at the next pass.
     static void DocumentWasSaved();
+    // Writes the document's copy now and waits for it: true once the running
+    // session's folder holds its text under its index, which is when another
+    // copy of that text may go. False when no keeper runs or the copy could
+    // not be written.
+    static bool KeepNow(const CSourceDoc& document);
     // The document's text changed; cheap, as it runs on every key press.
     static void NoteEdited(const CSourceDoc& document);
     // The session's folder; empty until the first copy.
@@ -61,6 +66,8 @@ private:
     };
 
     bool MakeFolder();
+    // Whether the folder's index names the document's copy and the copy holds its text.
+    bool HoldsCurrentCopy(const CSourceDoc& document) const;
     void RemoveFolder();
 
     QString m_root;

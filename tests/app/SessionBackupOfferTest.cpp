@@ -1,17 +1,86 @@
 #include "app/SessionBackupOffer.h"
 
 #include "FrameDocumentsFixture.h"
+#include "documents/FileDialogs.h"
 #include "documents/SessionBackups.h"
+#include "documents/SwapCopies.h"
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/editor/Editor.h"
 #include "tools/OutputDoc.h"
 
+#include <QPushButton>
+
 using namespace Qt::StringLiterals;
+
+namespace {
 
 // A copy opened from the list of backed-up documents: its text in an editor,
 // marked as changed, with the file's own text one Undo away.
-using SessionBackupOffer = FrameDocumentsFixture;
+class SessionBackupOffer : public FrameDocumentsFixture {
+protected:
+    using Opened = CSessionBackupsDialog::Opened;
+
+    // What an earlier session left: copies of a changed file, of a file made
+    // read-only since, and of a document never saved; the editors are closed.
+    CSessionBackups LeaveCopies()
+    {
+        CSourceDoc* named = OpenFile(u"story.js"_s);
+        CSourceDoc* locked = OpenFile(u"locked.js"_s);
+        auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".js"_s));
+        if (!named || !locked || !untitled) {
+            ADD_FAILURE() << "no documents";
+            return CSessionBackups::OfDataFolder();
+        }
+        SetLine(*named, 0, u"var changed = 1;"_s);
+        SetLine(*locked, 0, u"var rescued = 1;"_s);
+        SetLine(*untitled, 0, u"never saved"_s);
+        const CSessionBackups store = CSessionBackups::OfDataFolder();
+        EXPECT_FALSE(store.BackUpChangedDocuments(CEditorsDoc::LiveDocuments()).isEmpty());
+        m_manager->CloseDocuments(true);
+        Settle();
+        EXPECT_TRUE(
+            QFile::setPermissions(PathOf(u"locked.js"_s), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        return store;
+    }
+    // Opens every copy the store offers through the list, as the user's Open does.
+    void OpenAllListed(const CSessionBackups& store)
+    {
+        CSessionBackupsDialog dialog(store, store.Pending(), OpenSessionBackup, m_frame.get());
+        if (auto* open = dialog.findChild<QPushButton*>(u"open"_s))
+            open->click();
+        Settle();
+        EXPECT_TRUE(dialog.Listed().empty());
+    }
+    // The texts of the copies the running session's folder names in its index.
+    static QStringList Kept(const CSwapCopies& keeper)
+    {
+        QStringList kept;
+        if (keeper.Folder().isEmpty())
+            return kept;
+        platform::Profile index(keeper.Folder() + u'/' + CSessionBackups::IndexName.toString());
+        index.Load();
+        for (const QString& section : index.Sections())
+            kept << QString::fromUtf8(Read(keeper.Folder() + u'/' + index.GetString(section, u"File"_s)));
+        kept.sort();
+        return kept;
+    }
+    // The user's documents' texts, sorted.
+    static QStringList EditorTexts()
+    {
+        QStringList texts;
+        for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+            // The output panel's tabs are documents too, but none of the user's.
+            auto* source = dynamic_cast<CSourceDoc*>(document);
+            if (source && !dynamic_cast<COutputDoc*>(document))
+                texts << source->Text();
+        }
+        texts.sort();
+        return texts;
+    }
+};
+
+} // namespace
 
 TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
 {
@@ -27,8 +96,9 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     Settle();
     const std::vector<CSessionBackup> pending = store.Pending();
     ASSERT_EQ(pending.size(), 2u);
+    // With no session keeping copies, the text is only in the editor.
     for (const CSessionBackup& backup : pending)
-        ASSERT_TRUE(OpenSessionBackup(backup)) << backup.name.toStdString();
+        ASSERT_EQ(OpenSessionBackup(backup), Opened::Unguarded) << backup.name.toStdString();
     Settle();
     auto* reopened = dynamic_cast<CSourceDoc*>(m_manager->FindOpenDocument(PathOf(u"story.js"_s)));
     ASSERT_NE(reopened, nullptr);
@@ -52,7 +122,10 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     EXPECT_EQ(untitledDocuments, 1);
 }
 
-TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentAndTheFileKeepsItsText)
+// The text of a file that may not be written goes into a new document,
+// whole, with the break that ended its last line; its Save As starts at that
+// file, in its folder, where the user picks another name.
+TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentThatSavesElsewhere)
 {
     CSourceDoc* named = OpenFile(u"locked.js"_s);
     ASSERT_NE(named, nullptr);
@@ -65,7 +138,7 @@ TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentAndTheFileKe
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const std::vector<CSessionBackup> pending = store.Pending();
     ASSERT_EQ(pending.size(), 1u);
-    ASSERT_TRUE(OpenSessionBackup(pending.front()));
+    ASSERT_NE(OpenSessionBackup(pending.front()), Opened::No);
     Settle();
     EXPECT_EQ(m_manager->FindOpenDocument(path), nullptr) << "the file's own text, which may not change";
     CSourceDoc* rescued = nullptr;
@@ -78,7 +151,52 @@ TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentAndTheFileKe
     EXPECT_TRUE(rescued->GetPathName().isEmpty());
     EXPECT_TRUE(rescued->IsModified());
     EXPECT_TRUE(rescued->IsEditingAllowed());
-    EXPECT_EQ(rescued->Text().trimmed(), u"var rescued = 1;"_s);
-    EXPECT_TRUE(rescued->DefaultSaveName().endsWith(u".js"_s));
+    EXPECT_EQ(rescued->Text(), u"var rescued = 1;\n"_s);
     EXPECT_EQ(Read(path), "text of locked.js\n");
+
+    QString proposed;
+    QString startFolder;
+    CLanternDocManager::SetFileDialogAnswerer([&](CEditorFileDialog& dialog) {
+        startFolder = dialog.directory().absolutePath();
+        proposed = dialog.selectedFiles().value(0);
+        dialog.selectFile(u"rescued.js"_s);
+        return true;
+    });
+    const auto answerAgain = qScopeGuard([] { CLanternDocManager::SetFileDialogAnswerer(nullptr); });
+    rescued->OnFileSaveAs();
+    EXPECT_EQ(proposed, path);
+    EXPECT_EQ(startFolder, QFileInfo(path).absolutePath());
+    EXPECT_EQ(rescued->GetPathName(), PathOf(u"rescued.js"_s));
+    EXPECT_EQ(Read(PathOf(u"rescued.js"_s)), "var rescued = 1;\n");
+}
+
+// Open lets a copy go only once the running session keeps a copy of the
+// same text on disk, so a kill right after Open still leaves the text for
+// the next start: the file's own editor, the new document of a read-only
+// file and a new untitled one alike.
+TEST_F(SessionBackupOffer, AnOpenedCopyGoesOnlyOnceTheRunningSessionKeepsItsText)
+{
+    const CSessionBackups store = LeaveCopies();
+    ASSERT_EQ(store.Pending().size(), 3u);
+    CSwapCopies keeper(store.Root(), std::chrono::hours(1));
+    OpenAllListed(store);
+    const QStringList texts = EditorTexts();
+    ASSERT_EQ(texts.size(), 3) << texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(Kept(keeper), texts);
+    EXPECT_TRUE(store.Pending().empty()) << "each text is on disk once";
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u" | "_s).toStdString();
+}
+
+// When the running session cannot write its copies, the old ones stay on
+// disk for the next start, and the user is told.
+TEST_F(SessionBackupOffer, ACopyStaysWhenTheRunningSessionCannotKeepItsText)
+{
+    const CSessionBackups store = LeaveCopies();
+    ASSERT_EQ(store.Pending().size(), 3u);
+    CSwapCopies keeper(Write(u"not a folder"_s, "") + u"/Backup"_s, std::chrono::hours(1));
+    OpenAllListed(store);
+    EXPECT_EQ(EditorTexts().size(), 3);
+    EXPECT_EQ(store.Pending().size(), 3u);
+    EXPECT_EQ(m_boxes.asked.filter(u"offered again at the next start"_s).size(), 3)
+        << m_boxes.asked.join(u" | "_s).toStdString();
 }

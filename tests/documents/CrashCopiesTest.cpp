@@ -50,7 +50,8 @@ protected:
 // Every changed document, named or never saved, plain or with long edited
 // lines stored as pieces, Latin-1 or UTF-16, any line break: its copy holds
 // the editor's text byte for byte in UTF-8, under the name the user knows
-// it by; a document without changes gets none.
+// it by (for a rescued text never saved, the file it came from); a document
+// without changes gets none.
 TEST_F(CrashCopiesTest, ACrashLeavesTheTextOfEveryChangedDocument)
 {
     CSourceDoc* named = Open(Write(u"named.txt"_s, "saved text\nline two\n"));
@@ -59,7 +60,10 @@ TEST_F(CrashCopiesTest, ACrashLeavesTheTextOfEveryChangedDocument)
     const QByteArray longLine(3 * CTextLine::GapLength, 'x');
     CSourceDoc* pieces = Open(Write(u"long.txt"_s, longLine + "\n" + longLine));
     CSourceDoc* untitled = Untitled(u".js"_s);
-    ASSERT_TRUE(named && crlf && pieces && untitled);
+    CSourceDoc* rescued = Untitled(u".txt"_s);
+    ASSERT_TRUE(named && crlf && pieces && untitled && rescued);
+    rescued->ProposeSaveFile(PathOf(u"read-only.txt"_s));
+    SetLine(*rescued, 0, u"rescued text"_s);
     SetLine(*named, 0, u"changed: äß € \U0001D11E"_s);
     SetLine(*crlf, 1, u"new</p>"_s);
     // Keys in the middle of the long lines: their text becomes pieces, one Latin-1, one UTF-16.
@@ -76,6 +80,7 @@ TEST_F(CrashCopiesTest, ACrashLeavesTheTextOfEveryChangedDocument)
         { pieces->GetPathName(), pieces->Text().toUtf8() },
         // U+FEFF first: the mark keeps the character, which a reader takes for the mark.
         { untitled->DefaultSaveName(), "\xEF\xBB\xBF" + untitled->Text().toUtf8() },
+        { PathOf(u"read-only.txt"_s), rescued->Text().toUtf8() },
     };
     ASSERT_TRUE(untitled->DefaultSaveName().endsWith(u".js"_s));
     ASSERT_TRUE(crlf->Text().contains(u"\r\nnew</p>\r\n"_s));
@@ -89,7 +94,7 @@ TEST_F(CrashCopiesTest, ACrashLeavesTheTextOfEveryChangedDocument)
 
     EXPECT_EQ(Offered(), expected);
     const QByteArray log = Read(Log());
-    EXPECT_TRUE(log.contains("Crash: 4 copies of unsaved changes written to \"" + Root().toUtf8() + "/"))
+    EXPECT_TRUE(log.contains("Crash: 5 copies of unsaved changes written to \"" + Root().toUtf8() + "/"))
         << log.constData();
     // The copies are read-only, as those of an ended session.
     for (const CSessionBackup& backup : CSessionBackups(Root()).Pending())

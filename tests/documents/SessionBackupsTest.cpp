@@ -89,7 +89,7 @@ TEST_F(SessionBackupsTest, ASavedFileLosesItsCopiesAndADiscardedCopyTakesItsFold
 
 TEST_F(SessionBackupsTest, TheDialogOpensDiscardsAndKeepsTheSelectedCopies)
 {
-    for (const char* name : { "a", "b", "c" }) {
+    for (const char* name : { "a", "b", "c", "d" }) {
         CSourceDoc* document = Open(Write(QString::fromUtf8(name) + u".txt"_s, "disk\n"));
         ASSERT_NE(document, nullptr);
         SetLine(*document, 0, u"changes of "_s + QString::fromUtf8(name));
@@ -97,39 +97,53 @@ TEST_F(SessionBackupsTest, TheDialogOpensDiscardsAndKeepsTheSelectedCopies)
     ASSERT_FALSE(Store().BackUpChangedDocuments(All()).isEmpty());
     m_manager->CloseDocuments(true);
     const CSessionBackups store = Store();
+    using Opened = CSessionBackupsDialog::Opened;
     QStringList opened;
-    bool openWorks = true;
+    Opened answer = Opened::No;
     CSessionBackupsDialog dialog(store, store.Pending(), [&](const CSessionBackup& backup) {
         opened << QFileInfo(backup.document).fileName();
-        return openWorks;
+        return answer;
     });
     auto* list = dialog.findChild<QTreeWidget*>(u"copies"_s);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     const auto selectOnly = [list](int row) {
         list->clearSelection();
         list->topLevelItem(row)->setSelected(true);
     };
     // A copy whose text could not be put into an editor stays.
-    openWorks = false;
     selectOnly(0);
     Click(dialog, u"open"_s);
-    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
     EXPECT_EQ(m_boxes.asked.size(), 1);
-    openWorks = true;
+    // One whose text is in an editor but in no newer copy leaves the list
+    // and stays on disk for the next start, and the user is told.
+    answer = Opened::Unguarded;
     Click(dialog, u"open"_s);
-    EXPECT_EQ(opened, QStringList({ u"a.txt"_s, u"a.txt"_s }));
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(store.Pending().size(), 4u);
+    EXPECT_EQ(m_boxes.asked.size(), 2);
+    // One whose text the running session keeps goes.
+    answer = Opened::Guarded;
+    selectOnly(0);
+    Click(dialog, u"open"_s);
+    EXPECT_EQ(opened, QStringList({ u"a.txt"_s, u"a.txt"_s, u"b.txt"_s }));
     EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(store.Pending().size(), 3u);
+    EXPECT_EQ(m_boxes.asked.size(), 2);
     // Discarding asks first; No keeps the copy.
     selectOnly(0);
     m_boxes.answers = { platform::IDNO, platform::IDYES };
     Click(dialog, u"discard"_s);
-    EXPECT_EQ(store.Pending().size(), 2u);
+    EXPECT_EQ(store.Pending().size(), 3u);
     Click(dialog, u"discard"_s);
     EXPECT_EQ(list->topLevelItemCount(), 1);
-    // Keep closes the dialog and leaves the copy for the next start.
+    // Keep closes the dialog and leaves the copies for the next start.
     Click(dialog, u"keep"_s);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    ASSERT_EQ(store.Pending().size(), 1u);
-    EXPECT_EQ(QFileInfo(store.Pending().front().document).fileName(), u"c.txt"_s);
+    QStringList left;
+    for (const CSessionBackup& backup : store.Pending())
+        left << QFileInfo(backup.document).fileName();
+    left.sort();
+    EXPECT_EQ(left, QStringList({ u"a.txt"_s, u"d.txt"_s }));
 }

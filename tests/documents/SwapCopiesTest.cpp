@@ -132,3 +132,27 @@ TEST_F(SwapCopiesTest, AnEndedSessionsCopiesAreOfferedAndDiscardingTheLastRemove
     EXPECT_FALSE(QFileInfo::exists(ended));
     EXPECT_TRUE(QFileInfo::exists(folder)) << "the running session's folder is not touched";
 }
+
+// KeepNow writes a document's copy at once rather than at the next pass,
+// afresh even when the one on disk was damaged since, and says when it
+// could not: no keeper runs, or its folder cannot be made.
+TEST_F(SwapCopiesTest, KeepNowWritesTheCopyAtOnceOrSaysItCouldNot)
+{
+    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    ASSERT_NE(untitled, nullptr);
+    Type(*untitled, u"typed"_s);
+    EXPECT_FALSE(CSwapCopies::KeepNow(*untitled)) << "no keeper runs";
+    {
+        CSwapCopies blocked(Write(u"not a folder"_s, "") + u"/Backup"_s, std::chrono::hours(1));
+        EXPECT_FALSE(CSwapCopies::KeepNow(*untitled));
+    }
+    CSwapCopies swap(Root(), std::chrono::hours(1));
+    ASSERT_TRUE(CSwapCopies::KeepNow(*untitled));
+    const QString entry = untitled->DefaultSaveName() + u": "_s;
+    EXPECT_EQ(Kept(swap), QStringList({ entry + u"typed"_s }));
+    const QString copy = swap.Folder() + u"/1 "_s + untitled->DefaultSaveName();
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    testsupport::WriteFile(copy, "ty");
+    ASSERT_TRUE(CSwapCopies::KeepNow(*untitled));
+    EXPECT_EQ(Kept(swap), QStringList({ entry + u"typed"_s }));
+}

@@ -180,7 +180,7 @@ TEST_F(EditorObjects, ARescuedCopyOpensFoldedAsItsFileWould)
     m_manager->CloseDocuments(true);
     const std::vector<CSessionBackup> pending = store.Pending();
     ASSERT_EQ(pending.size(), 1u);
-    ASSERT_TRUE(OpenSessionBackup(pending.front()));
+    ASSERT_NE(OpenSessionBackup(pending.front()), CSessionBackupsDialog::Opened::No);
     auto* rescued = dynamic_cast<CSourceDoc*>(m_manager->FindOpenDocument(PathOf(u"rescued.txt"_s)));
     ASSERT_NE(rescued, nullptr);
     EXPECT_EQ(rescued->Text(), u"0\n1 {\n2\n3\n4 }\n5\n"_s);

@@ -153,8 +153,9 @@ bool CBrowserControlSite::javaScriptPrompt(
 }
 
 void CBrowserControlSite::javaScriptConsoleMessage(
-    JavaScriptConsoleMessageLevel, const QString&, int, const QString&)
+    JavaScriptConsoleMessageLevel, const QString& message, int, const QString&)
 {
+    emit ConsoleMessageWritten(message);
 }
 
 // The caller is the trusted document when the page still shows the address

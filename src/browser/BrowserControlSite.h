@@ -91,6 +91,10 @@ public:
 signals:
     // A navigation the gate refused, for views that tell the user.
     void NavigationRefused(const QUrl& address);
+    // A line the page wrote to its console: how a page the program watches
+    // tells of a change without waiting for an answer. Any script of the
+    // page may write one, so it is a hint, never a request.
+    void ConsoleMessageWritten(const QString& message);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

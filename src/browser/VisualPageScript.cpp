@@ -98,9 +98,16 @@ QString InstallEditCounter()
   // Whether the body changed since the editor last took it (any change: the
   // engine's edits and those made by the design aids alike).
   Object.defineProperty(window, '__tavelinChanged', { value: false, writable: true, enumerable: false });
+  // The program hears of a change once, until it reads the body again.
+  Object.defineProperty(window, '__tavelinToldChange', { value: false, writable: true, enumerable: false });
   if (document.body)
-    new MutationObserver(() => { window.__tavelinChanged = true; }).observe(document.body,
-      { subtree: true, childList: true, attributes: true, characterData: true });
+    new MutationObserver(() => {
+      window.__tavelinChanged = true;
+      if (!window.__tavelinToldChange) {
+        window.__tavelinToldChange = true;
+        console.log(%1);
+      }
+    }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
   document.addEventListener('input', function (event) {
     window.__tavelinEditCount += event.inputType === 'historyUndo' ? -1 : 1;
     if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo')
@@ -121,7 +128,7 @@ QString InstallEditCounter()
     else
       steps.undo();
   }, true);
-})())JS"_s;
+})())JS"_s.arg(Quoted(BodyChangedNotice.toString()));
 }
 
 QString EditCount()
@@ -169,6 +176,11 @@ QString EditState()
 QString TakeChanges()
 {
     return u"window.__tavelinChanged = false"_s;
+}
+
+QString BodyAndListen()
+{
+    return u"(window.__tavelinToldChange = false, document.body ? document.body.innerHTML : null)"_s;
 }
 
 QString Undo()

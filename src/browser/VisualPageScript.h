@@ -16,8 +16,14 @@ namespace visualscript {
 // A text as a script string literal.
 QString Quoted(const QString& text);
 
-// Starts counting; safe to run again on the same document.
+// Starts counting, and telling of changes of the body (BodyChangedNotice);
+// safe to run again on the same document.
 QString InstallEditCounter();
+// The line the page writes to its console when its body changed, once
+// until the body is read with BodyAndListen.
+inline constexpr QStringView BodyChangedNotice = u"tavelin: the body changed";
+// The body's HTML (null without a body); its next change is told again.
+QString BodyAndListen();
 // The count now (an integer).
 QString EditCount();
 // Runs the engine's editing command ("delete", "cut") on the selected

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 using namespace Qt::StringLiterals;
@@ -107,6 +108,8 @@ CXHtmlEditor::CXHtmlEditor()
     // Cut and Copy run as the page's editing commands, which reach the clipboard only with this.
     m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CXHtmlEditor::Loaded);
+    connect(
+        m_browser->Site(), &CBrowserControlSite::ConsoleMessageWritten, this, &CXHtmlEditor::HearPageChange);
     connect(m_browser, &CBrowserView::ContextMenuRequested, this, &CXHtmlEditor::ShowContextMenu);
 }
 
@@ -197,6 +200,7 @@ void CXHtmlEditor::LoadFromSource()
     m_sourceCrc = crc;
     m_baseline.reset();
     m_loading = true;
+    SetPageBody(std::nullopt);
     QString path = document->GetPathName();
     if (path.isEmpty())
         path = GetTempFolder() + u"/phantom.html"_s;
@@ -222,7 +226,9 @@ void CXHtmlEditor::Loaded(bool)
     m_undo.clear();
     m_editState = {};
     ++m_editStateGeneration;
+    ++m_pageBodyGeneration;
     m_baseline = EngineBody();
+    SetPageBody(m_baseline);
     TakeChanges();
     m_editStateCalls = m_browser->Site()->PageCallCount();
     emit PageLoaded();
@@ -248,6 +254,7 @@ void CXHtmlEditor::FollowEditingPermission()
 {
     if (m_baseline && !m_loading && IsEditable() != m_designMode)
         SetDesignMode(IsEditable());
+    SetPageBody(m_pageBody);
 }
 
 std::optional<QString> CXHtmlEditor::EngineBody()
@@ -273,21 +280,32 @@ bool CXHtmlEditor::StoreToSource()
     if (!document || !m_baseline || m_loading || !IsEditable())
         return false;
     QPointer<CXHtmlEditor> self(this);
+    ++m_pageBodyGeneration; // the page's answers read before this one tell of an older body
     const std::optional<QString> current = EngineBody();
     if (!self || !current)
         return false;
-    if (*current == *m_baseline) {
-        TakeChanges();
+    const bool stored = *current != *m_baseline && WriteToSource(*document, *current);
+    if (!self)
         return false;
+    if (stored) {
+        m_baseline = current;
+        m_sourceCrc = document->ComputeTextCrc();
+        m_editStateCalls = m_browser->Site()->PageCallCount();
     }
-    if (document->ComputeTextCrc() != m_sourceCrc
+    if (*current == *m_baseline)
+        TakeChanges();
+    SetPageBody(current);
+    return stored;
+}
+
+bool CXHtmlEditor::WriteToSource(CSourceDoc& document, const QString& current)
+{
+    if (document.ComputeTextCrc() != m_sourceCrc
         && platform::DoMessageBox(browsertext::SourceChangedMeanwhile.toString(), platform::MB_YESNO)
             != platform::IDYES)
         return false;
-    const CSourceText source = TextOf(*document);
-    const TagCase tagCase
-        = GetNamedPreference(u"Upper Case HTML Tags"_s, true) ? TagCase::Upper : TagCase::Lower;
-    const CBodyStore store = ComputeBodyStore(source.text, *m_baseline, *current, tagCase);
+    const CSourceText source = TextOf(document);
+    const CBodyStore store = StoreOf(source.text, current);
     if (store.outcome == CBodyStore::Outcome::NoBody || store.outcome == CBodyStore::Outcome::ServerBlock) {
         platform::DoMessageBox((store.outcome == CBodyStore::Outcome::NoBody ? browsertext::NoBodyToStore
                                                                              : browsertext::ServerBlockInEdit)
@@ -298,16 +316,62 @@ bool CXHtmlEditor::StoreToSource()
         auto group = std::make_unique<CUndoGroup>(u"Visual Edit"_s);
         auto replace = std::make_unique<CReplaceUndo>(
             0, source.PositionOf(store.from), source.PositionOf(store.to), store.text);
-        if (!replace->Do(document->TextModel()))
+        if (!replace->Do(document.TextModel()))
             return false;
         group->Append(std::move(replace));
-        PushUndo(document->TextModel(), std::move(group));
+        PushUndo(document.TextModel(), std::move(group));
     }
-    m_baseline = current;
-    m_sourceCrc = document->ComputeTextCrc();
-    TakeChanges();
-    m_editStateCalls = m_browser->Site()->PageCallCount();
     return true;
+}
+
+CBodyStore CXHtmlEditor::StoreOf(const QString& source, const QString& body) const
+{
+    const TagCase tagCase
+        = GetNamedPreference(u"Upper Case HTML Tags"_s, true) ? TagCase::Upper : TagCase::Lower;
+    return ComputeBodyStore(source, *m_baseline, body, tagCase);
+}
+
+// A store refused (no body to store into, a server block in the way) keeps
+// nothing here: the source's text is what the copies hold then.
+std::optional<QString> CXHtmlEditor::UnstoredText() const
+{
+    const CSourceDoc* document = SourceDocument();
+    if (!m_holdsUnstoredEdits || !document)
+        return std::nullopt;
+    QString text = TextOf(*document).text;
+    const CBodyStore store = StoreOf(text, *m_pageBody);
+    if (store.outcome != CBodyStore::Outcome::Replace)
+        return std::nullopt;
+    return text.replace(store.from, store.to - store.from, store.text);
+}
+
+// Read whatever the view is doing: the read is what lets the page tell of
+// its next change. The page runs the program's scripts in the order they
+// were sent, so an answer asked for after the baseline was asked for reads
+// a body no older than the baseline.
+void CXHtmlEditor::HearPageChange(const QString& message)
+{
+    if (message != visualscript::BodyChangedNotice)
+        return;
+    QPointer<CXHtmlEditor> self(this);
+    const int generation = m_pageBodyGeneration;
+    m_browser->page()->runJavaScript(
+        visualscript::BodyAndListen(), QWebEngineScript::MainWorld, [self, generation](const QVariant& body) {
+            if (self && generation == self->m_pageBodyGeneration && !body.isNull())
+                self->SetPageBody(body.toString());
+        });
+}
+
+void CXHtmlEditor::SetPageBody(std::optional<QString> body)
+{
+    const bool changed = body != m_pageBody;
+    const bool held = m_holdsUnstoredEdits;
+    m_pageBody = std::move(body);
+    m_holdsUnstoredEdits
+        = m_pageBody && m_baseline && !m_loading && IsEditable() && *m_pageBody != *m_baseline;
+    CSourceDoc* document = SourceDocument();
+    if (document && (changed || held != m_holdsUnstoredEdits))
+        document->ViewEditsDidChange();
 }
 
 // ---- design aids and script objects ----

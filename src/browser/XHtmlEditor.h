@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+struct CBodyStore;
 class CBrowserView;
 class CDesignRuler;
 class CReadOnlyKeyGuard;
@@ -32,6 +33,12 @@ class Dispatch;
 // Edit", replacing only the blocks that changed (VisualSourceSync.h), so
 // that every byte outside them stays as it was. A store asks first when the
 // source was changed meanwhile in the source tab.
+//
+// Until then the page's edits are unsaved text all the same: the page tells
+// of each change of its body, the view reads the body from the event loop,
+// and while it differs from what the source holds the document counts as
+// modified and its copies for safety hold the text a store would make,
+// without a store and without an undo step.
 //
 // Editing in the tab is the engine's, with the engine's undo; the view's
 // own Delete and Cut are engine edits too, named on the Undo command while
@@ -80,6 +87,8 @@ public:
     void SaveDerivedFile() override { StoreToSource(); }
     void ViewLeavesDocument() override;
     void EditingPermissionChanged() override;
+    bool HoldsUnstoredEdits() const override { return m_holdsUnstoredEdits; }
+    std::optional<QString> UnstoredText() const override;
 
     // Loads the source text into the page unless the page already shows it;
     // PageLoaded tells when a load has finished.
@@ -137,6 +146,18 @@ private:
     void Loaded(bool ok);
     std::optional<QString> EngineBody();
     void TakeChanges();
+    // Writes the engine's body into the source as one "Visual Edit" step,
+    // asking first when the source changed since the page was loaded; false
+    // when the store was refused.
+    bool WriteToSource(CSourceDoc& document, const QString& current);
+    // What a store of the engine's body would do to the source text (lines
+    // joined by "\n"): the one computation of both the store and the copies.
+    CBodyStore StoreOf(const QString& source, const QString& body) const;
+    // Reads the body again once the page told of a change (BodyChangedNotice).
+    void HearPageChange(const QString& message);
+    // The engine's body as last read, or none while no page is loaded; the
+    // document hears when what the view holds unstored changed.
+    void SetPageBody(std::optional<QString> body);
     // Design mode on or off, with the key guard the other way round.
     void SetDesignMode(bool on);
     void FollowEditingPermission();
@@ -181,6 +202,14 @@ private:
     int m_pageNumber; // this view's page in CPageMemory
     std::optional<quint32> m_sourceCrc; // of the source as last loaded or stored
     std::optional<QString> m_baseline; // the engine's body right after the last load or store
+    // The engine's body as last read after the page told of a change.
+    std::optional<QString> m_pageBody;
+    // Moves as the baseline is asked for: an answer about the body asked
+    // for before it is older than the baseline and dropped.
+    int m_pageBodyGeneration = 0;
+    // The page is loaded, may be edited, and its body differs from the
+    // baseline: kept as a value, since the crash handler asks too.
+    bool m_holdsUnstoredEdits = false;
     bool m_loading = false;
     std::vector<std::unique_ptr<CXHtmlUndoRecord>> m_undo; // the view's own steps, newest last
     // The page's edit state as last heard: the count of its steps, whether

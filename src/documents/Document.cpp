@@ -191,6 +191,12 @@ void CDocument::CollectViewEdits()
     }
 }
 
+bool CDocument::ViewsHoldUnstoredEdits() const
+{
+    return std::any_of(
+        m_views.begin(), m_views.end(), [](const CDocumentView* view) { return view->HoldsUnstoredEdits(); });
+}
+
 bool CDocument::SaveModified()
 {
     CollectViewEdits();

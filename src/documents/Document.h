@@ -4,6 +4,7 @@
 #include "platform/automation/DispatchRef.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class CDocument;
@@ -56,6 +57,16 @@ public:
     // Whether the document may be edited changed (the Edit File command, a
     // script, a file that became read-only).
     virtual void EditingPermissionChanged() { }
+
+    // ---- edits a view holds of its own (the visual editor's page) ----
+    // Whether the view holds edits that a store (SaveDerivedFile) would
+    // write into the document's text: until then they are unsaved text, and
+    // the document counts as modified.
+    virtual bool HoldsUnstoredEdits() const { return false; }
+    // The document's text, lines joined by "\n", as the view's store would
+    // make it; nothing when the view holds nothing it could store. The
+    // document does not change.
+    virtual std::optional<QString> UnstoredText() const { return std::nullopt; }
 
 private:
     friend class CDocument;
@@ -164,6 +175,8 @@ public:
     // Views holding edits of their own (the visual editor) hand them in, so
     // that the question about unsaved changes covers them.
     void CollectViewEdits();
+    // Whether a view holds edits not yet handed in (HoldsUnstoredEdits).
+    bool ViewsHoldUnstoredEdits() const;
     // Whether `frame` may close: at once while the document shows in
     // several numbered windows, else after the question about unsaved
     // changes (false on Cancel).

@@ -144,7 +144,7 @@ bool CEditorsDoc::IsModified() const
 {
     if (CEditorsDoc* linked = GetLinkedDocument())
         return linked->IsModified();
-    return ModifiedFlag() || m_pendingSave;
+    return ModifiedFlag() || m_pendingSave || ViewsHoldUnstoredEdits();
 }
 
 void CEditorsDoc::SetModifiedFlag(bool modified)

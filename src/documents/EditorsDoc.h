@@ -101,6 +101,8 @@ public:
     // ---- CDocument ----
     void SetTitle(const QString& title) override;
     void SetPathName(const QString& path, bool addToRecent) override;
+    // The text is not what the file holds (or only an automatic save wrote
+    // it), or a view holds edits not yet stored into it.
     bool IsModified() const override;
     bool ChangedSinceBackup() const noexcept { return m_changedSinceBackup; }
     void SetModifiedFlag(bool modified) override;

@@ -431,3 +431,9 @@ void CSourceDoc::StoreModified(bool modified)
     else
         m_text->History().MarkSaved();
 }
+
+void CSourceDoc::ViewEditsDidChange()
+{
+    CSwapCopies::NoteEdited(*this);
+    SetTitle(BuildTitle());
+}

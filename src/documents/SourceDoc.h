@@ -34,6 +34,12 @@ public:
     // The whole text with the document's line breaks, as a save would write it
     // (before encoding).
     QString Text() const;
+    // The same with the edits a view holds stored (CDocumentView::UnstoredText):
+    // what a copy for safety keeps. Nothing of the document changes.
+    QString TextWithViewEdits() const;
+    // What a view holds unstored changed: the title's mark follows, and the
+    // copy for safety is taken again.
+    void ViewEditsDidChange();
 
     // ---- CDocument and CEditorsDoc ----
     void DeleteContents() override;

@@ -403,3 +403,12 @@ QString CSourceDoc::Text() const
 {
     return Writer(GetPathName()).Text();
 }
+
+QString CSourceDoc::TextWithViewEdits() const
+{
+    for (const CDocumentView* view : Views()) {
+        if (const std::optional<QString> text = view->UnstoredText())
+            return Writer(GetPathName()).Text(*text);
+    }
+    return Text();
+}

@@ -181,7 +181,7 @@ void CSwapCopies::Pass()
             kept = m_kept.emplace(source, CKept { CopyFileName(m_nextNumber++, copy.name) }).first;
         copy.file = kept->second.file;
         if (!current) {
-            copy.text = source->Text();
+            copy.text = source->TextWithViewEdits();
             changed = true;
         }
         write.copies.push_back(std::move(copy));

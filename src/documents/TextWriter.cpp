@@ -144,6 +144,17 @@ QString CTextWriter::Text() const
     return text;
 }
 
+QString CTextWriter::Text(QStringView lines) const
+{
+    // Converting a line without tabs changes nothing.
+    const bool convert = DocumentSettings().saveConversion;
+    QString text;
+    const QList<QStringView> split = lines.split(u'\n');
+    for (qsizetype i = 0; i < split.size(); ++i)
+        AppendSavedLine(text, split[i], QLatin1StringView(), i + 1 == split.size(), convert);
+    return text;
+}
+
 qint64 CTextWriter::EncodedSize(const platform::TextFormat& format) const
 {
     const bool utf8 = format.encoding == platform::TextEncoding::Utf8;

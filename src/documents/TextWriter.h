@@ -23,6 +23,9 @@ public:
 
     // The whole text as a save would write it, before encoding.
     QString Text() const;
+    // Another text, lines joined by "\n", as a save of this one would write
+    // it: the same line breaks, tab conversion and final line break.
+    QString Text(QStringView lines) const;
     qint64 EncodedSize(const platform::TextFormat& format) const;
     // The bytes a chunk at a time to `sink`; its first failure ends it.
     using ByteSink = std::function<platform::FileResult(QByteArrayView)>;

@@ -234,7 +234,8 @@ bool CSwapCopies::HoldsCurrentCopy(const CSourceDoc& document) const
     const bool indexed = std::any_of(sections.cbegin(), sections.cend(),
         [&](const QString& section) { return index.GetString(section, u"File"_s) == kept->second.file; });
     QFile copy(m_folder + u'/' + kept->second.file);
-    return indexed && copy.open(QIODevice::ReadOnly) && copy.readAll() == Encoded(document.Text());
+    return indexed && copy.open(QIODevice::ReadOnly)
+        && copy.readAll() == Encoded(document.TextWithViewEdits());
 }
 
 void CSwapCopies::NoteEdited(const CSourceDoc& document)

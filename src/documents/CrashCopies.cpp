@@ -48,6 +48,9 @@ struct CCrashSession {
     std::size_t folderSize = 0; // the folder's part of `folder`, once made
     bool folderMade = false;
     bool copyOpen = false; // `folder` names a copy being written
+    // A view held words its document's text does not have yet (the visual
+    // editor's page), which only the running session's copies hold.
+    bool viewEdits = false;
     unsigned written = 0;
     unsigned failed = 0;
 };
@@ -171,6 +174,7 @@ void WriteCopy(void* context) noexcept
     const auto* document = dynamic_cast<const CSourceDoc*>(session.document);
     if (!document || !document->IsModified())
         return;
+    session.viewEdits = session.viewEdits || document->ViewsHoldUnstoredEdits();
     char nameBuffer[PATH_MAX];
     platform::SignalSafeText name(nameBuffer, sizeof nameBuffer);
     AppendName(name, *document, session.prepared);
@@ -261,7 +265,7 @@ void CCrashCopies::WriteAll(int) noexcept
             AbandonCopy(session);
     }
     const std::string* superseded = g_supersededIndex.load();
-    if (session.failed == 0 && superseded && !superseded->empty())
+    if (session.failed == 0 && !session.viewEdits && superseded && !superseded->empty())
         ::unlink(superseded->c_str());
     ReportToLog(session);
 }

@@ -30,6 +30,8 @@ public:
     static void WriteAll(int signal) noexcept;
     // The index of the copies the running session keeps (CSwapCopies), which
     // a rescue that wrote every copy removes, since its own copies are newer
-    // and the next start should offer each text once; empty for none. UI thread.
+    // and the next start should offer each text once; empty for none. It
+    // stays when a view held words its document's text lacked, as only those
+    // copies hold them. UI thread.
     static void SetSupersededIndex(const QString& path);
 };

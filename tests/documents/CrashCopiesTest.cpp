@@ -5,6 +5,7 @@
 #include "documents/SafeSaveFile.h"
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
+#include "documents/SwapCopies.h"
 #include "platform/CrashHandler.h"
 
 #include <QDir>
@@ -13,6 +14,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A view that holds edits of its own not yet handed to the document, as
+// the visual editor's page does.
+class CPageStandIn : public CDocumentView {
+public:
+    QWidget* ViewWidget() override { return nullptr; }
+    bool HoldsUnstoredEdits() const override { return true; }
+    std::optional<QString> UnstoredText() const override { return u"typed in the page"_s; }
+};
 
 void WriteThroughNull()
 {
@@ -125,6 +135,40 @@ TEST_F(CrashCopiesTest, ASecondCrashKeepsTheCopiesOfTheFirst)
         EXPECT_EQ(pending[i].name, name);
         EXPECT_EQ(Read(pending[i].copy), texts[i]);
     }
+}
+
+// Words a view holds that are not in the document's text (the page of the
+// visual editor) cannot be read in the handler: the running session's copy,
+// which holds them, is kept for the next start instead of being dropped as
+// older than the handler's own.
+TEST_F(CrashCopiesTest, TheRunningCopiesStayWhenAViewHoldsWordsTheHandlerCannotRead)
+{
+    CSourceDoc* page = Open(Write(u"page.html"_s, "<p>stored</p>\n"));
+    ASSERT_NE(page, nullptr);
+    CPageStandIn view;
+    page->AddView(&view);
+    ASSERT_TRUE(page->IsModified());
+    CSwapCopies swap(Root(), std::chrono::hours(1));
+    swap.Pass();
+    swap.WaitForWriter();
+    ASSERT_FALSE(swap.Folder().isEmpty());
+
+    EXPECT_EXIT(
+        {
+            InstallHandler();
+            WriteThroughNull();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+
+    page->RemoveView(&view);
+    // This process plays the program the crash ended: its copies are what
+    // the next start finds, once the session's lock is gone with it.
+    EXPECT_TRUE(QFileInfo::exists(swap.Folder() + u'/' + CSessionBackups::IndexName.toString()));
+    QStringList texts;
+    for (const QString& file : QDir(swap.Folder()).entryList(QDir::Files))
+        texts << QString::fromUtf8(Read(swap.Folder() + u'/' + file));
+    // Written as the file is: its final line break too.
+    EXPECT_TRUE(texts.contains(u"typed in the page\n"_s)) << texts.join(u" | "_s).toStdString();
 }
 
 // A crash in the middle of a save: the file keeps its old text whole (the

@@ -5,13 +5,15 @@
 #include "editor/GenericEdit.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorLanguages.h"
+#include "languages/OutputKeywords.h"
 #include "languages/TemplateLanguage.h"
 
 std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
 {
-    // Output grows line by line and is read, not edited: it is never scanned.
+    // Output is read, not edited: its scanner colours the words of the output
+    // keyword map and nothing else (no output is scanned while that is empty).
     if (view.IsOutputView())
-        return nullptr;
+        return MakeOutputRootTag();
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
     // The kind's editor class decides its language, also where the source
     // editor stands in for a view class the program does not have.

@@ -15,10 +15,9 @@ class CTextModel;
 // owns it. UI thread only.
 class COutputText {
 public:
-    explicit COutputText(CTextModel& text) noexcept
-        : m_text(text)
-    {
-    }
+    // The text's lines are scanned for colours where they are shown, never
+    // as output lands: writing stays as cheap as without colours.
+    explicit COutputText(CTextModel& text) noexcept;
     COutputText(const COutputText&) = delete;
     COutputText& operator=(const COutputText&) = delete;
 

@@ -101,10 +101,6 @@ public:
     int ScanStart() const noexcept { return m_coloring->ScanStart(); }
     int ScanEnd() const noexcept { return m_coloring->ScanEnd(); }
     int ScannedTo() const noexcept { return m_coloring->ScannedTo(); }
-    // Edits leave the lines they change pending instead of rescanning them,
-    // so that they are scanned only when shown: for a text that grows far
-    // faster than anyone reads it (a command's output).
-    void SetScansOnlyWhenShown(bool only) noexcept { m_scansOnlyWhenShown = only; }
 
     // ---- the clients and the one the model edits for ----
     // While it lives, the model edits for `client` (null: for none): that
@@ -266,5 +262,4 @@ private:
     std::unique_ptr<CEditSite> m_editSite;
     std::unique_ptr<CUndoHistory> m_history;
     CSourceDocClient* m_editingFor = nullptr;
-    bool m_scansOnlyWhenShown = false;
 };

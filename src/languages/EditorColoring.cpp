@@ -11,9 +11,14 @@
 std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
 {
     // Output is read, not edited: its scanner colours the words of the output
-    // keyword map and nothing else (no output is scanned while that is empty).
-    if (view.IsOutputView())
-        return MakeOutputRootTag();
+    // keyword map and nothing else (no output is scanned while that is empty),
+    // so its lines are scanned one by one where they are shown.
+    if (view.IsOutputView()) {
+        std::unique_ptr<CSyntaxTag> root = MakeOutputRootTag();
+        if (CSourceDoc* document = view.Document(); root && document)
+            document->TextModel().Coloring().SetScansLinesAlone(true);
+        return root;
+    }
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
     // The kind's editor class decides its language, also where the source
     // editor stands in for a view class the program does not have.

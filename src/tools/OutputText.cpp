@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-COutputText::COutputText(CTextModel& text) noexcept
-    : m_text(text)
-{
-    m_text.SetScansOnlyWhenShown(true);
-}
-
 QString COutputText::PlainText() const
 {
     QString text;

@@ -15,9 +15,10 @@ class CTextModel;
 // owns it. UI thread only.
 class COutputText {
 public:
-    // The text's lines are scanned for colours where they are shown, never
-    // as output lands: writing stays as cheap as without colours.
-    explicit COutputText(CTextModel& text) noexcept;
+    explicit COutputText(CTextModel& text) noexcept
+        : m_text(text)
+    {
+    }
     COutputText(const COutputText&) = delete;
     COutputText& operator=(const COutputText&) = delete;
 

@@ -93,6 +93,29 @@ TEST_F(OutputKeywordColours, ErrorAndWarningWordsAreColouredWhereTheyAreShown)
     EXPECT_EQ(scansWhileWriting, 0);
 }
 
+// A command's long output costs no more than the lines the user looks at:
+// the lines it scrolled past are coloured when they are shown.
+TEST_F(OutputKeywordColours, LongOutputIsScannedOnlyWhereItIsShown)
+{
+    LoadOutputKeywords(ColorClassTable(), testsupport::SourceDir() + u"/data/Tools"_s);
+    CShownOutputTab tab(600, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab.window));
+    COutputEditPanel& edit = *tab.edit;
+    CTextModel& text = edit.OutputDocument()->TextModel();
+    constexpr int Lines = 20000;
+    QString output;
+    for (int i = 0; i < Lines; ++i)
+        output += u"step %1: error %1\n"_s.arg(i);
+    edit.AppendText(output, COutputEdit::OUTPUT_APPEND_STREAM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.IsLinePending(Lines - 1); }, 5000));
+    EXPECT_EQ(RenderColorRuns(*text.GetLine(Lines - 1)), u"step 19999: «output errors|error» 19999"_s);
+    EXPECT_LT(text.Coloring().RescanCount(), 200);
+    edit.ScrollTo(0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.IsLinePending(0); }, 5000));
+    EXPECT_EQ(RenderColorRuns(*text.GetLine(0)), u"step 0: «output errors|error» 0"_s);
+    EXPECT_LT(text.Coloring().RescanCount(), 400);
+}
+
 TEST_F(OutputKeywordColours, WithoutOutputKeywordsOutputStaysPlainText)
 {
     ASSERT_TRUE(OutputKeywordMap().IsEmpty());

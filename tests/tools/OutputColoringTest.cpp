@@ -31,6 +31,12 @@ protected:
         SetEditorLinks(m_saved);
     }
 
+    static void LoadShippedKeywords()
+    {
+        ColorClassTable().DefineBuiltInClasses();
+        LoadOutputKeywords(ColorClassTable(), testsupport::SourceDir() + u"/data/Tools"_s);
+    }
+
     // Writes the lines to an empty tab as a tool's output comes, line by
     // line; answers the colours of each line once the tab has drawn them.
     // What the writing itself scanned is counted in `scansWhileWriting`.
@@ -73,8 +79,7 @@ const QStringList ToolOutput = {
 
 TEST_F(OutputKeywordColours, ErrorAndWarningWordsAreColouredWhereTheyAreShown)
 {
-    ColorClassTable().DefineBuiltInClasses();
-    LoadOutputKeywords(ColorClassTable(), testsupport::SourceDir() + u"/data/Tools"_s);
+    LoadShippedKeywords();
     const QStringList expected = {
         u"Main.java:3: «output errors|error»: ';' expected"_s,
         u"Main.java:7: «output warnings|warning»: [removal] Integer(int) in Integer has been deprecated"_s,
@@ -97,7 +102,7 @@ TEST_F(OutputKeywordColours, ErrorAndWarningWordsAreColouredWhereTheyAreShown)
 // the lines it scrolled past are coloured when they are shown.
 TEST_F(OutputKeywordColours, LongOutputIsScannedOnlyWhereItIsShown)
 {
-    LoadOutputKeywords(ColorClassTable(), testsupport::SourceDir() + u"/data/Tools"_s);
+    LoadShippedKeywords();
     CShownOutputTab tab(600, 300);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab.window));
     COutputEditPanel& edit = *tab.edit;

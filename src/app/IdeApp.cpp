@@ -39,6 +39,7 @@
 #include "help/HelpIndexLoader.h"
 #include "help/InfoTab.h"
 #include "languages/ColorClassTable.h"
+#include "languages/OutputKeywords.h"
 #include "languages/SyntaxColorsFile.h"
 #include "mainframe/CommandIds.h"
 #include "platform/MessageBox.h"
@@ -271,6 +272,8 @@ void CIdeApp::CreateDocumentManager()
     m_docManager = std::make_unique<CLanternDocManager>();
     UseActiveFileTypesMap(*m_docManager);
     CreateBuiltInTemplates(*m_docManager);
+    // Output tabs and windows colour error and warning words from the first line they show.
+    LoadOutputKeywords();
     m_docManager->LoadLastFilterExtension(m_profile);
     CNewFileDialog::SetRememberedRow(m_settings.fileNewIndex);
     SetRememberedJavaTemplate(m_settings.javaTemplateIndex);

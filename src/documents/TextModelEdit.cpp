@@ -192,7 +192,8 @@ void CTextModel::EditLineDelete(CTextLine& line, int start, int end, Recolor rec
 void CTextModel::LineTextDidChange(CTextLine& line, int offset, Recolor recolor)
 {
     // The line store already moved the line's tags with its text.
-    if (recolor == Recolor::Later || line.LineNumber() > m_coloring->ScannedTo() + 1) {
+    if (recolor == Recolor::Later || m_coloring->ScansLinesAlone()
+        || line.LineNumber() > m_coloring->ScannedTo() + 1) {
         m_coloring->WidenScanRange(line.LineNumber());
         return;
     }

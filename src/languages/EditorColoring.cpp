@@ -5,13 +5,20 @@
 #include "editor/GenericEdit.h"
 #include "languages/ColorClassTable.h"
 #include "languages/EditorLanguages.h"
+#include "languages/OutputKeywords.h"
 #include "languages/TemplateLanguage.h"
 
 std::unique_ptr<CSyntaxTag> MakeDocumentRootTag(CSourceEdit& view)
 {
-    // Output grows line by line and is read, not edited: it is never scanned.
-    if (view.IsOutputView())
-        return nullptr;
+    // Output is read, not edited: its scanner colours the words of the output
+    // keyword map and nothing else (no output is scanned while that is empty),
+    // so its lines are scanned one by one where they are shown.
+    if (view.IsOutputView()) {
+        std::unique_ptr<CSyntaxTag> root = MakeOutputRootTag();
+        if (CSourceDoc* document = view.Document(); root && document)
+            document->TextModel().Coloring().SetScansLinesAlone(true);
+        return root;
+    }
     CEditorMultiDocTemplate* editorTemplate = view.EditorTemplate();
     // The kind's editor class decides its language, also where the source
     // editor stands in for a view class the program does not have.

@@ -59,6 +59,14 @@ void CDocumentColoring::WidenScanRange(int lineNumber)
 {
     if (lineNumber > m_scannedTo)
         return;
+    if (m_scansLinesAlone) {
+        // The range holds lines never shown; the edited line starts the pending end.
+        m_scannedTo = lineNumber - 1;
+        m_scanEnd = std::min(m_scanEnd, m_scannedTo);
+        if (RangeIsEmpty())
+            ClearRange();
+        return;
+    }
     if (RangeIsEmpty()) {
         m_scanStart = m_scanEnd = lineNumber;
         return;
@@ -126,8 +134,31 @@ void CDocumentColoring::MarkScannedUpTo(int lastLine) noexcept
     }
 }
 
+int CDocumentColoring::RescanAlone(CTextLine& line)
+{
+    const int number = line.LineNumber();
+    if (number > m_scannedTo) {
+        // The lines passed over were never shown: they wait in the range,
+        // which is one piece and may take some scanned lines with them.
+        if (number > m_scannedTo + 1) {
+            m_scanStart = std::min(m_scanStart, m_scannedTo + 1);
+            m_scanEnd = std::max(m_scanEnd, number - 1);
+        }
+        m_scannedTo = number;
+    } else if (number == m_scanStart) {
+        MarkLineScanned(number);
+    } else if (number == m_scanEnd) {
+        --m_scanEnd;
+    }
+    // A line inside the range stays there and is scanned again when shown again.
+    ++m_rescans;
+    return m_lines.FirstTag() ? RescanLine(line, 0, *this, LineReach::Wanted) : -1;
+}
+
 int CDocumentColoring::RecolorLineReach(CTextLine& line, int column)
 {
+    if (m_scansLinesAlone)
+        return RescanAlone(line);
     ScanPendingUpTo(line.LineNumber() - 1);
     // A line that is itself pending was coloured from an old state: all of it is scanned.
     return Rescan(line, IsPending(line.LineNumber()) ? 0 : column, LineReach::Wanted);

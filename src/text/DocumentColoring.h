@@ -30,6 +30,14 @@ public:
     void SetTabSettings(const CTabSettings& settings) { m_tabSettings = settings; }
     void SetEscapeChar(QChar escape) { m_escapeChar = escape; }
     void SetForcesFullRescan(bool forces) { m_forcesFullRescan = forces; }
+    // The root colours each line on its own (nothing it opens reaches the
+    // next line), so lines need not be scanned in order: a line is scanned
+    // when it is shown, without the pending lines above it, and a line an
+    // edit changes only becomes pending (with the lines after it, which
+    // cost nothing until they are shown). For a text that grows far faster
+    // than anyone reads it: a command's output.
+    void SetScansLinesAlone(bool alone) { m_scansLinesAlone = alone; }
+    bool ScansLinesAlone() const noexcept { return m_scansLinesAlone; }
 
     // ---- the pending range ----
     bool IsPending(int lineNumber) const noexcept;
@@ -37,7 +45,8 @@ public:
     // The range's bounds; 2147483646 and -1 when it is empty.
     int ScanStart() const noexcept { return m_scanStart; }
     int ScanEnd() const noexcept { return m_scanEnd; }
-    // Adds the line to the pending range (a line never scanned is pending anyway).
+    // Adds the line to the pending range (a line never scanned is pending
+    // anyway); where lines are scanned alone, the scanned part ends before it.
     void WidenScanRange(int lineNumber);
     void MarkLineScanned(int lineNumber);
 
@@ -90,6 +99,9 @@ private:
         m_scanEnd = -1;
     }
     int Rescan(CTextLine& line, int column, LineReach reach);
+    // Scans the line and takes it out of the pending lines where the range,
+    // which is one piece, allows; the other pending lines stay pending.
+    int RescanAlone(CTextLine& line);
     // Every line up to the line number counts as scanned, as if each pending
     // one had been scanned in order.
     void MarkScannedUpTo(int lastLine) noexcept;
@@ -100,6 +112,7 @@ private:
     CTabSettings m_tabSettings;
     QChar m_escapeChar;
     bool m_forcesFullRescan = false;
+    bool m_scansLinesAlone = false;
     int m_scanStart = EmptyStart; // the pending range; empty when start > end
     int m_scanEnd = -1;
     int m_scannedTo = -1; // lines above it were never scanned

@@ -331,3 +331,14 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)
     ASSERT_EQ(folder.RunToEnd({ asp }), 0);
     EXPECT_TRUE(Results().contains("probe ASP file|html server|vbscript keywords")) << Results().constData();
 }
+
+// The output keywords are loaded at start-up: a tool's error line kept in an
+// output file shows its error word in the class of the "output" keyword folder.
+TEST_F(ScriptedProgram, OutputShowsItsErrorWordsInTheirClass)
+{
+    const QString build = folder.Root() + u"/build.output"_s;
+    testsupport::WriteFile(build, "Main.java:3: error: ';' expected\n");
+    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(13, 0));
+    ASSERT_EQ(folder.RunToEnd({ build }), 0);
+    EXPECT_TRUE(Results().contains("probe Output file|output errors|plain text")) << Results().constData();
+}

@@ -1,3 +1,4 @@
+#include "ShownOutputTab.h"
 #include "base/ParseErrorReports.h"
 #include "support/MainFrameStandIn.h"
 #include "support/SmallDisk.h"
@@ -23,23 +24,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// An output tab alone in a window of `width` by `height`, shown.
-struct CShownOutputTab {
-    CShownOutputTab(int width, int height)
-        : edit(new COutputEditPanel(&window))
-    {
-        window.setCentralWidget(edit);
-        window.resize(width, height);
-        window.show();
-    }
-    QMainWindow window;
-    COutputEditPanel* edit;
-};
-
-} // namespace
 
 TEST(COutputEdit, AppendModes)
 {

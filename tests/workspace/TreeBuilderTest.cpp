@@ -395,9 +395,10 @@ TEST(NetworkFolders, TheTypeIsTheOneStatfsTells)
         std::int64_t type;
         bool network;
     };
+    // FUSE serves local disks too: its type alone tells nothing, its mount does (below).
     for (const Type& t :
         { Type { NFS_SUPER_MAGIC, true }, Type { SMB_SUPER_MAGIC, true }, Type { 0xFF534D42, true },
-            Type { 0xFE534D42, true }, Type { 0x65735546, true }, Type { EXT4_SUPER_MAGIC, false },
+            Type { 0xFE534D42, true }, Type { 0x65735546, false }, Type { EXT4_SUPER_MAGIC, false },
             Type { TMPFS_MAGIC, false }, Type { BTRFS_SUPER_MAGIC, false } })
         EXPECT_EQ(IsNetworkFileSystemType(t.type), t.network) << std::hex << t.type;
 }

@@ -412,7 +412,6 @@ bool IsNetworkFileSystemType(std::int64_t type) noexcept
     case SMB_SUPER_MAGIC:
     case 0xFF534D42: // CIFS
     case 0xFE534D42: // SMB2
-    case 0x65735546: // FUSE (sshfs and other remote mounts)
     case CODA_SUPER_MAGIC:
     case AFS_SUPER_MAGIC:
         return true;

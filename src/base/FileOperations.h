@@ -58,9 +58,10 @@ std::int64_t FolderTreeSize(const QString& folder, bool skipHiddenFolders);
 // What kind of storage holds the path: "fixed", "network", "removable",
 // "cdrom", "ramdisk", or "unknown" when it cannot be told.
 QString DriveKind(const QString& path);
-// Whether a file system type (statfs's f_type) is one whose files may live on
-// another machine (NFS, SMB/CIFS, Coda, AFS, and FUSE, which serves local
-// disks too: IsNetworkFileSystem of base/MountTable.h tells a FUSE folder).
+// Whether a file system type (statfs's f_type) is one whose files live on
+// another machine: NFS, SMB/CIFS, Coda, AFS. FUSE is not among them, since it
+// serves local disks too: IsNetworkFileSystem of base/MountTable.h tells a
+// FUSE folder by its mount.
 bool IsNetworkFileSystemType(std::int64_t type) noexcept;
 
 // Creates the file empty when it does not exist (an existing one is kept).

@@ -48,7 +48,7 @@ void SetStartupComplete(bool complete);
 bool IsApplicationStartupComplete();
 
 // The named preferences ("Preferences.map": "Show hidden output in status
-// bar", "Save All when IDE looses focus" ...) by name. The preference object
+// bar", "Save All when IDE loses focus" ...) by name. The preference object
 // registers where they live; until it does, a value set in this run is kept
 // for the run and every other name reads as the caller's default.
 struct NamedPreferenceStore {

@@ -395,9 +395,10 @@ TEST(NetworkFolders, TheTypeIsTheOneStatfsTells)
         std::int64_t type;
         bool network;
     };
+    // FUSE serves local disks too: its type alone tells nothing, its mount does (below).
     for (const Type& t :
         { Type { NFS_SUPER_MAGIC, true }, Type { SMB_SUPER_MAGIC, true }, Type { 0xFF534D42, true },
-            Type { 0xFE534D42, true }, Type { 0x65735546, true }, Type { EXT4_SUPER_MAGIC, false },
+            Type { 0xFE534D42, true }, Type { 0x65735546, false }, Type { EXT4_SUPER_MAGIC, false },
             Type { TMPFS_MAGIC, false }, Type { BTRFS_SUPER_MAGIC, false } })
         EXPECT_EQ(IsNetworkFileSystemType(t.type), t.network) << std::hex << t.type;
 }
@@ -413,12 +414,12 @@ TEST(NetworkFolders, AFuseFolderOnALocalMountIsNotRemote)
     const bool remote = IsOnNetworkFileSystem(folder.path());
     SetFileSystemTypeQuery(nullptr);
     EXPECT_FALSE(remote) << "the mount table holds no network store over " << folder.path().toStdString();
-    // The mount table read is the one findmnt reads.
+    // The mount table read is the one findmnt reads. In a chroot the mount
+    // that holds the folder lies outside the process's view of the table:
+    // findmnt then fails, and the program finds no mount either.
     const std::optional<QByteArray> type
         = testsupport::RunTool(u"findmnt"_s, { u"-n"_s, u"-o"_s, u"FSTYPE"_s, u"-T"_s, folder.path() });
-    ASSERT_TRUE(type.has_value());
-    EXPECT_EQ(FolderMountType(folder.path()), QString::fromLatin1(type->trimmed()));
-    EXPECT_NE(FolderMountType(folder.path()), QString());
+    EXPECT_EQ(FolderMountType(folder.path()), type ? QString::fromLatin1(type->trimmed()) : QString());
 }
 
 // The mount of a folder is the one with the longest mount point that holds

@@ -10,6 +10,7 @@
 #include "base/ZipArchive.h"
 #include "scripting/objects/documents/File.h"
 #include "scripting/objects/values/ScriptGlobals.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -303,20 +304,22 @@ TEST_F(FileObjects, ExtractingAnEntryNeverWritesThroughALinkPlantedBesideTheTarg
 
 TEST_F(FileObjects, AMoveOntoAnExistingTargetOnAnotherFileSystemLeavesBothAsTheyWere)
 {
-    // The shared-memory file system is another one than the temporary tree's.
-    QTemporaryDir other(u"/dev/shm/tavelin-move-XXXXXX"_s);
-    ASSERT_TRUE(other.isValid());
+    // A file system of the test's own: the machine's shared-memory one is not
+    // mounted everywhere (a chroot has none).
+    testsupport::SmallDisk other;
+    if (!other.Mounted())
+        GTEST_SKIP() << other.SkipReason().toStdString();
     struct stat here {
     }, there {};
     ASSERT_EQ(stat(QFile::encodeName(m_dir.path()).constData(), &here), 0);
-    ASSERT_EQ(stat(QFile::encodeName(other.path()).constData(), &there), 0);
+    ASSERT_EQ(stat(QFile::encodeName(other.Path()).constData(), &there), 0);
     ASSERT_NE(here.st_dev, there.st_dev) << "the test needs two file systems";
 
     const QString root = Root();
     ASSERT_TRUE(testsupport::WriteFile(root + u"/source.txt"_s, "source\n"));
     ASSERT_TRUE(testsupport::WriteFile(root + u"/folder/inner.txt"_s, "inner\n"));
-    ASSERT_TRUE(testsupport::WriteFile(other.filePath(u"target.txt"_s), "keep me\n"));
-    ASSERT_TRUE(testsupport::WriteFile(other.filePath(u"folder/kept.txt"_s), "kept\n"));
+    ASSERT_TRUE(testsupport::WriteFile(other.FilePath(u"target.txt"_s), "keep me\n"));
+    ASSERT_TRUE(testsupport::WriteFile(other.FilePath(u"folder/kept.txt"_s), "kept\n"));
 
     const struct {
         QString source;
@@ -324,12 +327,12 @@ TEST_F(FileObjects, AMoveOntoAnExistingTargetOnAnotherFileSystemLeavesBothAsThey
         QByteArray targetFile;
         QByteArray kept;
     } cases[] = {
-        { root + u"/source.txt"_s, other.filePath(u"target.txt"_s), "target.txt", "keep me\n" },
-        { root + u"/folder"_s, other.filePath(u"folder"_s), "folder/kept.txt", "kept\n" },
+        { root + u"/source.txt"_s, other.FilePath(u"target.txt"_s), "target.txt", "keep me\n" },
+        { root + u"/folder"_s, other.FilePath(u"folder"_s), "folder/kept.txt", "kept\n" },
     };
     for (const auto& move : cases) {
         EXPECT_FALSE(MovePath(move.source, move.target)) << move.target.toStdString();
-        EXPECT_EQ(testsupport::ReadFile(other.filePath(QString::fromUtf8(move.targetFile))), move.kept);
+        EXPECT_EQ(testsupport::ReadFile(other.FilePath(QString::fromUtf8(move.targetFile))), move.kept);
         EXPECT_TRUE(PathEntryExists(move.source));
     }
 }

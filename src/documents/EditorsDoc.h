@@ -81,6 +81,8 @@ public:
     // starts at that file (a path), as the user knows the text by it.
     void ProposeSaveFile(const QString& path) { m_proposedSaveFile = path; }
     const QString& ProposedSaveFile() const noexcept { return m_proposedSaveFile; }
+    // Writes the unsaved text, the edits a view holds of its own included,
+    // to a read-only copy at the path; false when it could not.
     virtual bool WriteCopy(const QString& path);
     virtual int GetLineEndMode() const { return 0; }
     virtual void SetLineEndMode(int) { }

@@ -16,6 +16,8 @@
 #include "documents/UndoHistory.h"
 #include "documents/WaitCursor.h"
 #include "platform/MessageBox.h"
+#include "platform/SaveWholeFile.h"
+#include "platform/TextCodec.h"
 #include "scripthost/EventScripts.h"
 #include "scripthost/ScriptCache.h"
 #include "text/FoldTreeWalker.h"
@@ -387,10 +389,13 @@ bool CSourceDoc::WriteCopy(const QString& path)
     if (QFileInfo::exists(path))
         SetReadOnlyAttribute(path, false);
     // A copy holds the text whatever its encoding can store: it is never
-    // refused for a character, and never asks.
+    // refused for a character, and never asks. Edits a view holds (the
+    // visual editor's page) are unsaved text too, which the copy keeps.
     const CTextWriter writer = Writer(path);
-    const platform::FileResult result
-        = writer.WriteFile(writer.FaithfulFormat(m_textFormat), CSafeSaveFile::Mode::Safe);
+    const platform::FileResult result = ViewsHoldUnstoredEdits()
+        ? platform::SaveWholeFile(
+            path, platform::TextCodec::EncodeFileFaithfully(TextWithViewEdits(), m_textFormat).bytes)
+        : writer.WriteFile(writer.FaithfulFormat(m_textFormat), CSafeSaveFile::Mode::Safe);
     return result && SetReadOnlyAttribute(path, true);
 }
 

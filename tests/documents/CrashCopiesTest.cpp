@@ -15,15 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A view that holds edits of its own not yet handed to the document, as
-// the visual editor's page does.
-class CPageStandIn : public CDocumentView {
-public:
-    QWidget* ViewWidget() override { return nullptr; }
-    bool HoldsUnstoredEdits() const override { return true; }
-    std::optional<QString> UnstoredText() const override { return u"typed in the page"_s; }
-};
-
 void WriteThroughNull()
 {
     volatile int* volatile target = nullptr;

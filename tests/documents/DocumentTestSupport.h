@@ -4,6 +4,7 @@
 #include "base/IdeMessages.h"
 #include "base/OutputWriter.h"
 #include "documents/DocManager.h"
+#include "documents/Document.h"
 #include "documents/DocumentSettings.h"
 #include "documents/FileChangedDialog.h"
 #include "documents/SideFiles.h"
@@ -22,6 +23,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // What the documents ask of the main window, recorded: output lines, the
 // status texts, status pane 2, the signals to whoever waits for a file and
@@ -80,6 +82,15 @@ private:
 
 // A line's new text, as the editor would set it: the document is modified.
 void SetSourceLine(class CSourceDoc& document, int line, const QString& text);
+
+// A view that holds edits of its own not yet handed to the document, as
+// the visual editor's page does: "typed in the page" in place of the text.
+class CPageStandIn : public CDocumentView {
+public:
+    QWidget* ViewWidget() override { return nullptr; }
+    bool HoldsUnstoredEdits() const override { return true; }
+    std::optional<QString> UnstoredText() const override { return QStringLiteral("typed in the page"); }
+};
 
 // A program layout in a temporary folder, the main window recorder, answered
 // message boxes, default settings, the side-file index and a document manager

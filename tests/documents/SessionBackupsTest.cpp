@@ -68,6 +68,22 @@ TEST_F(SessionBackupsTest, EachSessionKeepsItsOwnCopiesOfTheChangedDocumentsOnly
     EXPECT_TRUE(Store().BackUpChangedDocuments(All()).isEmpty()) << "nothing changed: no session folder";
 }
 
+// Words a view holds that its document's text lacks yet (the visual
+// editor's page) are unsaved changes too: a session that ends (a logout, a
+// plain kill) copies them, as the copies kept while it ran did.
+TEST_F(SessionBackupsTest, ASessionsEndCopiesTheWordsAViewHoldsToo)
+{
+    CSourceDoc* page = Open(Write(u"page.html"_s, "<p>stored</p>\n"));
+    ASSERT_NE(page, nullptr);
+    CPageStandIn view;
+    page->AddView(&view);
+    ASSERT_TRUE(page->IsModified());
+    const QString folder = Store().BackUpChangedDocuments(All());
+    page->RemoveView(&view);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(Listed(), QStringList({ PathOf(u"page.html"_s) + u": typed in the page"_s }));
+}
+
 TEST_F(SessionBackupsTest, ASavedFileLosesItsCopiesAndADiscardedCopyTakesItsFolderAlong)
 {
     CSourceDoc* named = Open(Write(u"kept.txt"_s, "on disk\n"));

@@ -90,7 +90,8 @@ QString OriginalFile(const CSessionBackup& backup)
 
 // The document's own file opened with the copy's text in place of its own;
 // null when the file may not take it (gone, read-only, or opened with
-// editing off).
+// editing off) or when its editor already holds unsaved text, such as
+// another copy of the same file opened before: that text is never replaced.
 CSourceDoc* IntoOwnFile(CLanternDocManager& manager, const CSessionBackup& backup, QString text)
 {
     if (backup.document.isEmpty() || !IsExistingFile(backup.document) || IsReadOnlyFile(backup.document))
@@ -103,6 +104,8 @@ CSourceDoc* IntoOwnFile(CLanternDocManager& manager, const CSessionBackup& backu
         }
     }
     CDocument* document = manager.OpenDocumentFileEx(backup.document);
+    if (document && document->IsModified())
+        return nullptr;
     return PutText(document, text) ? dynamic_cast<CSourceDoc*>(document) : nullptr;
 }
 

@@ -122,6 +122,26 @@ TEST_F(SessionBackupOffer, ACopyOpensInItsOwnFileOrInANewDocumentOfItsKind)
     EXPECT_EQ(untitledDocuments, 1);
 }
 
+// Two copies of one file (two sessions that ended with it changed, or a
+// crash that left its own copy beside the running session's): the second
+// opened never replaces the unsaved text the first put in the file's
+// editor, it goes into a new document of its kind.
+TEST_F(SessionBackupOffer, ASecondCopyOfOneFileNeverReplacesTheFirstsText)
+{
+    const CSessionBackups store = CSessionBackups::OfDataFolder();
+    for (const QString& text : { u"var first = 1;"_s, u"var second = 2;"_s }) {
+        CSourceDoc* named = OpenFile(u"story.js"_s);
+        ASSERT_NE(named, nullptr);
+        SetLine(*named, 0, text);
+        ASSERT_FALSE(store.BackUpChangedDocuments(CEditorsDoc::LiveDocuments()).isEmpty());
+        m_manager->CloseDocuments(true);
+        Settle();
+    }
+    ASSERT_EQ(store.Pending().size(), 2u);
+    OpenAllListed(store);
+    EXPECT_EQ(EditorTexts(), (QStringList { u"var first = 1;\n"_s, u"var second = 2;\n"_s }));
+}
+
 // The text of a file that may not be written goes into a new document,
 // whole, with the break that ended its last line; its Save As starts at that
 // file, in its folder, where the user picks another name.

@@ -12,7 +12,6 @@
 #include "documents/SafeSaveFile.h"
 #include "documents/SaveNames.h"
 #include "documents/TempCopies.h"
-#include "platform/MessageBox.h"
 #include "platform/MessageHub.h"
 #include "platform/PathHelpers.h"
 #include "scripthost/EventScripts.h"
@@ -127,14 +126,10 @@ bool CEditorsDoc::IsSaveEnabled() const
 
 void CEditorsDoc::OnFileSave()
 {
-    if (GetLinkedDocument())
-        return;
-    if (m_readOnlyFile) {
-        platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(GetPathName()));
-        Save(SaveKind::As);
-        return;
-    }
-    Save(SaveKind::User);
+    // A file read-only on disk is the save's own concern: it says why and
+    // asks for another name.
+    if (!GetLinkedDocument())
+        Save(SaveKind::User);
 }
 
 void CEditorsDoc::OnFileSaveAs()

@@ -7,6 +7,7 @@
 #include "editor/EditorUndoCommands.h"
 #include "editor/SourceEdit.h"
 #include "scripting/objects/editor/Editor.h"
+#include "support/KeptCopies.h"
 #include "tools/OutputDoc.h"
 
 #include <QPushButton>
@@ -56,12 +57,8 @@ protected:
     static QStringList Kept(const CSwapCopies& keeper)
     {
         QStringList kept;
-        if (keeper.Folder().isEmpty())
-            return kept;
-        platform::Profile index(keeper.Folder() + u'/' + CSessionBackups::IndexName.toString());
-        index.Load();
-        for (const QString& section : index.Sections())
-            kept << QString::fromUtf8(Read(keeper.Folder() + u'/' + index.GetString(section, u"File"_s)));
+        for (const testsupport::CKeptCopy& copy : testsupport::KeptCopies(keeper))
+            kept << copy.text;
         kept.sort();
         return kept;
     }

@@ -1,10 +1,9 @@
 #include "XHtmlEditorFixture.h"
 #include "browser/VisualPageScript.h"
-#include "documents/SessionBackups.h"
 #include "documents/SwapCopies.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
-#include "platform/Profile.h"
+#include "support/KeptCopies.h"
 #include "support/WaitAssertions.h"
 
 #include <QMdiSubWindow>
@@ -37,12 +36,8 @@ protected:
         swap.Pass();
         swap.WaitForWriter();
         QStringList kept;
-        if (swap.Folder().isEmpty())
-            return kept;
-        platform::Profile index(swap.Folder() + u'/' + CSessionBackups::IndexName.toString());
-        index.Load();
-        for (const QString& section : index.Sections())
-            kept << QString::fromUtf8(Read(swap.Folder() + u'/' + index.GetString(section, u"File"_s)));
+        for (const testsupport::CKeptCopy& copy : testsupport::KeptCopies(swap))
+            kept << copy.text;
         return kept;
     }
     QString SwapRoot() const { return m_layout.Layout().data + u"/Backup"_s; }

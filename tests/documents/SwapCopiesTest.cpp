@@ -3,6 +3,7 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
+#include "support/KeptCopies.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,14 +29,8 @@ protected:
     QStringList Kept(const CSwapCopies& swap) const
     {
         QStringList kept;
-        if (swap.Folder().isEmpty())
-            return kept;
-        platform::Profile index(swap.Folder() + u'/' + CSessionBackups::IndexName.toString());
-        index.Load();
-        for (const QString& section : index.Sections()) {
-            kept << index.GetString(section, u"Name"_s) + u": "_s
-                    + QString::fromUtf8(Read(swap.Folder() + u'/' + index.GetString(section, u"File"_s)));
-        }
+        for (const testsupport::CKeptCopy& copy : testsupport::KeptCopies(swap))
+            kept << copy.name + u": "_s + copy.text;
         return kept;
     }
     // Typing at the start of the text, through the document's edits as the editor's go.

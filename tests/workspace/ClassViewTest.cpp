@@ -20,12 +20,15 @@
 #include "workspace/classview/RecordedOutline.h"
 #include "workspace/panel/ClassTreeView.h"
 #include "workspace/panel/OpenWindowsView.h"
+#include "workspace/tree/BuilderSignals.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -431,6 +434,77 @@ TEST_F(ClassView, FoldersFillLazilyWithTheOutlineOfTheirSourcesAndFollowChanges)
     ASSERT_TRUE(WaitFor([&] { return tree.Child(acme, u"Other"_s) == NoTreeItem; }));
     builder.Stop();
     builder.Join();
+}
+
+// A source the watch names as changed is read again whatever its time stamp
+// says. Each change leaves the source older than the builder's previous pass:
+// a copy renamed over it (a save renames its finished copy over the source,
+// while a pass that began meanwhile read the old text), the source rewritten
+// with its stamp put back (as a copy that keeps stamps does, or a write within
+// the clock tick of the file's creation), and its folder swapped for another.
+// The pause gate holds the builder until the change is complete, so that one
+// pass sees all of it.
+TEST_F(ClassView, ASourceTheWatchNamesIsReadAgainWhateverItsTimeStamp)
+{
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+    const auto writeEarlier = [&](const QString& path, const QByteArray& text) {
+        if (!WriteFile(path, text))
+            return false;
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(earlier, QFileDevice::FileModificationTime);
+    };
+    const auto rename = [](const QString& from, const QString& to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    struct Case {
+        const char* change;
+        std::function<bool(const QString& acme, const QString& spare)> apply;
+    };
+    const std::vector<Case> cases {
+        { "a copy renamed over it",
+            [&](const QString& acme, const QString& spare) {
+                return writeEarlier(spare + u"/Main.java"_s, "class New { }\n")
+                    && rename(spare + u"/Main.java"_s, acme + u"/Main.java"_s);
+            } },
+        { "rewritten with its stamp put back",
+            [&](const QString& acme, const QString&) {
+                return writeEarlier(acme + u"/Main.java"_s, "class New { }\n");
+            } },
+        { "its folder swapped for another",
+            [&](const QString& acme, const QString& spare) {
+                return writeEarlier(spare + u"/acme/Main.java"_s, "class New { }\n")
+                    && rename(acme, spare + u"/gone"_s) && rename(spare + u"/acme"_s, acme);
+            } },
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].change);
+        const QString folder = Root() + u"/root"_s + QString::number(i);
+        const QString acme = folder + u"/com/acme"_s;
+        const QString spare = Root() + u"/spare"_s + QString::number(i);
+        ASSERT_TRUE(writeEarlier(acme + u"/Main.java"_s, "class Old { }\n"));
+        ASSERT_TRUE(QDir().mkpath(spare));
+        CModelTree tree;
+        const TreeItemHandle root = tree.AddRoot(folder);
+        std::optional<CClassTreeBuilder> builder;
+        {
+            ScopedPreference incremental(u"Parse class views incrementally"_s, false, true);
+            builder.emplace(tree, nullptr, true);
+        }
+        builder->Start(root, folder);
+        builder->SignalVisible();
+        const auto classes = [&] { return tree.Labels(tree.Child(tree.Child(root, u"com"_s), u"acme"_s)); };
+        ASSERT_TRUE(WaitFor([&] { return classes() == QStringList { u"Old"_s }; }));
+
+        SetBuildersPaused(true);
+        const bool applied = cases[i].apply(acme, spare);
+        SetBuildersPaused(false);
+        ASSERT_TRUE(applied);
+        EXPECT_TRUE(WaitFor([&] { return classes() == QStringList { u"New"_s }; }))
+            << classes().join(u", ").toStdString();
+        builder->Stop();
+        builder->Join();
+    }
 }
 
 // C# sources with using directives share one "References" node under the

@@ -180,7 +180,8 @@ void CClassTreeBuilder::AddFileContent(TreeItemHandle node, const QFileInfo& fil
 
 bool CClassTreeBuilder::KeepsEarlierOutline(const QString& path, const QFileInfo& file) const
 {
-    return m_fileItems.contains(path) && file.lastModified().toMSecsSinceEpoch() < m_lastPassTime;
+    return m_fileItems.contains(path) && !ChangeReportedAt(path)
+        && file.lastModified().toMSecsSinceEpoch() < m_lastPassTime;
 }
 
 TreeItemHandle CClassTreeBuilder::FileNode(TreeItemHandle parent, const QString& path, const QString& label)

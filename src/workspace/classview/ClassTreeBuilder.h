@@ -71,7 +71,10 @@ protected:
     // the file is unchanged since the previous full pass.
     void AddFileContent(TreeItemHandle node, const QFileInfo& file);
     // Whether the file's nodes of the previous full pass stand for it: it
-    // was listed then and not written since.
+    // was listed then, not written since, and the watch has not named it (a
+    // file's time stamp can be older than the pass that read its earlier
+    // text: a copy written before it is renamed over the file, a stamp put
+    // back, the file system's clock a tick behind the builder's).
     bool KeepsEarlierOutline(const QString& path, const QFileInfo& file) const;
     TreeItemHandle FileNode(TreeItemHandle parent, const QString& path, const QString& label);
     // Without a package the file's type decides (ListFile), not the filter.

@@ -83,17 +83,28 @@ bool WatchesLinkedFolders()
     return GetNamedPreference(u"Watch shortcut folders for changes"_s, true);
 }
 
+// Whether the path, or a folder above it that lies below the root, is one of the paths.
+bool HoldsPathOrFolderAbove(const QSet<QString>& paths, const QString& path, const QString& root)
+{
+    if (paths.isEmpty())
+        return false;
+    for (QString at = path; at.size() > root.size(); at.truncate(at.lastIndexOf(u'/'))) {
+        if (paths.contains(at))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CFolderTreeBuilder::IsBehindLink(const QString& folder) const
 {
-    if (m_links.isEmpty())
-        return false;
-    for (QString at = folder; at.size() > WatchedRoot().size(); at.truncate(at.lastIndexOf(u'/'))) {
-        if (m_links.contains(at))
-            return true;
-    }
-    return false;
+    return HoldsPathOrFolderAbove(m_links, folder, WatchedRoot());
+}
+
+bool CFolderTreeBuilder::ChangeReportedAt(const QString& path) const
+{
+    return HoldsPathOrFolderAbove(m_reportedChanges, path, WatchedRoot());
 }
 
 void CFolderTreeBuilder::WatchFolder(const QString& folder, bool behindLink)
@@ -105,6 +116,7 @@ void CFolderTreeBuilder::WatchFolder(const QString& folder, bool behindLink)
 void CFolderTreeBuilder::BeginContentPass(bool timedOut)
 {
     const std::optional<QStringList> changed = Signals()->TakeChanges();
+    m_reportedChanges = changed ? QSet<QString>(changed->begin(), changed->end()) : QSet<QString>();
     if (m_content) {
         if (!changed || timedOut) {
             m_content->ForgetAll();
@@ -151,6 +163,7 @@ void CFolderTreeBuilder::Run()
             BeginContentPass(wake == CBuilderSignals::Wake::TimeOut);
             ListAgain();
             m_recheckListedFolders = false;
+            m_reportedChanges.clear();
         }
         ListQueuedFolders();
         if (const std::optional<QString> select = TakeSelectRequest())

@@ -65,6 +65,10 @@ protected:
     // Whether a folder's path below the root goes through a link that a
     // listing met.
     bool IsBehindLink(const QString& folder) const;
+    // Whether the watch reported a change at the path, or at a folder above
+    // it below the root, before the current pass began (a change it could not
+    // place reports nothing here).
+    bool ChangeReportedAt(const QString& path) const;
     // Watches a folder about to be read; one behind a link only while the
     // preference asks for it.
     void WatchFolder(const QString& folder, bool behindLink);
@@ -79,9 +83,10 @@ private:
     // Which of the folders a package includes (all, without a package); one trip to the package.
     std::vector<bool> AcceptedFolders(const QStringList& folders) const;
     CFolderContent& Content();
-    // Before a pass: the answers of the places that changed go (all of
-    // them after a time-out, or when the change may have been anywhere),
-    // and a preference turned off takes out the folders it let in.
+    // Before a pass: the places that changed are kept for the pass and their
+    // answers go (all of them after a time-out, or when the change may have
+    // been anywhere), and a preference turned off takes out the folders it
+    // let in.
     void BeginContentPass(bool timedOut);
     void ListQueuedFolders();
     void ServeSelect(const QString& path);
@@ -98,5 +103,6 @@ private:
     bool m_recheckListedFolders = false; // this pass also tests the folders listed already
     CFolderWatch* m_watch = nullptr; // while Run runs
     QSet<QString> m_links; // the paths below the root that listings met as links to folders
+    QSet<QString> m_reportedChanges; // where the watch saw changes, during the pass they woke
     QHash<QString, QString> m_watchedFolders; // folders reached through links -> a link's path
 };

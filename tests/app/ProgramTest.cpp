@@ -278,13 +278,34 @@ static QByteArray ProbeOfActiveEditor(int first, int second)
         + "));\n}\n!!/script\n";
 }
 
-TEST_F(ScriptedProgram, TheInstalledInitScriptOpensTexFilesInTheTexEditor)
+// A file of each kind opens in its kind's editor, coloured by its kind's
+// classes. The output kind's error word comes from the "output" keyword
+// folder, which is loaded at start-up.
+TEST_F(ScriptedProgram, TheInstalledInitScriptOpensEachKindInItsEditor)
 {
-    const QString paper = folder.Root() + u"/paper.tex"_s;
-    testsupport::WriteFile(paper, "\\section{One} % note\n");
-    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(2, 16));
-    ASSERT_EQ(folder.RunToEnd({ paper }), 0);
-    EXPECT_TRUE(Results().contains("probe TeX file|attribute|line comment")) << Results().constData();
+    struct Case {
+        QString name;
+        QByteArray text;
+        int first;
+        int second;
+        QByteArray probe;
+    };
+    const Case cases[] = {
+        { u"paper.tex"_s, "\\section{One} % note\n", 2, 16, "probe TeX file|attribute|line comment" },
+        { u"orders.asp"_s, "<% Dim total %>\n", 0, 3, "probe ASP file|html server|vbscript keywords" },
+        { u"build.output"_s, "Main.java:3: error: ';' expected\n", 13, 0,
+            "probe Output file|output errors|plain text" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name.toStdString());
+        const QString file = folder.Root() + u'/' + each.name;
+        testsupport::WriteFile(file, each.text);
+        testsupport::WriteFile(
+            StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(each.first, each.second));
+        testsupport::WriteFile(ResultsPath(), "");
+        ASSERT_EQ(folder.RunToEnd({ file }), 0);
+        EXPECT_TRUE(Results().contains(each.probe)) << Results().constData();
+    }
 }
 
 // A C line and the colour the C editor gives at each of a few columns, in a
@@ -321,24 +342,4 @@ TEST_F(ScriptedProgram, TheInstalledInitScriptColoursCSourcesAndHeaders)
         ASSERT_EQ(folder.RunToEnd({ source }), 0);
         EXPECT_TRUE(Results().contains(kind + colours)) << Results().constData();
     }
-}
-
-TEST_F(ScriptedProgram, TheInstalledInitScriptOpensServerPagesInTheHtmlEditor)
-{
-    const QString asp = folder.Root() + u"/orders.asp"_s;
-    testsupport::WriteFile(asp, "<% Dim total %>\n");
-    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(0, 3));
-    ASSERT_EQ(folder.RunToEnd({ asp }), 0);
-    EXPECT_TRUE(Results().contains("probe ASP file|html server|vbscript keywords")) << Results().constData();
-}
-
-// The output keywords are loaded at start-up: a tool's error line kept in an
-// output file shows its error word in the class of the "output" keyword folder.
-TEST_F(ScriptedProgram, OutputShowsItsErrorWordsInTheirClass)
-{
-    const QString build = folder.Root() + u"/build.output"_s;
-    testsupport::WriteFile(build, "Main.java:3: error: ';' expected\n");
-    testsupport::WriteFile(StartupScript(u"onRestore.script"_s), ProbeOfActiveEditor(13, 0));
-    ASSERT_EQ(folder.RunToEnd({ build }), 0);
-    EXPECT_TRUE(Results().contains("probe Output file|output errors|plain text")) << Results().constData();
 }

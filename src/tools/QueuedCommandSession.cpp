@@ -34,6 +34,7 @@ void CQueuedCommandSession::Stop()
     {
         std::lock_guard lock(m_lock);
         m_commands.clear();
+        m_unwritten.clear();
         exitCommand = m_handlers.exitCommand;
     }
     if (exitCommand.isEmpty()) {
@@ -44,6 +45,17 @@ void CQueuedCommandSession::Stop()
     }
     std::lock_guard lock(m_lock);
     m_running = false;
+    m_wake.notify_all();
+}
+
+void CQueuedCommandSession::TakeNextTurn()
+{
+    if (m_current || m_commands.empty())
+        return;
+    m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
+    m_commands.pop_front();
+    m_unwritten.push_back({ m_current->text, false, {}, m_current->typed });
+    m_woken = true;
     m_wake.notify_all();
 }
 
@@ -60,13 +72,14 @@ void CQueuedCommandSession::WriteCommands()
         if (!m_running)
             break;
         const bool woken = std::exchange(m_woken, false);
-        if (m_current && !m_commands.empty()
+        if (m_unwritten.empty() && m_current && !m_commands.empty()
             && std::chrono::steady_clock::now() - m_lineStart > giveUpAfter) {
             m_current.reset();
             giveUpAfter = LaterGiveUp;
         }
-        if (m_current) {
-            if (woken && !m_commands.empty() && m_echoAll) {
+        TakeNextTurn();
+        if (m_unwritten.empty()) {
+            if (woken && m_current && !m_commands.empty() && m_echoAll) {
                 const QString note = u"Command \"%1\" queued. Waiting for \"%2\" to finish.\r\n"_s.arg(
                     m_commands.front().text, m_current->text);
                 lock.unlock();
@@ -75,26 +88,22 @@ void CQueuedCommandSession::WriteCommands()
             }
             continue;
         }
-        if (m_commands.empty())
-            continue;
-        m_current = std::make_unique<CQueuedCommand>(std::move(m_commands.front()));
-        m_commands.pop_front();
+        const CQueuedCommand command = std::move(m_unwritten.front());
+        m_unwritten.pop_front();
         // The silence that gives a command up counts from its writing too:
         // otherwise the one after a given-up command would go at once.
         m_lineStart = std::chrono::steady_clock::now();
-        const QString text = m_current->text;
-        const bool typed = m_current->typed;
         lock.unlock();
         // A line the user typed stands in the tab already: it is only ended.
-        if (typed)
+        if (command.typed)
             Write(u"\r\n"_s, OUTPUT_APPEND_STREAM);
-        else if (m_echoAll && !text.isEmpty())
-            Write(text, OUTPUT_APPEND_STREAM);
-        const bool written = text.isEmpty() || WriteToChild(text);
+        else if (m_echoAll && !command.text.isEmpty())
+            Write(command.text, OUTPUT_APPEND_STREAM);
+        const bool written = command.text.isEmpty() || WriteToChild(command.text);
         lock.lock();
         if (!written)
             m_running = false;
-        if (!m_commands.empty())
+        if (!m_unwritten.empty() || !m_commands.empty())
             m_woken = true;
     }
 }
@@ -152,12 +161,13 @@ void CQueuedCommandSession::HandleLine(const QString& line, bool prompt)
     if (OfferToOutputHandler(line))
         return;
     if (prompt) {
-        // The prompt answers the command written before it: taken before the
-        // prompt shows, so a command the user queues on seeing it is not
-        // mistaken for the one it answers.
+        // The prompt answers the current command: taken before the prompt
+        // shows, so a command the user queues on seeing it is not mistaken
+        // for the one it answers.
         std::unique_ptr<CQueuedCommand> command;
         {
             std::lock_guard lock(m_lock);
+            TakeNextTurn();
             command = std::move(m_current);
         }
         if (m_echoAll)
@@ -173,6 +183,7 @@ void CQueuedCommandSession::HandleLine(const QString& line, bool prompt)
     std::optional<bool> echo;
     {
         std::lock_guard lock(m_lock);
+        TakeNextTurn();
         if (m_current)
             echo = m_current->echo;
     }

@@ -9,11 +9,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::PumpUntil;
@@ -329,6 +334,72 @@ TEST(CProcessSession, QueuedCommandsWaitForThePromptThatAnswersTheOneBefore)
     session->Stop();
     ASSERT_TRUE(PumpUntilEnded(session));
     EXPECT_TRUE(frame.Output().endsWith(u"Debug Session Ended\r\n"_s)) << frame.Output().toStdString();
+}
+
+// What the child writes after the prompt that answered one command belongs
+// to the command waiting next, even while the writer thread has not written
+// it yet: jdb ends its report of a stop with a prompt of its own, so its
+// answer to the first command after a stop comes after a prompt that was
+// taken for that command's answer, and the lines must not fall between two
+// answers. The stand-in keeps the writer busy with a command longer than its
+// input pipe holds until the lines after its prompt were read.
+TEST(CProcessSession, OutputAfterAPromptBelongsToTheCommandWaitingNext)
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(u"go"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0);
+    // Read and write, so that neither end waits for the other to open.
+    const int goSignal = ::open(QFile::encodeName(go).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(goSignal, 0);
+    const auto closeSignal = qScopeGuard([&] { ::close(goSignal); });
+    const auto signalChild = [&] { return ::write(goSignal, "go\n", 3) == 3; };
+    constexpr int FillerSize = 1 << 20; // past any input pipe's capacity
+    // The stand-in answers the first line of the first command, writes two
+    // lines once told, and only once told again reads the rest of that
+    // command, so the writer is busy with it until then; then it answers the
+    // second command.
+    const QString child = uR"sh(exec 3<"%1"
+read first
+printf 'got %s\nready> ' "$first"
+read signal <&3
+printf 'late\nsync\n'
+read signal <&3
+head -c %2 > /dev/null
+read second
+printf 'got %s\nready> ' "$second"
+read end
+)sh"_s;
+    ASSERT_TRUE(
+        testsupport::WriteFile(folder.filePath(u"child.sh"_s), child.arg(go).arg(FillerSize + 1).toUtf8()));
+
+    std::mutex linesLock;
+    QStringList offered; // every line the prompt test was asked about
+    CQueuedSessionHandlers handlers;
+    handlers.promptTest = [&](const QString& line) {
+        std::lock_guard lock(linesLock);
+        offered << line;
+        return line.endsWith(u"ready> "_s);
+    };
+    const auto offeredLine = [&](const QString& line) {
+        std::lock_guard lock(linesLock);
+        return offered.contains(line);
+    };
+    CMainFrameStandIn frame;
+    CAnswers answers;
+    const auto session = CProcessSession::StartQueuedCommandSession(
+        nullptr, {}, u"sh \"%1\""_s.arg(folder.filePath(u"child.sh"_s)), 0, std::move(handlers));
+    ASSERT_TRUE(session);
+    session->QueueCommand({ u"one\n"_s + QString(FillerSize, u'x') + u"\n"_s, false, answers.Callback() });
+    session->QueueCommand({ u"two\n"_s, false, answers.Callback() });
+    ASSERT_TRUE(PumpUntil([&] { return answers.Taken().size() == 1; })) << frame.Output().toStdString();
+    ASSERT_TRUE(signalChild());
+    // "sync" offered to the prompt test: the line before it was handled.
+    ASSERT_TRUE(PumpUntil([&] { return offeredLine(u"sync"_s); }));
+    ASSERT_TRUE(signalChild());
+    ASSERT_TRUE(PumpUntil([&] { return answers.Taken().size() == 2; })) << frame.Output().toStdString();
+    EXPECT_EQ(answers.Taken(), QStringList({ u"got one\r\n"_s, u"late\r\nsync\r\ngot two\r\n"_s }));
+    session->Stop();
+    ASSERT_TRUE(PumpUntilEnded(session));
 }
 
 // A command that never gets its prompt is given up after 4 seconds without a

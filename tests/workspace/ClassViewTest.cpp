@@ -6,12 +6,12 @@
 #include "ScopedPreference.h"
 #include "base/DocumentRequestRecords.h"
 #include "base/HelperPreferences.h"
-#include "base/SettingsProfile.h"
 #include "languages/csharp/CSharpParse.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "scripting/objects/documents/ContainerView.h"
 #include "support/MainFrameStandIn.h"
+#include "support/ScopedSettingsProfile.h"
 #include "support/TestSupport.h"
 #include "support/TreeItems.h"
 #include "workspace/classview/CSharpClassTreeListener.h"
@@ -538,12 +538,8 @@ TEST_F(ClassView, JavaAndCSharpOutlinesShowMethodLocalsByTheSameSetting)
 {
     WriteFile(Root() + u"/J.java"_s, "class J {\n void run() { int local; }\n}\n");
     WriteFile(Root() + u"/C.cs"_s, "class C {\n void Run() { int local; }\n}\n");
-    platform::Profile profile(Root() + u"/settings.ini"_s);
-    struct RestoreProfile {
-        platform::Profile* previous = SettingsProfile();
-        ~RestoreProfile() { SetSettingsProfile(previous); }
-    } restore;
-    SetSettingsProfile(&profile);
+    testsupport::CScopedSettingsProfile settings(Root() + u"/settings.ini"_s);
+    platform::Profile& profile = settings.Profile();
 
     struct Case {
         std::optional<int> doubled; // "JavaAddMethodFieldss"

@@ -5,10 +5,10 @@
 #include "ScopedPreference.h"
 #include "base/FileOperations.h"
 #include "base/MountTable.h"
-#include "base/SettingsProfile.h"
 #include "platform/MessageHub.h"
 #include "platform/Profile.h"
 #include "support/MainFrameStandIn.h"
+#include "support/ScopedSettingsProfile.h"
 #include "support/TestSupport.h"
 #include "workspace/tree/FolderTreeBuilder.h"
 #include "workspace/tree/NetworkFolders.h"
@@ -290,12 +290,8 @@ TEST_F(TreeBuilder, ATreeWithoutAnIntervalOfItsOwnIsListedAgainOnTheWorkspaceSet
     WriteFile(target + u"/t.txt"_s, "x");
     ASSERT_TRUE(QFile::link(target, Root() + u"/link"_s));
     ScopedPreference unwatched(u"Watch shortcut folders for changes"_s, false, true);
-    platform::Profile profile(elsewhere.filePath(u"settings.ini"_s));
-    struct RestoreProfile {
-        platform::Profile* previous = SettingsProfile();
-        ~RestoreProfile() { SetSettingsProfile(previous); }
-    } restore;
-    SetSettingsProfile(&profile);
+    testsupport::CScopedSettingsProfile settings(elsewhere.filePath(u"settings.ini"_s));
+    platform::Profile& profile = settings.Profile();
 
     struct Case {
         int setting;

@@ -79,15 +79,9 @@ protected:
 
 TEST(PlainTextPeer, CopyAndPasteRoundTripWithXclipOnItsOwnXServer)
 {
-    if (qEnvironmentVariableIsSet(PeerSideVariable))
-        GTEST_SKIP() << "the server side is the first run";
     if (!HaveTools())
         GTEST_SKIP() << "Xvfb or xclip is not installed";
-
-    const std::optional<QString> failure
-        = testsupport::RunOnOwnXServer(u"PlainTextPeerSide.*"_s, PeerSideVariable);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->toStdString(), "");
+    testsupport::ExpectPassOnOwnXServer(u"PlainTextPeerSide.*"_s, PeerSideVariable);
 }
 
 TEST_F(PlainTextPeerSide, CopiedTextReachesXclipAndXclipTextPastesUnchanged)

@@ -51,13 +51,7 @@ TEST(LockKeys, ThePlatformWithoutAKeyboardGivesNoState)
 
 TEST(LockKeys, AnXServersLockedModifiersShowAsTheLockKeys)
 {
-    if (qEnvironmentVariableIsSet(OnXServerVariable))
-        GTEST_SKIP() << "the offscreen side is the first run";
-    const std::optional<QString> failure
-        = testsupport::RunOnOwnXServer(u"LockKeysOnXServer.*"_s, OnXServerVariable);
-    if (!failure)
-        GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(failure->toStdString(), "");
+    testsupport::ExpectPassOnOwnXServer(u"LockKeysOnXServer.*"_s, OnXServerVariable);
 }
 
 // Locking the modifiers is what pressing Caps Lock and Num Lock does; the

@@ -98,13 +98,7 @@ void WhenTheBoxShows(const std::function<void(QMessageBox&)>& act)
 
 TEST(DoMessageBox, ABoxClosedWithoutAnAnswerAnswersCancel)
 {
-    if (qEnvironmentVariableIsSet(OnXServerVariable))
-        GTEST_SKIP() << "the offscreen side is the first run";
-    const std::optional<QString> failure
-        = testsupport::RunOnOwnXServer(u"MessageBoxOnXServer.*"_s, OnXServerVariable);
-    if (!failure)
-        GTEST_SKIP() << "Xvfb is not installed";
-    EXPECT_EQ(failure->toStdString(), "");
+    testsupport::ExpectPassOnOwnXServer(u"MessageBoxOnXServer.*"_s, OnXServerVariable);
 }
 
 TEST_F(MessageBoxOnXServer, EscapeTheCloseButtonAndAVanishedOwnerAreNoAnswer)

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
 #include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
@@ -27,19 +29,8 @@ struct StopAtEnd {
     ~StopAtEnd() { StopProcess(process); }
 };
 
-} // namespace
-
-void StopProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
+// Nothing when Xvfb is not installed; otherwise an empty text when exactly
+// one test ran and passed, else what went wrong with the second run's output.
 std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable)
 {
     if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
@@ -79,6 +70,29 @@ std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVa
     if (side.exitCode() != 0 || !output.contains(u"[  PASSED  ] 1 test"_s))
         return u"the second run failed:\n"_s + output;
     return QString();
+}
+
+} // namespace
+
+void StopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+void ExpectPassOnOwnXServer(const QString& filter, const char* sideVariable)
+{
+    if (qEnvironmentVariableIsSet(sideVariable))
+        GTEST_SKIP() << "the first run starts the second";
+    const std::optional<QString> failure = RunOnOwnXServer(filter, sideVariable);
+    if (!failure)
+        GTEST_SKIP() << "Xvfb is not installed";
+    EXPECT_EQ(failure->toStdString(), "");
 }
 
 } // namespace testsupport

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 class QProcess;
 
@@ -11,10 +10,9 @@ namespace testsupport {
 // on an X server of its own: Xvfb, started on a free display and stopped
 // afterwards, with the xcb platform and the environment variable
 // `sideVariable` set so that those tests know they are the second run (and
-// skip in the first). Nothing when Xvfb is not installed; otherwise an empty
-// text when exactly one test ran and passed, else what went wrong with the
-// second run's output.
-std::optional<QString> RunOnOwnXServer(const QString& filter, const char* sideVariable);
+// skip in the first). Expects exactly one test to run there and pass; skips
+// where Xvfb is not installed, and in the second run itself.
+void ExpectPassOnOwnXServer(const QString& filter, const char* sideVariable);
 
 // Ends a process a test started (terminate, then kill) and waits for it.
 void StopProcess(QProcess& process);

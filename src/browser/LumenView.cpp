@@ -107,7 +107,11 @@ void CLumenView::ConnectPage()
 {
     // A renewed page loads nothing until asked.
     m_loadAsked = false;
-    connect(m_browser->page(), &QWebEnginePage::loadStarted, this, [this] { m_loadAsked = false; });
+    m_loadUnhandled = false;
+    connect(m_browser->page(), &QWebEnginePage::loadStarted, this, [this] {
+        m_loadAsked = false;
+        m_loadUnhandled = true;
+    });
     connect(m_browser->page(), &QWebEnginePage::loadFinished, this, &CLumenView::PageLoaded);
     connect(m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this, &CLumenView::PdfPrinted);
     connect(m_browser->page(), &QWebEnginePage::titleChanged, this, &CLumenView::NamePage);
@@ -370,7 +374,7 @@ void CLumenView::Load(const QUrl& address)
 
 bool CLumenView::IsBusy() const
 {
-    return m_loadAsked || m_browser->page()->isLoading();
+    return m_loadAsked || m_loadUnhandled || m_browser->page()->isLoading();
 }
 
 void CLumenView::ShowText(const QString& path, const QString& text, bool keepScroll)
@@ -385,6 +389,7 @@ void CLumenView::ShowText(const QString& path, const QString& text, bool keepScr
 void CLumenView::PageLoaded(bool)
 {
     m_loadAsked = false;
+    m_loadUnhandled = false;
     const QUrl wanted = m_requested.isEmpty() ? m_browser->url() : ViewerUrl(m_requested);
     if (wanted.isLocalFile() && !QFileInfo::exists(wanted.toLocalFile())) {
         m_restoreScroll = false;

@@ -95,7 +95,8 @@ public:
     void GoForward();
     // A page was asked for and is not shown yet: true from the request on,
     // before the engine starts on it, so that a caller that waits while the
-    // view is busy never reads the page it asked to leave.
+    // view is busy never reads the page it asked to leave; and until the
+    // page shown is in the history, so that Back leads from it.
     bool IsBusy() const;
     // Prints the page as shown into a PDF file; PdfPrinted tells when it is written.
     void PrintToPdf(const QString& path);
@@ -202,6 +203,9 @@ private:
     CViewerHistory m_history;
     QString m_requested; // the address last asked for, until its page completes
     bool m_loadAsked = false; // a load was asked for and the engine has not started or ended it yet
+    // The engine started a load and PageLoaded has not handled its end: the
+    // engine stops loading a turn of the event loop before it says it has.
+    bool m_loadUnhandled = false;
     QString m_currentPage; // the last page completed, without its fragment
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     CBrowserPrinting m_printing;

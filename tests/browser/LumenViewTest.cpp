@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -404,6 +405,30 @@ void AnswerPrompt(const QString& answer)
 }
 
 } // namespace
+
+// A script waits while the viewer is busy and then goes back: by then the
+// page it waited for must be in the history. The engine stops loading a turn
+// of the event loop before it says so; the view is watched after every turn.
+TEST_F(LumenViewTest, BusyHoldsUntilTheShownPageIsInTheHistory)
+{
+    const QString first
+        = QUrl::fromLocalFile(Write(u"first.html"_s, "<title>First</title><p>one</p>")).toString();
+    const QString second
+        = QUrl::fromLocalFile(Write(u"second.html"_s, "<title>Second</title><p>two</p>")).toString();
+    CLumenView viewer;
+    viewer.resize(600, 400);
+    viewer.show();
+    for (int visit = 0; visit < 6; ++visit) {
+        const QString address = visit % 2 ? second : first;
+        viewer.ShowAddress(address);
+        const QDeadlineTimer deadline(20000);
+        while (viewer.IsBusy() || viewer.Browser().url().toString() != address) {
+            ASSERT_FALSE(deadline.hasExpired()) << address.toStdString();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(viewer.History().Current(), address) << "visit " << visit;
+    }
+}
 
 TEST_F(LumenViewTest, AFragmentJumpsToItsAnchorAndAnUnknownOneIsReported)
 {

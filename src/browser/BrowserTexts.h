@@ -27,6 +27,14 @@ inline constexpr QStringView NoBodyToStore
 inline constexpr QStringView ServerBlockInEdit
     = u"The visual edits cannot be stored: they reach a server block of the source, whose code the visual "
       u"page shows only as text.";
+inline constexpr QStringView StoreGotNoAnswer
+    = u"The visual edits cannot be stored: the page did not answer in time.";
+inline constexpr QStringView ShownReadOnlyNoBody
+    = u"This page is shown read-only: its source has no <body> tag, so nothing changed here could be "
+      u"stored. Edit the page in its source editor.";
+inline constexpr QStringView ShownReadOnlyServerBlock
+    = u"This page is shown read-only: its body holds server code (such as <?php ... ?> or <% ... %>), which "
+      u"this view shows only as text and could not store back. Edit the page in its source editor.";
 inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
 inline constexpr QStringView PathNotValid
     = u"The path \"%1\"\r\n is not valid. Use View/Edit Help Paths... dialog to set a valid path.";

@@ -267,6 +267,19 @@ std::optional<CBodyRange> FindHtmlBody(QStringView text)
     return range;
 }
 
+std::optional<CBodyStore::Outcome> FindStoreRefusal(QStringView source)
+{
+    CBodyRange range;
+    const std::optional<CBlockRun> body = BodyBlocks(source, range);
+    if (!body)
+        return CBodyStore::Outcome::NoBody;
+    for (std::size_t i = 0; i < body->Size(); ++i) {
+        if (IsServerBlock(body->At(i)))
+            return CBodyStore::Outcome::ServerBlock;
+    }
+    return std::nullopt;
+}
+
 CBodyStore ComputeBodyStore(
     QStringView source, QStringView baselineBody, QStringView currentBody, TagCase tagCase)
 {

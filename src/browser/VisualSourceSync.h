@@ -39,6 +39,12 @@ struct CBodyRange {
 };
 std::optional<CBodyRange> FindHtmlBody(QStringView text);
 
+// Why no edit of the page could be stored into this source, whatever the
+// edit: it has no body tag, or its body holds a server block, which the
+// engine shows as text and which breaks the match between the source's
+// blocks and the engine's. Nothing when edits can be stored.
+std::optional<CBodyStore::Outcome> FindStoreRefusal(QStringView source);
+
 CBodyStore ComputeBodyStore(
     QStringView source, QStringView baselineBody, QStringView currentBody, TagCase tagCase);
 

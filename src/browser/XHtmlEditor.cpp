@@ -25,6 +25,7 @@
 #include "scripthost/EventScripts.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -84,18 +85,27 @@ CXHtmlEditor::CXHtmlEditor()
     , m_horizontalRuler(new CDesignRuler(Qt::Horizontal, CDesignRuler::Thickness(), this))
     , m_verticalRuler(new CDesignRuler(Qt::Vertical, 0, this))
     , m_keyGuard(new CReadOnlyKeyGuard(*m_browser))
+    , m_readOnlyNotice(new QLabel(this))
     , m_pageNumber(CPageMemory::Instance().NewPageNumber())
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_readOnlyNotice->setObjectName(u"readOnlyNotice"_s);
+    m_readOnlyNotice->setWordWrap(true);
+    m_readOnlyNotice->setMargin(6);
+    m_readOnlyNotice->setAutoFillBackground(true);
+    m_readOnlyNotice->setBackgroundRole(QPalette::ToolTipBase);
+    m_readOnlyNotice->setForegroundRole(QPalette::ToolTipText);
+    m_readOnlyNotice->hide();
+    layout->addWidget(m_readOnlyNotice, 0, 0, 1, 2);
     // The horizontal ruler runs over the corner above the vertical one.
-    layout->addWidget(m_horizontalRuler, 0, 0, 1, 2);
-    layout->addWidget(m_verticalRuler, 1, 0);
-    layout->addWidget(m_browser, 1, 1);
-    // The page takes all the room the rulers leave.
+    layout->addWidget(m_horizontalRuler, 1, 0, 1, 2);
+    layout->addWidget(m_verticalRuler, 2, 0);
+    layout->addWidget(m_browser, 2, 1);
+    // The page takes all the room the notice and the rulers leave.
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(1, 1);
+    layout->setRowStretch(2, 1);
     m_horizontalRuler->hide();
     m_verticalRuler->hide();
     setFocusProxy(m_browser);
@@ -132,7 +142,7 @@ CSourceDoc* CXHtmlEditor::SourceDocument() const
 bool CXHtmlEditor::IsEditable() const
 {
     const CSourceDoc* document = SourceDocument();
-    return document && !document->IsEditingDisabled();
+    return document && !document->IsEditingDisabled() && !m_storeRefusal;
 }
 
 void CXHtmlEditor::ViewLeavesDocument()
@@ -205,7 +215,9 @@ void CXHtmlEditor::LoadFromSource()
     if (path.isEmpty())
         path = GetTempFolder() + u"/phantom.html"_s;
     const bool trusted = IsTrustedPageAddress(QUrl::fromLocalFile(path), BrowserVariant::VisualEditor);
-    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, TextOf(*document).text,
+    const QString text = TextOf(*document).text;
+    m_storeRefusal = FindStoreRefusal(text);
+    m_browser->load(CPageMemory::Instance().Keep(m_pageNumber, path, text,
         trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly));
 }
 
@@ -214,10 +226,12 @@ void CXHtmlEditor::Loaded(bool)
     if (!m_loading)
         return;
     m_loading = false;
-    // Design mode only while the document may be edited: a read-only
-    // document's page stays as the browser shows any page.
+    // Design mode only while the page may be edited: a read-only document's
+    // page, or one the source could take nothing back from, stays as the
+    // browser shows any page.
     m_keyGuard->Restart(!IsEditable());
     SetDesignMode(IsEditable());
+    ShowStoreRefusal();
     QPointer<CXHtmlEditor> self(this);
     m_browser->Site()->RunScriptAndWait(visualscript::InstallEditCounter(), EngineTimeout);
     if (!self)
@@ -257,6 +271,16 @@ void CXHtmlEditor::FollowEditingPermission()
     SetPageBody(m_pageBody);
 }
 
+void CXHtmlEditor::ShowStoreRefusal()
+{
+    if (m_storeRefusal)
+        m_readOnlyNotice->setText(
+            (*m_storeRefusal == CBodyStore::Outcome::NoBody ? browsertext::ShownReadOnlyNoBody
+                                                            : browsertext::ShownReadOnlyServerBlock)
+                .toString());
+    m_readOnlyNotice->setVisible(m_storeRefusal.has_value());
+}
+
 std::optional<QString> CXHtmlEditor::EngineBody()
 {
     const CBrowserControlSite::PageCallResult body = m_browser->Site()->RunScriptAndWait(
@@ -274,6 +298,13 @@ void CXHtmlEditor::TakeChanges()
     m_browser->page()->runJavaScript(visualscript::TakeChanges());
 }
 
+bool CXHtmlEditor::SaveDerivedFile()
+{
+    QPointer<CXHtmlEditor> self(this);
+    StoreToSource(); // may wait for the page or ask: the view may be gone after
+    return !self || !m_holdsUnstoredEdits;
+}
+
 bool CXHtmlEditor::StoreToSource()
 {
     CSourceDoc* document = SourceDocument();
@@ -282,8 +313,13 @@ bool CXHtmlEditor::StoreToSource()
     QPointer<CXHtmlEditor> self(this);
     ++m_pageBodyGeneration; // the page's answers read before this one tell of an older body
     const std::optional<QString> current = EngineBody();
-    if (!self || !current)
+    if (!self)
         return false;
+    if (!current) {
+        if (m_holdsUnstoredEdits)
+            platform::DoMessageBox(browsertext::StoreGotNoAnswer.toString());
+        return false;
+    }
     const bool stored = *current != *m_baseline && WriteToSource(*document, *current);
     if (!self)
         return false;

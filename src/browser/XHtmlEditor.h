@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/VisualSourceSync.h"
 #include "documents/Document.h"
 #include "documents/FindReplaceDialog.h"
 #include "documents/ViewCommandTarget.h"
@@ -12,12 +13,12 @@
 #include <optional>
 #include <vector>
 
-struct CBodyStore;
 class CBrowserView;
 class CDesignRuler;
 class CReadOnlyKeyGuard;
 class CSourceDoc;
 class CXHtmlUndoRecord;
+class QLabel;
 class QMdiSubWindow;
 namespace platform {
 class Dispatch;
@@ -33,6 +34,11 @@ class Dispatch;
 // Edit", replacing only the blocks that changed (VisualSourceSync.h), so
 // that every byte outside them stays as it was. A store asks first when the
 // source was changed meanwhile in the source tab.
+//
+// A page whose source could take no edit back (no body tag to store into,
+// server code in the body that the page shows only as text) is shown
+// read-only, with a notice above it that says why and where to edit
+// instead; the source's next load decides again.
 //
 // Until then the page's edits are unsaved text all the same: the page tells
 // of each change of its body, the view reads the body from the event loop,
@@ -84,7 +90,7 @@ public:
 
     QWidget* ViewWidget() override { return this; }
     CBrowserView& Browser() const noexcept { return *m_browser; }
-    void SaveDerivedFile() override { StoreToSource(); }
+    bool SaveDerivedFile() override;
     void ViewLeavesDocument() override;
     void EditingPermissionChanged() override;
     bool HoldsUnstoredEdits() const override { return m_holdsUnstoredEdits; }
@@ -98,8 +104,12 @@ public:
     bool StoreToSource();
     // Whether the page has finished loading the source (edits count from then).
     bool IsLoaded() const noexcept { return m_baseline && !m_loading; }
-    // Whether the page may be edited: the document exists and allows editing.
+    // Whether the page may be edited: its source can take the edits back and
+    // the document allows editing.
     bool IsEditable() const;
+    // Why the page as last loaded is shown read-only though the document may
+    // be edited: the store could take no edit of it back. Nothing otherwise.
+    std::optional<CBodyStore::Outcome> StoreRefusal() const noexcept { return m_storeRefusal; }
 
     // ---- commands ----
     bool OnCommand(int id) override;
@@ -160,6 +170,9 @@ private:
     void SetPageBody(std::optional<QString> body);
     // Design mode on or off, with the key guard the other way round.
     void SetDesignMode(bool on);
+    // The notice above the page, shown while the page is read-only because
+    // the source could take no edit back.
+    void ShowStoreRefusal();
     void FollowEditingPermission();
     // Loads when the view's window becomes the active one and stores when it stops being it.
     void FollowWindowActivation();
@@ -196,10 +209,14 @@ private:
     CDesignRuler* m_horizontalRuler; // children of this widget, hidden unless shown
     CDesignRuler* m_verticalRuler;
     CReadOnlyKeyGuard* m_keyGuard; // a child of the browser view
+    QLabel* m_readOnlyNotice; // a child of this widget, hidden unless the page is unstorable
     QPointer<QMdiSubWindow> m_window; // the document window around the view, once shown
     bool m_windowActive = false;
     bool m_designMode = false; // the loaded page is in design mode
     int m_pageNumber; // this view's page in CPageMemory
+    // Set by each load from the source: why no edit of this page could be
+    // stored back, which keeps the page read-only until a load finds none.
+    std::optional<CBodyStore::Outcome> m_storeRefusal;
     std::optional<quint32> m_sourceCrc; // of the source as last loaded or stored
     std::optional<QString> m_baseline; // the engine's body right after the last load or store
     // The engine's body as last read after the page told of a change.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -217,7 +218,11 @@ void CXHtmlEditor::RefuseReadOnly()
 {
     if (m_refusals++ == 0 && !ProcessApplicationNotice(u"ModifyingReadOnlyFile"_s, QString()))
         QApplication::beep();
-    MainFrameRequests().SetStatusText(CEditRefusal::Text());
+    // The document may be edited and only this page may not: the notice's
+    // reason, not the Edit File command, tells the user what to do.
+    const CSourceDoc* document = SourceDocument();
+    const bool pageOnly = m_storeRefusal && document && !document->IsEditingDisabled();
+    MainFrameRequests().SetStatusText(pageOnly ? m_readOnlyNotice->text() : CEditRefusal::Text());
 }
 
 void CXHtmlEditor::RefreshEditState()

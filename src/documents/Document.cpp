@@ -182,13 +182,15 @@ void CDocument::OnCloseDocument()
         m_template->RemoveDocument(this);
 }
 
-void CDocument::CollectViewEdits()
+bool CDocument::CollectViewEdits()
 {
+    bool collected = true;
     const std::vector<CDocumentView*> views = Views();
     for (CDocumentView* view : views) {
         if (std::find(Views().begin(), Views().end(), view) != Views().end())
-            view->SaveDerivedFile();
+            collected = view->SaveDerivedFile() && collected;
     }
+    return collected;
 }
 
 bool CDocument::ViewsHoldUnstoredEdits() const
@@ -199,7 +201,9 @@ bool CDocument::ViewsHoldUnstoredEdits() const
 
 bool CDocument::SaveModified()
 {
-    CollectViewEdits();
+    // Edits a view could not hand in would be lost by any answer but Cancel.
+    if (!CollectViewEdits())
+        return false;
     if (!IsModified())
         return true;
     QString name = m_title.isEmpty() ? doctext::Untitled.toString() : m_title;

@@ -36,7 +36,11 @@ public:
     // ---- what the document tells its views ----
     virtual void ConfigureFromTemplate() { }
     virtual void OnInitialUpdate() { }
-    virtual void SaveDerivedFile() { }
+    // Hands the edits the view holds of its own to the document (the visual
+    // editor stores its page into the source): false when it holds edits it
+    // could not hand in, having told the user why, so that no save or close
+    // goes on as if they were in the text.
+    virtual bool SaveDerivedFile() { return true; }
     // The text was read again from disk: end a mouse selection, repaint all,
     // forget undo and redo.
     virtual void DocumentDidReload() { }
@@ -173,8 +177,9 @@ public:
     // on (saved, changes dropped or nothing to save), false on Cancel.
     virtual bool SaveModified();
     // Views holding edits of their own (the visual editor) hand them in, so
-    // that the question about unsaved changes covers them.
-    void CollectViewEdits();
+    // that the question about unsaved changes covers them; false when one
+    // could not (SaveDerivedFile).
+    bool CollectViewEdits();
     // Whether a view holds edits not yet handed in (HoldsUnstoredEdits).
     bool ViewsHoldUnstoredEdits() const;
     // Whether `frame` may close: at once while the document shows in

@@ -118,8 +118,10 @@ private:
     // What writes the text to `path` as this document stores it.
     CTextWriter Writer(const QString& path) const;
     // ---- the steps of a save (SourceDocSave.cpp) ----
-    // Hands in the views' own edits; whether a save under the document's own
-    // name has anything to write.
+    // Whether a save under the document's own name leaves the file alone: a
+    // document whose editing was switched off keeps it as it is.
+    bool LeavesUnchanged(SaveKind kind) const;
+    // Whether a save under the document's own name has anything to write.
     bool NeedsSaveUnderOwnName(SaveKind kind);
     std::optional<QString> SaveTarget(SaveKind kind, const QString& path);
     // Probe, format and safe write; the format written, or nothing (the user

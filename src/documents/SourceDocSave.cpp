@@ -203,6 +203,15 @@ bool CSourceDoc::Save(SaveKind kind, const QString& path)
     const bool automatic = kind == SaveKind::Automatic;
     if (IsReloading() || IsRereading() || IsSaving() || IsClosing())
         return kind == SaveKind::User || automatic;
+    if (SavesUnderOwnName(kind) && LeavesUnchanged(kind))
+        return true;
+    // The views' own edits go into the text first; when a view cannot hand
+    // them in the save fails, so that no "saved" stands for a file without
+    // them. Save As and Save Copy As ask only when a view is known to hold
+    // some: asking every view has a preview page save its derived file, which
+    // a save under the document's own name does, but not one under another.
+    if ((SavesUnderOwnName(kind) || ViewsHoldUnstoredEdits()) && !CollectViewEdits())
+        return false;
     if (SavesUnderOwnName(kind) && !NeedsSaveUnderOwnName(kind))
         return true;
     const CSavingScope saving(*this, &CSourceDoc::SetSaving, &CSourceDoc::SetReady);
@@ -251,15 +260,16 @@ void CSourceDoc::TellProgramOfSavedFile(const QString& path)
         links.fileSaved(path);
 }
 
+bool CSourceDoc::LeavesUnchanged(SaveKind kind) const
+{
+    // Switching editing off does not take back the edits made before: a user's
+    // save still writes them. An automatic save leaves such a document alone.
+    return IsEditingDisabled() && (kind == SaveKind::Automatic || !IsModified());
+}
+
 bool CSourceDoc::NeedsSaveUnderOwnName(SaveKind kind)
 {
     const bool automatic = kind == SaveKind::Automatic;
-    // Switching editing off does not take back the edits made before: a user's
-    // save still writes them. An automatic save leaves such a document alone.
-    if (IsEditingDisabled() && (automatic || !IsModified()))
-        return false;
-    for (CDocumentView* view : Views())
-        view->SaveDerivedFile();
     if (automatic && !IsExistingFile(GetPathName()))
         return false;
     if (kind == SaveKind::User)
@@ -359,7 +369,9 @@ void CSourceDoc::NoteSavedUnderOwnName(SaveKind kind, bool changedSinceBackup)
 
 bool CSourceDoc::SaveModified()
 {
-    CollectViewEdits();
+    // Edits a view could not hand in would be lost by any answer but Cancel.
+    if (!CollectViewEdits())
+        return false;
     if (!IsModified() && !IsPendingSave())
         return true;
     if (CEditorsDoc* linked = GetLinkedDocument())

@@ -98,7 +98,11 @@ public:
     void SetPreviewSettings(const QString& previewText, const QString& scriptPath, bool editingAllowed,
         CEditorsDoc* linked, const QString& derivedExtension) override;
     void UpdatePreview() override { m_preview.Update(); }
-    void SaveDerivedFile() override { m_preview.SaveDerivedFile(); }
+    bool SaveDerivedFile() override
+    {
+        m_preview.SaveDerivedFile();
+        return true; // the derived file is a document of its own, with its own question
+    }
     const QString& PreviewText() const noexcept { return m_preview.Text(); }
     void SetMarginShown(bool shown);
     // The width of the blank band left of the text while the margin is off.

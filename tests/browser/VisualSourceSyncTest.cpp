@@ -126,6 +126,29 @@ TEST(ComputeBodyStore, APageWithoutBodyOrWithAChangedServerBlockIsNotStored)
         CBodyStore::Outcome::ServerBlock);
 }
 
+TEST(FindStoreRefusal, OnlyABodyFreeOfServerCodeCanTakeEditsBack)
+{
+    using Outcome = CBodyStore::Outcome;
+    const struct {
+        const char16_t* source;
+        std::optional<Outcome> refusal;
+    } rows[] = {
+        { u"<p>one</p>\n<p>two</p>", Outcome::NoBody },
+        { u"<head><script>s = '<body>'</script><!-- <body> --></head><p>x</p>", Outcome::NoBody },
+        { u"<body><p>a</p>\n<?php echo 1; ?>\n<p>b</p></body>", Outcome::ServerBlock },
+        { u"<BODY><p><% if x %>a<% end %></p></BODY>", Outcome::ServerBlock },
+        { u"<body><jsp:include page=\"a.jsp\"/></jsp:include></body>", Outcome::ServerBlock },
+        { u"<?xml version=\"1.0\"?><html><head><?php $a = 1; ?></head><body><p>x</p></body></html>",
+            std::nullopt },
+        { u"<body><p>x</p></body><?php footer(); ?>", std::nullopt },
+        { u"<body bgcolor=white>\n<p>plain</p>", std::nullopt },
+    };
+    for (const auto& row : rows) {
+        const QString source = QString::fromUtf16(row.source);
+        EXPECT_EQ(FindStoreRefusal(source), row.refusal) << source.toStdString();
+    }
+}
+
 TEST(FindHtmlBody, TheBodyIsFoundOutsideScriptsAndComments)
 {
     const QString text = u"<head><script>s='<body>'</script><!-- <body> --></head><body a=1>in</body>"_s;

@@ -92,6 +92,7 @@ CXHtmlEditor::CXHtmlEditor()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_readOnlyNotice->setObjectName(u"readOnlyNotice"_s);
+    m_readOnlyNotice->setTextFormat(Qt::PlainText); // the reasons name tags
     m_readOnlyNotice->setWordWrap(true);
     m_readOnlyNotice->setMargin(6);
     m_readOnlyNotice->setAutoFillBackground(true);

@@ -83,6 +83,7 @@ TEST_F(XHtmlEditorStoreRefusalTest, APageTheSourceCouldTakeNothingBackFromIsShow
         ASSERT_NE(Notice(), nullptr);
         EXPECT_TRUE(Notice()->isVisible());
         EXPECT_EQ(Notice()->text(), row.notice.toString());
+        EXPECT_EQ(Notice()->textFormat(), Qt::PlainText) << "the tags it names show as written";
         EXPECT_TRUE(Notice()->text().contains(u"source editor"_s)) << "it says where to edit instead";
 
         TypeKeys(u"typed "_s);

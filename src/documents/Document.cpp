@@ -182,12 +182,13 @@ void CDocument::OnCloseDocument()
         m_template->RemoveDocument(this);
 }
 
-bool CDocument::CollectViewEdits()
+bool CDocument::CollectViewEdits(const CDocumentFrame* frame)
 {
     bool collected = true;
     const std::vector<CDocumentView*> views = Views();
     for (CDocumentView* view : views) {
-        if (std::find(Views().begin(), Views().end(), view) != Views().end())
+        const bool live = std::find(Views().begin(), Views().end(), view) != Views().end();
+        if (live && (!frame || HostFrame(view) == frame))
             collected = view->SaveDerivedFile() && collected;
     }
     return collected;
@@ -222,15 +223,16 @@ bool CDocument::SaveModified()
 bool CDocument::CanCloseFrame(CDocumentFrame* frame)
 {
     // One of several numbered windows goes without a question: the others
-    // still show the document.
-    for (CDocumentView* view : m_views) {
-        if (CDocumentFrame* host = HostFrame(view); host && host->WindowNumber() > 0)
-            return true;
-    }
-    for (CDocumentFrame* other : m_frames) {
-        if (other->WindowNumber() > 0)
-            return true;
-    }
+    // still show the document. Its views hand in their own edits first, and
+    // the window stays while one cannot: its page holds the only copy.
+    const bool numbered = std::any_of(m_views.begin(), m_views.end(), [](CDocumentView* view) {
+        const CDocumentFrame* host = HostFrame(view);
+        return host && host->WindowNumber() > 0;
+    }) || std::any_of(m_frames.begin(), m_frames.end(), [](CDocumentFrame* other) {
+        return other->WindowNumber() > 0;
+    });
+    if (numbered)
+        return CollectViewEdits(frame);
     if (!SaveModified())
         return false;
     // The answer covers the changes only when the document goes with this

@@ -177,9 +177,9 @@ public:
     // on (saved, changes dropped or nothing to save), false on Cancel.
     virtual bool SaveModified();
     // Views holding edits of their own (the visual editor) hand them in, so
-    // that the question about unsaved changes covers them; false when one
-    // could not (SaveDerivedFile).
-    bool CollectViewEdits();
+    // that the question about unsaved changes covers them; those of one
+    // window when one is given. False when one could not (SaveDerivedFile).
+    bool CollectViewEdits(const CDocumentFrame* frame = nullptr);
     // Whether a view holds edits not yet handed in (HoldsUnstoredEdits).
     bool ViewsHoldUnstoredEdits() const;
     // Whether `frame` may close: at once while the document shows in

@@ -205,3 +205,40 @@ TEST_F(ViewWindowsTest, TheVisualWindowKeepsItsTabWhenTheSourceWindowComesForwar
     }
     m_document->OnCloseDocument();
 }
+
+// Closing the visual window alone asks nothing (the source window still
+// shows the document), but it stores the page first, and a store that is
+// refused keeps the window: its page holds the only copy of the words.
+TEST_F(ViewWindowsTest, TheVisualWindowStaysWhenItsPageCannotBeStored)
+{
+    CHtmlEdit* source = OpenSource(Write(u"page.html"_s, TwoParagraphs));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->OnCommand(visualeditor::OpenCommand));
+    auto* visual = dynamic_cast<CXHtmlEditor*>(FindViewOfClass(*m_document, u"CXHtmlEditor"_s));
+    ASSERT_NE(visual, nullptr);
+    ASSERT_TRUE_WITHIN(visual->IsLoaded(), 20000);
+    ASSERT_TRUE(Shows(visual->Browser(),
+        u"(getSelection().collapse(document.getElementById('second').firstChild, 0),"
+        u" document.execCommand('insertText', false, 'New '))"_s));
+    ASSERT_TRUE_WITHIN(m_document->IsModified(), 10000);
+    // Meanwhile a script changes the source, and the user keeps that change.
+    m_document->TextModel().InsertText(u"<!-- a script's -->"_s, CTextPos { 0, 0 });
+    const QString sourceText = m_document->Text();
+    QMdiSubWindow* visualWindow = WindowOf(visual);
+
+    m_boxes.answers = { platform::IDNO };
+    visualWindow->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visualWindow->isVisible());
+    EXPECT_EQ(ShownWindowTitles(), QStringList({ u"page.html*"_s, u"page.html(2)*"_s }));
+    EXPECT_EQ(m_document->Text(), sourceText);
+    EXPECT_TRUE(visual->HoldsUnstoredEdits());
+
+    // Stored on the user's yes, the window goes and the words are in the text.
+    m_boxes.answers = { platform::IDYES };
+    visualWindow->close();
+    ASSERT_EQ_WITHIN(ShownWindowTitles(), QStringList({ u"page.html*"_s }), 5000);
+    EXPECT_TRUE(m_document->Text().contains(u"New Second paragraph."_s)) << m_document->Text().toStdString();
+    m_document->SetModifiedFlag(false);
+    m_document->OnCloseDocument();
+}

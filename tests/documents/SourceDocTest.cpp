@@ -597,6 +597,44 @@ TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
     EXPECT_FALSE(untitled->IsModified());
 }
 
+// A name that may not be written is refused in the Save As dialog, before
+// the dialog asks whether to replace the file, and the dialog stays for
+// another name (Cancel there ends the Save As); a writable file of that
+// name is still asked about.
+TEST_F(SourceDocTest, SaveAsRefusesAReadOnlyNameBeforeAskingToReplaceIt)
+{
+    const QString path = Write(u"locked.txt"_s, "on disk\n");
+    const QString other = Write(u"other.txt"_s, "other\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    const auto toldOfReadOnly = [&] {
+        return m_boxes.asked.size() == 1 && m_boxes.asked.front().contains(path)
+            && m_boxes.asked.front().contains(u"is a read-only file"_s);
+    };
+    {
+        m_boxes.asked.clear();
+        CSaveDialogUser user({ path });
+        document->OnFileSaveAs();
+        EXPECT_EQ(user.dialogs, 1);
+        EXPECT_TRUE(user.dialogQuestions.isEmpty()) << user.dialogQuestions.join(u" | "_s).toStdString();
+        EXPECT_TRUE(toldOfReadOnly()) << m_boxes.asked.join(u" | "_s).toStdString();
+        EXPECT_EQ(document->GetPathName(), path);
+    }
+    {
+        m_boxes.asked.clear();
+        CSaveDialogUser user({ path, other });
+        document->OnFileSaveAs();
+        EXPECT_EQ(user.dialogs, 1) << "the one dialog stayed for the second name";
+        EXPECT_TRUE(toldOfReadOnly()) << m_boxes.asked.join(u" | "_s).toStdString();
+        ASSERT_EQ(user.dialogQuestions.size(), 1) << "only the writable file is asked about";
+        EXPECT_TRUE(user.dialogQuestions.front().contains(u"other.txt"_s));
+        EXPECT_EQ(document->GetPathName(), other);
+    }
+    EXPECT_EQ(Read(other), "on disk\n");
+    EXPECT_EQ(Read(path), "on disk\n");
+}
+
 TEST_F(SourceDocTest, TheProgramHearsOfTheFilesTheUserSavesNotOfAutomaticSaves)
 {
     QStringList told;

@@ -1,6 +1,7 @@
 #include "documents/SourceDoc.h"
 
 #include "base/BaseLinks.h"
+#include "base/FolderLayout.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
@@ -464,6 +465,39 @@ TEST_F(SourceDocTest, DiscardingAfterAnAutomaticSaveRestoresTheFile)
     m_boxes.answers = { platform::IDNO };
     EXPECT_TRUE(document->SaveModified());
     EXPECT_EQ(Read(path), "confirmed\n");
+}
+
+// A reload makes a new backup copy of the file as it now is, and the copy of
+// the text before it goes: the document keeps one copy in the Temp folder,
+// and none stays after it closes.
+TEST_F(SourceDocTest, AReloadKeepsOneBackupCopyAndCloseLeavesNone)
+{
+    const auto copiesOf = [](const QString& base) {
+        return QDir(GetTempFolder()).entryList({ base + u"_java*.tmp"_s }, QDir::Files);
+    };
+    CFileChangedDialog::SetAnswerer([](const QString&) { return int(CFileChangedDialog::Reload); });
+    const struct {
+        const char* name;
+        bool forced;
+    } cases[] = { { "Forced", true }, { "Answered", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = u"Hello"_s + QString::fromLatin1(c.name);
+        const QString path = Write(base + u".java"_s, "class Hello {}\n");
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(copiesOf(base).size(), 1);
+        // Another program writes the file.
+        testsupport::WriteFile(path, "class Hello { int changed; }\n");
+        ASSERT_TRUE(document->ReloadChangedFile(c.forced));
+        EXPECT_EQ(document->Text(), u"class Hello { int changed; }\n"_s);
+        EXPECT_EQ(copiesOf(base), QStringList { QFileInfo(document->BackupPath()).fileName() });
+        EXPECT_EQ(Read(document->BackupPath()), "class Hello { int changed; }\n");
+        document->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(copiesOf(base), QStringList());
+        EXPECT_TRUE(m_frame.deleteLater.isEmpty()) << m_frame.deleteLater.join(u", "_s).toStdString();
+    }
 }
 
 TEST_F(SourceDocTest, DiscardingWithoutAnAutomaticSaveLeavesTheFileAlone)

@@ -202,6 +202,9 @@ void CEditorsDoc::OnOpenAbove(bool ownKindOnly)
 
 void CEditorsDoc::MakeBackupCopy()
 {
+    // The copy of the file as it was before goes first: a document keeps one
+    // copy, and the one it no longer names would stay in Temp for good.
+    DeleteBackupFile();
     if (!DocumentSettings().autoSaveFiles || m_readOnlyFile || !IsExistingFile(GetPathName()))
         return;
     m_backupPath = CopyToTempFolder(GetPathName());

@@ -5,7 +5,9 @@
 #include "base/NamedFolders.h"
 #include "documents/DocManager.h"
 #include "documents/Document.h"
+#include "documents/DocumentTexts.h"
 #include "documents/FileState.h"
+#include "platform/MessageBox.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>
@@ -159,6 +161,18 @@ QString CEditorFileDialog::ReplaceFileNameExtension(const QString& name, const Q
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = dot > slash + 1 ? name.left(dot) : name;
     return extension.isEmpty() ? stem : stem + u'.' + extension;
+}
+
+void CEditorFileDialog::accept()
+{
+    if (!IsOpenDialog()) {
+        const QString chosen = selectedFiles().value(0);
+        if (IsExistingFile(chosen) && IsReadOnlyFile(chosen)) {
+            platform::DoMessageBox(doctext::ReadOnlySaveRefused.toString().arg(chosen));
+            return;
+        }
+    }
+    CXFileDialog::accept();
 }
 
 void CEditorFileDialog::OnTypeChange(const QString& filter)

@@ -58,6 +58,11 @@ public:
     // "*.html;*.htm"); empty when the pattern is a wildcard such as "*.*".
     static QString PatternExtension(const QString& filter);
 
+    // In a Save dialog a name that may not be written is refused first, with
+    // the save's own message, before the question whether to replace the
+    // file; the dialog stays open for another name.
+    void accept() override;
+
 private:
     void OnTypeChange(const QString& filter);
 };

@@ -131,7 +131,9 @@ void CSessionBackupsDialog::DiscardSelected()
         return;
     const QString question
         = rows.size() == 1 ? ConfirmDiscardOne.toString() : ConfirmDiscardMany.toString().arg(rows.size());
-    if (platform::DoMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    if (platform::DoMessageBox(
+            question, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
+        != platform::IDYES)
         return;
     for (const int row : rows) {
         const CSessionBackup backup = m_backups[size_t(row)];

@@ -25,6 +25,7 @@
 #include "mainframe/WindowMenu.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageBox.h"
+#include "platform/OpenAddress.h"
 #include "platform/automation/Variant.h"
 #include "scripthost/EventScripts.h"
 #include "scripting/objects/application/Command.h"
@@ -35,7 +36,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -348,11 +348,10 @@ void CMainFrame::RegisterHelpCommands()
     // The online page is remote content: it opens in the user's browser, never
     // in a window whose pages reach the program's objects.
     m_frameCommands.On(
-        cmd::OnlinePage, [] { QDesktopServices::openUrl(QUrl(OnlinePageAddress())); },
+        cmd::OnlinePage, [] { platform::OpenAddress(QUrl(OnlinePageAddress())); },
         [](platform::CmdUI& ui) { ui.Enable(!OnlinePageAddress().isEmpty()); });
-    m_frameCommands.On(cmd::Support, [] { QDesktopServices::openUrl(QUrl(SupportMailAddress.toString())); });
-    m_frameCommands.On(
-        cmd::MakerWebSite, [] { QDesktopServices::openUrl(QUrl(MakerWebAddress.toString())); });
+    m_frameCommands.On(cmd::Support, [] { platform::OpenAddress(QUrl(SupportMailAddress.toString())); });
+    m_frameCommands.On(cmd::MakerWebSite, [] { platform::OpenAddress(QUrl(MakerWebAddress.toString())); });
 }
 
 QString CMainFrame::OnlinePageAddress()

@@ -1,14 +1,13 @@
 #include "platform/MessageBox.h"
 
+#include "platform/AnswerableMessageBox.h"
 #include "platform/AnsweredBoxes.h"
 #include "platform/ModalDialog.h"
 #include "platform/Sync.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
 
@@ -78,36 +77,6 @@ enum class Unanswered {
     // close button press Cancel when there is one, else No, else the only
     // button.
     AsTheBoxAnswers,
-};
-
-// A message box that knows whether it was closed unanswered: the toolkit
-// itself presses its Cancel or No button for Escape and the close button,
-// which a caller could not tell from a press of that button.
-class AnswerableMessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-    bool ClosedUnanswered() const { return m_closedUnanswered; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const bool answered = clickedButton() != nullptr;
-        QMessageBox::keyPressEvent(event);
-        if (!answered && clickedButton() && event->matches(QKeySequence::Cancel))
-            m_closedUnanswered = true;
-    }
-    void closeEvent(QCloseEvent* event) override
-    {
-        // A button press closes the box too, after it set the clicked button.
-        const bool answered = clickedButton() != nullptr;
-        QMessageBox::closeEvent(event);
-        if (!answered && event->isAccepted())
-            m_closedUnanswered = true;
-    }
-
-private:
-    bool m_closedUnanswered = false;
 };
 
 int UnansweredResult(const ButtonSet& set, Unanswered rule)

@@ -187,6 +187,37 @@ TEST_F(SessionBackupOffer, TheCopyOfAReadOnlyFileOpensAsANewDocumentThatSavesEls
     EXPECT_EQ(Read(PathOf(u"rescued.js"_s)), "var rescued = 1;\n");
 }
 
+// The rescued text's Save As proposes the read-only file's own name; taking
+// it is refused before any question whether to replace the file, and the
+// dialog stays for another name.
+TEST_F(SessionBackupOffer, SaveAsOfTheReadOnlyFilesCopyOntoItsNameIsRefusedAndAsksAgain)
+{
+    const CSessionBackups store = LeaveCopies();
+    const QString path = PathOf(u"locked.js"_s);
+    for (const CSessionBackup& backup : store.Pending()) {
+        if (backup.document == path) {
+            ASSERT_NE(OpenSessionBackup(backup), Opened::No);
+        }
+    }
+    Settle();
+    CSourceDoc* rescued = nullptr;
+    for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
+        if (document->ProposedSaveFile() == path)
+            rescued = dynamic_cast<CSourceDoc*>(document);
+    }
+    ASSERT_NE(rescued, nullptr);
+    m_boxes.asked.clear();
+    CSaveDialogUser user({ path, PathOf(u"rescued.js"_s) });
+    rescued->OnFileSaveAs();
+    EXPECT_EQ(user.proposed, QStringList { path });
+    EXPECT_TRUE(user.dialogQuestions.isEmpty()) << user.dialogQuestions.join(u" | "_s).toStdString();
+    ASSERT_EQ(m_boxes.asked.size(), 1) << m_boxes.asked.join(u" | "_s).toStdString();
+    EXPECT_TRUE(m_boxes.asked.front().contains(u"is a read-only file"_s));
+    EXPECT_EQ(rescued->GetPathName(), PathOf(u"rescued.js"_s));
+    EXPECT_EQ(Read(PathOf(u"rescued.js"_s)), "var rescued = 1;\n");
+    EXPECT_EQ(Read(path), "text of locked.js\n");
+}
+
 // Open lets a copy go only once the running session keeps a copy of the
 // same text on disk, so a kill right after Open still leaves the text for
 // the next start: the file's own editor, the new document of a read-only

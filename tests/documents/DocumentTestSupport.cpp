@@ -2,9 +2,15 @@
 
 #include "documents/BuiltInTemplates.h"
 #include "documents/DocumentLinks.h"
+#include "documents/FileDialogs.h"
 #include "documents/SourceDoc.h"
 #include "text/LineEditSite.h"
 #include "text/TextLine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 void DocumentTest::SetUp()
 {
@@ -76,4 +82,37 @@ void SetSourceLine(CSourceDoc& document, int line, const QString& text)
 void DocumentTest::SetLine(CSourceDoc& document, int line, const QString& text)
 {
     SetSourceLine(document, line, text);
+}
+
+CSaveDialogUser::CSaveDialogUser(QStringList names)
+    : m_names(std::move(names))
+{
+    CLanternDocManager::SetFileDialogAnswerer([this](CEditorFileDialog& dialog) {
+        ++dialogs;
+        proposed << dialog.selectedFiles().value(0);
+        while (!m_names.isEmpty()) {
+            dialog.selectFile(m_names.takeFirst());
+            // A question of the dialog's own runs its own event loop, where
+            // this answers it.
+            QTimer answerQuestion;
+            answerQuestion.setSingleShot(true);
+            QObject::connect(&answerQuestion, &QTimer::timeout, [this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    dialogQuestions << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            answerQuestion.start(0);
+            // As the Save button does: through the dialog's public slot.
+            static_cast<QDialog&>(dialog).accept();
+            if (dialog.result() == QDialog::Accepted)
+                return true;
+        }
+        return false;
+    });
+}
+
+CSaveDialogUser::~CSaveDialogUser()
+{
+    CLanternDocManager::SetFileDialogAnswerer({});
 }

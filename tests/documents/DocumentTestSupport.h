@@ -80,6 +80,26 @@ private:
     platform::ScopedMessageBoxAnswerer m_scope;
 };
 
+// Answers the editors' Save dialogs as a user does: types each name in turn
+// and accepts it as the Save button does, until the dialog takes one; when
+// the names run out, Cancel. The questions the dialog asks of its own
+// (whether to replace a file) are kept and answered Yes, as by a user who
+// means the name. Installed for its lifetime.
+class CSaveDialogUser {
+public:
+    explicit CSaveDialogUser(QStringList names);
+    ~CSaveDialogUser();
+    CSaveDialogUser(const CSaveDialogUser&) = delete;
+    CSaveDialogUser& operator=(const CSaveDialogUser&) = delete;
+
+    int dialogs = 0; // how many dialogs were shown
+    QStringList proposed; // the name each dialog opened with
+    QStringList dialogQuestions; // the texts of the dialogs' own questions
+
+private:
+    QStringList m_names;
+};
+
 // A line's new text, as the editor would set it: the document is modified.
 void SetSourceLine(class CSourceDoc& document, int line, const QString& text);
 

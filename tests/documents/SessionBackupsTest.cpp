@@ -152,6 +152,9 @@ TEST_F(SessionBackupsTest, TheDialogOpensDiscardsAndKeepsTheSelectedCopies)
     m_boxes.answers = { platform::IDNO, platform::IDYES };
     Click(dialog, u"discard"_s);
     EXPECT_EQ(store.Pending().size(), 3u);
+    // Its default is No: a reflexive Enter loses no changes.
+    ASSERT_TRUE(m_boxes.asked.last().startsWith(u"Discard the selected copy?"_s));
+    EXPECT_EQ(platform::DefaultMessageBoxButton(m_boxes.types.last()), platform::IDNO);
     Click(dialog, u"discard"_s);
     EXPECT_EQ(list->topLevelItemCount(), 1);
     // Keep closes the dialog and leaves the copies for the next start.

@@ -1,6 +1,7 @@
 #include "documents/SourceDoc.h"
 
 #include "base/BaseLinks.h"
+#include "base/FolderLayout.h"
 #include "documents/DocumentTestSupport.h"
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
@@ -466,6 +467,39 @@ TEST_F(SourceDocTest, DiscardingAfterAnAutomaticSaveRestoresTheFile)
     EXPECT_EQ(Read(path), "confirmed\n");
 }
 
+// A reload makes a new backup copy of the file as it now is, and the copy of
+// the text before it goes: the document keeps one copy in the Temp folder,
+// and none stays after it closes.
+TEST_F(SourceDocTest, AReloadKeepsOneBackupCopyAndCloseLeavesNone)
+{
+    const auto copiesOf = [](const QString& base) {
+        return QDir(GetTempFolder()).entryList({ base + u"_java*.tmp"_s }, QDir::Files);
+    };
+    CFileChangedDialog::SetAnswerer([](const QString&) { return int(CFileChangedDialog::Reload); });
+    const struct {
+        const char* name;
+        bool forced;
+    } cases[] = { { "Forced", true }, { "Answered", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = u"Hello"_s + QString::fromLatin1(c.name);
+        const QString path = Write(base + u".java"_s, "class Hello {}\n");
+        CSourceDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(copiesOf(base).size(), 1);
+        // Another program writes the file.
+        testsupport::WriteFile(path, "class Hello { int changed; }\n");
+        ASSERT_TRUE(document->ReloadChangedFile(c.forced));
+        EXPECT_EQ(document->Text(), u"class Hello { int changed; }\n"_s);
+        EXPECT_EQ(copiesOf(base), QStringList { QFileInfo(document->BackupPath()).fileName() });
+        EXPECT_EQ(Read(document->BackupPath()), "class Hello { int changed; }\n");
+        document->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(copiesOf(base), QStringList());
+        EXPECT_TRUE(m_frame.deleteLater.isEmpty()) << m_frame.deleteLater.join(u", "_s).toStdString();
+    }
+}
+
 TEST_F(SourceDocTest, DiscardingWithoutAnAutomaticSaveLeavesTheFileAlone)
 {
     const QString path = Write(u"plain.txt"_s, "on disk\n");
@@ -595,6 +629,44 @@ TEST_F(SourceDocTest, SaveAsAndAFirstSaveLeaveNothingUnsaved)
     ASSERT_TRUE(untitled->Save(SaveKind::User));
     EXPECT_EQ(untitled->GetPathName(), PathOf(u"named.txt"_s));
     EXPECT_FALSE(untitled->IsModified());
+}
+
+// A name that may not be written is refused in the Save As dialog, before
+// the dialog asks whether to replace the file, and the dialog stays for
+// another name (Cancel there ends the Save As); a writable file of that
+// name is still asked about.
+TEST_F(SourceDocTest, SaveAsRefusesAReadOnlyNameBeforeAskingToReplaceIt)
+{
+    const QString path = Write(u"locked.txt"_s, "on disk\n");
+    const QString other = Write(u"other.txt"_s, "other\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    CSourceDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    const auto toldOfReadOnly = [&] {
+        return m_boxes.asked.size() == 1 && m_boxes.asked.front().contains(path)
+            && m_boxes.asked.front().contains(u"is a read-only file"_s);
+    };
+    {
+        m_boxes.asked.clear();
+        CSaveDialogUser user({ path });
+        document->OnFileSaveAs();
+        EXPECT_EQ(user.dialogs, 1);
+        EXPECT_TRUE(user.dialogQuestions.isEmpty()) << user.dialogQuestions.join(u" | "_s).toStdString();
+        EXPECT_TRUE(toldOfReadOnly()) << m_boxes.asked.join(u" | "_s).toStdString();
+        EXPECT_EQ(document->GetPathName(), path);
+    }
+    {
+        m_boxes.asked.clear();
+        CSaveDialogUser user({ path, other });
+        document->OnFileSaveAs();
+        EXPECT_EQ(user.dialogs, 1) << "the one dialog stayed for the second name";
+        EXPECT_TRUE(toldOfReadOnly()) << m_boxes.asked.join(u" | "_s).toStdString();
+        ASSERT_EQ(user.dialogQuestions.size(), 1) << "only the writable file is asked about";
+        EXPECT_TRUE(user.dialogQuestions.front().contains(u"other.txt"_s));
+        EXPECT_EQ(document->GetPathName(), other);
+    }
+    EXPECT_EQ(Read(other), "on disk\n");
+    EXPECT_EQ(Read(path), "on disk\n");
 }
 
 TEST_F(SourceDocTest, TheProgramHearsOfTheFilesTheUserSavesNotOfAutomaticSaves)

@@ -5,7 +5,9 @@
 #include "java/editor/ClasspathsDialog.h"
 #include "java/editor/JavaToolDialog.h"
 #include "java/editor/JavaToolSettings.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "support/NoOpener.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,6 +167,26 @@ TEST(CJavaToolDialog, TheOpenersFieldsGoInAndComeBackOnContinue)
     EXPECT_EQ(Control<QPlainTextEdit>(tool, 1101), nullptr);
     Control<QPushButton>(tool, 2)->click();
     EXPECT_EQ(tool.result(), QDialog::Rejected);
+}
+
+// Help shows the tool's page of the JDK's manual; where no program can open
+// it, the user is told which page it was.
+TEST(CJavaToolDialog, HelpSaysWhenNothingCanOpenTheToolsPage)
+{
+    QStringList boxes;
+    const platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    CJavaToolDialog tool(u"Configure Compile Tool"_s, u"/usr/share/doc/jdk"_s);
+    tool.toolPath = u"/usr/bin/javac"_s;
+    tool.show();
+    {
+        const testsupport::ScopedNoOpener noOpener;
+        Control<QPushButton>(tool, 57670)->click();
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.front().contains(u"/usr/share/doc/jdk/javac.html"_s)) << boxes.front().toStdString();
 }
 
 TEST(CJavaToolDialog, TheHelpKeywordIsTheToolsNameWithoutItsExtension)

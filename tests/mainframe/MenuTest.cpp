@@ -1,5 +1,6 @@
 #include "FrameTestSupport.h"
 #include "base/HelperPreferences.h"
+#include "base/Product.h"
 #include "documents/FindSettings.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/CommandRouter.h"
@@ -7,15 +8,18 @@
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
+#include "support/NoOpener.h"
 #include "support/TestSupport.h"
 #include "tools/OutputTabPanel.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -468,3 +472,68 @@ TEST_F(MenuFixture, HelpCommandsAnswerWithoutAHelpFile)
             u"Help is not yet implemented for script based commands"_s,
             u"Help is not yet implemented for script based commands"_s }));
 }
+
+// The desktop's opener for web and mail addresses while it lives: it keeps
+// what it was asked to open.
+class HelpAddressOpener : public QObject {
+    Q_OBJECT
+public:
+    HelpAddressOpener()
+    {
+        for (const QString& scheme : Schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~HelpAddressOpener() override
+    {
+        for (const QString& scheme : Schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QStringList opened;
+
+public slots:
+    void Open(const QUrl& address) { opened << address.toString(); }
+
+private:
+    static QStringList Schemes() { return { u"https"_s, u"mailto"_s }; }
+};
+
+// Help > Support..., the maker's web site and the online page say so, naming
+// the address, when no program on the machine can open it; with an opener
+// they hand it the address and say nothing.
+TEST_F(MenuFixture, TheHelpMenusAddressesSayWhenNothingCanOpenThem)
+{
+    m_frame->SetHelpViewLink([] { return true; }, [] { return false; });
+    OpenTop(u"&Help"_s);
+    QStringList boxes;
+    platform::ScopedMessageBoxAnswerer answerer([&](const QString& text, unsigned, const QString&) {
+        boxes << text;
+        return platform::IDOK;
+    });
+    const struct {
+        int id;
+        QString address;
+    } cases[] = {
+        { cmd::Support, SupportMailAddress.toString() },
+        { cmd::MakerWebSite, MakerWebAddress.toString() },
+        { cmd::OnlinePage, OnlinePageWebAddress.toString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        QAction* item = Item(c.id);
+        ASSERT_NE(item, nullptr);
+        boxes.clear();
+        {
+            const testsupport::ScopedNoOpener noOpener;
+            item->trigger();
+        }
+        ASSERT_EQ(boxes.size(), 1) << "the user is told";
+        EXPECT_TRUE(boxes.front().contains(c.address)) << boxes.front().toStdString();
+        boxes.clear();
+        const HelpAddressOpener opener;
+        item->trigger();
+        EXPECT_EQ(opener.opened, QStringList { c.address });
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u" | "_s).toStdString();
+    }
+}
+
+#include "MenuTest.moc"

@@ -1,6 +1,9 @@
 #include "platform/MessageBox.h"
 
+#include "platform/AnswerableMessageBox.h"
+
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -90,4 +93,35 @@ TEST(DoMessageBox, WithoutAScreenTheDefaultButtonAnswers)
         QCoreApplication::processEvents();
     worker.join();
     EXPECT_EQ(fromWorker, IDNO);
+}
+
+// A box with a short text is still as wide as its title needs on the window's
+// frame: the title's text in a title bar's bold face, the frame's window
+// menu, minimise, maximise and close buttons, each as wide as the bar is high
+// (a line of the title and its padding), and the bar's ends. The window
+// manager cuts a title with less room ("Tavel...Prime").
+TEST(DoMessageBox, TheBoxIsWideEnoughForItsTitle)
+{
+    const struct {
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    } cases[] = {
+        { u"Tavelin Prime"_s, u"Save all files?"_s, QMessageBox::Yes | QMessageBox::No },
+        { u"Tavelin Prime"_s, u"Done."_s, QMessageBox::Ok },
+        { u"The check of the project before its upload"_s, u"Go on?"_s, QMessageBox::Yes | QMessageBox::No },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " / " + c.text.toStdString());
+        AnswerableMessageBox box(QMessageBox::Question, c.title, c.text, c.buttons);
+        box.show();
+        // The toolkit sizes the box again whenever its layout asks.
+        QCoreApplication::postEvent(&box, new QEvent(QEvent::LayoutRequest));
+        QCoreApplication::sendPostedEvents();
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int barHeight = metrics.height() + 8;
+        EXPECT_GE(box.width(), metrics.horizontalAdvance(c.title) + 4 * barHeight + 16);
+    }
 }

@@ -1,8 +1,8 @@
 #include "java/editor/JavaToolDialog.h"
 
 #include "base/FileChoosers.h"
+#include "platform/OpenAddress.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ void CJavaToolDialog::Browse()
 void CJavaToolDialog::ShowHelp()
 {
     const QString page = QDir(m_javaHelpFolder).filePath(HelpKeyword(m_toolPath->text()) + u".html"_s);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    platform::OpenAddress(QUrl::fromLocalFile(page));
 }
 
 CJavaRunDialog::CJavaRunDialog(const QString& title, const QString& javaHelpFolder, QWidget* parent)

@@ -337,8 +337,11 @@ bool CXHtmlEditor::StoreToSource()
 
 bool CXHtmlEditor::WriteToSource(CSourceDoc& document, const QString& current)
 {
+    // Yes may write the page over what changed in the source; No keeps both
+    // (the page's words stay in the page), so it is the default.
     if (document.ComputeTextCrc() != m_sourceCrc
-        && platform::DoMessageBox(browsertext::SourceChangedMeanwhile.toString(), platform::MB_YESNO)
+        && platform::DoMessageBox(
+               browsertext::SourceChangedMeanwhile.toString(), platform::MB_YESNO | platform::MB_DEFBUTTON2)
             != platform::IDYES)
         return false;
     const CSourceText source = TextOf(document);

@@ -224,7 +224,10 @@ void CSourceDoc::SetCodePage(int codePage)
     const platform::TextFormat before = m_textFormat;
     if (const std::optional<platform::TextFormat> chosen = platform::FormatOfCodePage(codePage))
         m_textFormat = platform::SaveFormatUnder(*chosen, m_textFormat);
-    if (platform::DoMessageBox(doctext::ReloadCodePage.toString(), platform::MB_YESNO) == platform::IDYES)
+    // The reload reads the file over the text: with unsaved changes, Enter keeps them.
+    const unsigned defaultButton = IsModified() ? platform::MB_DEFBUTTON2 : 0;
+    if (platform::DoMessageBox(doctext::ReloadCodePage.toString(), platform::MB_YESNO | defaultButton)
+        == platform::IDYES)
         ReloadChangedFile(true);
     else if (m_textFormat != before)
         SetModifiedFlag(true); // the file is still in the old code page: saving it converts it

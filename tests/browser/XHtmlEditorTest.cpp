@@ -152,6 +152,7 @@ TEST_F(XHtmlEditorTest, AStoreAsksWhenTheSourceChangedMeanwhile)
     m_boxes.answers.push_back(platform::IDNO);
     EXPECT_FALSE(m_visual->StoreToSource());
     EXPECT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_TRUE(m_boxes.types.value(0) & platform::MB_DEFBUTTON2) << "Yes may write over the change";
     EXPECT_EQ(m_document->Text(), typed);
 }
 

@@ -101,6 +101,21 @@ TEST_F(DocumentStateTest, EditFileAutoReloadAndTheCodePageAreToggles)
     EXPECT_EQ(document->CodePage(), 1252);
 }
 
+// The reload the question offers reads the file over the text: with unsaved
+// changes a reflexive Enter keeps them.
+TEST_F(DocumentStateTest, TheCodePageQuestionDefaultsToNoWhenAReloadWouldLoseChanges)
+{
+    CSourceDoc* document = Open(Write(u"codepage.txt"_s, "x\n"));
+    ASSERT_NE(document, nullptr);
+    document->SetCodePage(65001);
+    SetLine(*document, 0, u"changed"_s);
+    document->SetCodePage(1252);
+    ASSERT_EQ(m_boxes.types.size(), 2);
+    EXPECT_FALSE(m_boxes.types[0] & platform::MB_DEFBUTTON2) << "nothing to lose: Yes";
+    EXPECT_TRUE(m_boxes.types[1] & platform::MB_DEFBUTTON2);
+    EXPECT_EQ(document->Text(), u"changed\n"_s);
+}
+
 TEST_F(DocumentStateTest, ALockKeepsOtherInstancesFromEditingTheFile)
 {
     DocumentSettings().lockOpenFiles = true;

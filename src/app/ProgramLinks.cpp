@@ -48,6 +48,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Asks for a missing named folder in the main window, from whichever thread
@@ -150,6 +152,11 @@ void WireProgramLinks()
         platform::DispatchRef<CXDocument> file(new CXDocument);
         file->SetPathAndWindowState(path);
         return platform::DispatchPtr(file);
+    };
+    // Made without a kind and without a cookie: the view's own command.
+    documents.makeCommandStateObject = [](platform::CmdUI& ui) {
+        const platform::DispatchRef<CXCmdUI> wrapper(new CXCmdUI(&ui, u".main"_s, nullptr));
+        return CCommandStateObject { platform::DispatchPtr(wrapper), [wrapper] { wrapper->Detach(); } };
     };
     SetDocumentLinks(std::move(documents));
 

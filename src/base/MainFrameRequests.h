@@ -86,6 +86,10 @@ public:
     virtual bool ShowWorkspacePanel(bool) { return false; }
     // WM_IDE_UPDATE_MAIN_TOOLBAR
     virtual void UpdateMainToolBar() { }
+    // A view's commands changed state on their own (a page answered later):
+    // the toolbars and the menus that show update at once, without waiting
+    // for the user's next key or click (answers no message).
+    virtual void UpdateCommandStates() { }
 
     // ---- the workspace panel's tabs ----
     // A tab is named by text in wParam, else by its position in lParam;

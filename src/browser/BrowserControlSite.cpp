@@ -43,6 +43,24 @@ bool IsLocalScheme(const QUrl& url)
     return url.scheme() == u"file"_s;
 }
 
+// What the page's hook answered a call of a page function.
+CBrowserControlSite::PageFunctionResult ReadHookAnswer(
+    const CExternalBridge& bridge, const QVariant& answered)
+{
+    using Outcome = CBrowserControlSite::PageFunctionResult::Outcome;
+    const QJsonDocument answer = QJsonDocument::fromJson(answered.toString().toUtf8());
+    const QJsonObject reply = answer.object();
+    if (!answer.isObject() || reply.contains(u"n"_s))
+        return {};
+    if (reply.contains(u"x"_s))
+        return { Outcome::Failed, {}, reply.value(u"x"_s).toObject().value(u"d"_s).toString() };
+    CBrowserControlSite::PageFunctionResult result { Outcome::Returned, {}, {} };
+    QString reason;
+    if (!bridge.FromPage(reply.value(u"v"_s), result.value, reason))
+        result.value = platform::Variant();
+    return result;
+}
+
 } // namespace
 
 CBrowserControlSite::CBrowserControlSite(BrowserVariant variant, QObject* parent)
@@ -294,28 +312,37 @@ CBrowserControlSite::PageFunctionResult CBrowserControlSite::CallIntoPage(
     const std::shared_ptr<CExternalBridge> bridge = Bridge();
     if (!bridge)
         return {};
-    QJsonArray values;
-    for (const platform::Variant& argument : arguments)
-        values.append(bridge->ToPage(argument));
-    request.insert(u"a"_s, values);
-    const QString key = m_key;
-    const PageCallResult called = RunScriptAndWait(
-        BridgeHookCall(key, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact))),
-        PageFunctionTimeout);
+    const PageCallResult called
+        = RunScriptAndWait(HookCall(*bridge, std::move(request), std::move(arguments)), PageFunctionTimeout);
     if (!called.Succeeded()) {
         const bool busy = called.failure == PageCallFailure::PageBusy;
         return { Outcome::Failed, {},
             (busy ? browsertext::PageBusy : browsertext::PageNotAnswering).toString() };
     }
-    const QJsonDocument answer = QJsonDocument::fromJson(called.value.toString().toUtf8());
-    const QJsonObject reply = answer.object();
-    if (!answer.isObject() || reply.contains(u"n"_s))
-        return {};
-    if (reply.contains(u"x"_s))
-        return { Outcome::Failed, {}, reply.value(u"x"_s).toObject().value(u"d"_s).toString() };
-    PageFunctionResult result { Outcome::Returned, {}, {} };
-    QString reason;
-    if (!bridge->FromPage(reply.value(u"v"_s), result.value, reason))
-        result.value = platform::Variant();
-    return result;
+    return ReadHookAnswer(*bridge, called.value);
+}
+
+bool CBrowserControlSite::CallPageFunctionLater(
+    const QString& name, std::vector<platform::Variant> arguments, PageFunctionAnswer answered)
+{
+    const std::shared_ptr<CExternalBridge> bridge = Bridge();
+    if (!bridge)
+        return false;
+    ++m_pageCalls;
+    // The bridge goes along: the answer's values are read with the document's own.
+    runJavaScript(HookCall(*bridge, QJsonObject { { u"n"_s, name } }, std::move(arguments)),
+        QWebEngineScript::MainWorld, [bridge, answered = std::move(answered)](const QVariant& value) {
+            answered(ReadHookAnswer(*bridge, value));
+        });
+    return true;
+}
+
+QString CBrowserControlSite::HookCall(
+    CExternalBridge& bridge, QJsonObject request, std::vector<platform::Variant> arguments) const
+{
+    QJsonArray values;
+    for (const platform::Variant& argument : arguments)
+        values.append(bridge.ToPage(argument));
+    request.insert(u"a"_s, values);
+    return BridgeHookCall(m_key, QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
 }

@@ -60,9 +60,9 @@ public:
     // returns PageGone.
     PageCallResult RunScriptAndWait(
         const QString& code, std::chrono::milliseconds timeout, quint32 world = QWebEngineScript::MainWorld);
-    // How many such calls have run in the page: what the page told before
-    // the count last moved may be out of date, since any of them may have
-    // changed it.
+    // How many such calls, and calls of page functions that are not waited
+    // for, have run in the page: what the page told before the count last
+    // moved may be out of date, since any of them may have changed it.
     int PageCallCount() const noexcept { return m_pageCalls; }
 
     // ---- the page's functions (trusted pages only) ----
@@ -81,6 +81,15 @@ public:
     // The same for a function the page handed over, while its document is shown.
     PageFunctionResult CallPageFunction(
         std::uint64_t document, int id, std::vector<platform::Variant> arguments);
+    // Calls the page's global function as CallPageFunction does, but does not
+    // wait: `answered` gets what the call gave once the page has run it (on
+    // the UI thread, after this returns), or never, when the page goes first.
+    // False, and no call, for an untrusted page or one that moved on. Holds
+    // nothing up however long the page takes; a call made while the page
+    // waits for the program runs once that wait is over.
+    using PageFunctionAnswer = std::function<void(const PageFunctionResult&)>;
+    bool CallPageFunctionLater(
+        const QString& name, std::vector<platform::Variant> arguments, PageFunctionAnswer answered);
     // Whether the trusted page has a global function of that name.
     bool HasPageFunction(const QString& name);
     // The program no longer holds that page function.
@@ -112,6 +121,9 @@ private:
     // The current trusted document's bridge, made when it is first needed; null for other pages.
     std::shared_ptr<CExternalBridge> Bridge();
     PageFunctionResult CallIntoPage(QJsonObject request, std::vector<platform::Variant> arguments);
+    // The script that hands the page's hook a request with the arguments as the page's values.
+    QString HookCall(
+        CExternalBridge& bridge, QJsonObject request, std::vector<platform::Variant> arguments) const;
     bool IsCallerTrusted(const QUrl& securityOrigin) const;
 
     BrowserVariant m_variant;
@@ -125,5 +137,5 @@ private:
     int m_callDepth = 0;
     int m_waitDepth = 0; // the program's waits on this page in progress
     int m_waitsOutstanding = 0; // page calls that timed out and have not come back
-    int m_pageCalls = 0; // calls RunScriptAndWait has started in the page
+    int m_pageCalls = 0; // calls the program has started in the page, waited for or not
 };

@@ -7,6 +7,7 @@
 #include "browser/BrowserTrust.h"
 #include "browser/BrowserView.h"
 #include "browser/MiniEditors.h"
+#include "browser/PageCommandStates.h"
 #include "browser/PageFind.h"
 #include "browser/PageFindDialog.h"
 #include "browser/PageMemory.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Outcome = CBrowserControlSite::PageFunctionResult::Outcome;
@@ -53,6 +55,17 @@ bool IsHtmlFileName(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == u"htm"_s || suffix == u"html"_s || suffix == u"xhtml"_s;
 }
+
+// The edit commands whose state a page may decide, each with its update function.
+struct UpdateFunction {
+    int command;
+    QStringView function;
+};
+constexpr UpdateFunction UpdateFunctions[] = {
+    { CWebEdit::CutCommand, u"Edit_Cut_Update" },
+    { CWebEdit::CopyCommand, u"Edit_Copy_Update" },
+    { CWebEdit::ClearCommand, u"Edit_Clear_Update" },
+};
 
 bool IsBoolean(const platform::Variant& value, bool wanted)
 {
@@ -87,6 +100,8 @@ CWebEdit::CWebEdit()
     : m_browser(new CBrowserView(BrowserVariant::WebEdit, this))
     , m_printing(*m_browser)
     , m_undo(std::make_shared<CWebEditUndoList>())
+    , m_commandStates(std::make_shared<CPageCommandStates>(
+          m_browser->Site(), [] { MainFrameRequests().UpdateCommandStates(); }))
     , m_sequenceNumber(NextSequenceNumber())
     , m_pageNumber(CPageMemory::Instance().NewPageNumber())
 {
@@ -224,6 +239,9 @@ void CWebEdit::InitializePage()
         return;
     if (CWebDoc* document = WebDocument(); document && !document->GetPathName().isEmpty())
         document->RecordFileTime();
+    // The update functions are looked up here only: an update just calls them.
+    for (const UpdateFunction& update : UpdateFunctions)
+        HasPageFunction(update.function.toString());
     m_builtInFind = !HasPageFunction(u"Edit_Find"_s);
     m_initialized = true;
     if (m_showWhenLoaded)
@@ -506,7 +524,7 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     case CopyCommand:
     case CutCommand:
     case ClearCommand:
-        return CCommandState { m_browser->page()->hasSelection() };
+        return UpdateEditCommand(id);
     case PasteCommand: {
         const QMimeData* data = QApplication::clipboard()->mimeData();
         return CCommandState { data && data->hasText() };
@@ -539,6 +557,20 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     default:
         return std::nullopt;
     }
+}
+
+CCommandState CWebEdit::UpdateEditCommand(int id)
+{
+    const CCommandState bySelection { m_browser->page()->hasSelection() };
+    const auto update = std::find_if(std::begin(UpdateFunctions), std::end(UpdateFunctions),
+        [id](const UpdateFunction& each) { return each.command == id; });
+    Q_ASSERT(update != std::end(UpdateFunctions));
+    const QString function = update->function.toString();
+    // Known only once the page has started, and only as present or not.
+    const auto known = m_functions.find(function);
+    if (known == m_functions.end() || !known->second)
+        return bySelection;
+    return m_commandStates->Update(id, function, bySelection);
 }
 
 void CWebEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CBrowserView;
+class CPageCommandStates;
 class CPopupFrameWnd;
 class CSourceEdit;
 class CWebDoc;
@@ -37,7 +38,10 @@ public:
 // edits its file, a script dialog's page runs as a dialog. The program's
 // editing, saving and closing become calls of the page's functions (the
 // page-function protocol: "File_Save", "Edit_Copy", ...); where the page has
-// no clipboard function the browser's own command runs. The page records its
+// no clipboard function the browser's own command runs. A page may decide
+// whether Copy, Cut and Delete are enabled, checked or named
+// ("Edit_Copy_Update" ...); it answers later than the program asks, so the
+// menus show its last answer (PageCommandStates.h). The page records its
 // steps in the view's undo list through the host object, and the program's
 // Undo, Redo and Repeat call back into it. Only a trusted page (the program's
 // own folders, or one the user trusts) is called: any other page shows, but
@@ -162,6 +166,8 @@ private:
     // functions the protocol looks up once.
     bool HasPageFunction(const QString& name);
     void RunEditCommand(const QString& function, int webAction);
+    // Copy, Cut and Delete: by the page's update function where it has one.
+    CCommandState UpdateEditCommand(int id);
     // The kind's context menu with the page's own items for this showing.
     void ShowContextMenu(const QPoint& position);
     void Undo();
@@ -175,6 +181,7 @@ private:
     QString m_editorFolder;
     std::map<QString, bool> m_functions; // the protocol's functions looked up once: present or not
     std::shared_ptr<CWebEditUndoList> m_undo; // shared, so that a step running in the page keeps it
+    std::shared_ptr<CPageCommandStates> m_commandStates; // shared, so that a late answer finds it gone
     std::vector<platform::Dispatch*> m_scriptObjects; // attached, not owned
     std::vector<QPointer<CPopupFrameWnd>> m_popupFrames; // child windows, in opening order
     int m_sequenceNumber;

@@ -9,4 +9,6 @@ struct CCommandState {
     bool checked = false;
     // A new item text (its accelerator part is kept); nothing keeps the text.
     std::optional<QString> text {};
+
+    friend bool operator==(const CCommandState&, const CCommandState&) = default;
 };

@@ -8,6 +8,17 @@
 class CEditorsView;
 class CMultiDocTemplate;
 class QMdiArea;
+namespace platform {
+class CmdUI;
+}
+
+// The scripts' object over a command's state while a view updates it
+// ("CXCmdUI": enable, check, text), and what cuts it off from that update
+// once the update is over: a script that kept the object then changes nothing.
+struct CCommandStateObject {
+    platform::DispatchPtr object;
+    std::function<void()> detach;
+};
 
 // What the documents and their views reach of the layers above them: the
 // main window's document area and window tabs, and the script objects that
@@ -34,6 +45,9 @@ struct CDocumentLinks {
     // The script object of a file by its path ("CXDocument"), for the file
     // events of documents that have no editor object.
     std::function<platform::DispatchPtr(const QString& path)> makeFileObject;
+    // The object through which a view's own script (a page's update
+    // functions) decides the state of one of its commands.
+    std::function<CCommandStateObject(platform::CmdUI& ui)> makeCommandStateObject;
     // The CAL template kind that goes with a kind ("-template" files of its
     // extension), made the first time it is asked for; the kind itself when
     // it has none.

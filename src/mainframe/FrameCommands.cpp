@@ -392,6 +392,14 @@ void CMainFrame::UpdateToolBarStates()
         m_router.UpdateActions(bar->actions());
 }
 
+void CMainFrame::UpdateShownMenus()
+{
+    // A menu that shows is a window of its own, and a context menu need not be the frame's child.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(window); menu && menu->isVisible())
+            m_router.UpdateMenu(menu);
+}
+
 int CMainFrame::RunScriptCommand(int id, int code, platform::CmdUI* ui)
 {
     return m_scriptCommands.RunScriptCommand(id, code, ui);

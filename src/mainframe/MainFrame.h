@@ -127,6 +127,8 @@ public:
     int RunScriptCommand(int id, int code, platform::CmdUI* ui);
     // Brings toolbar buttons up to date, as the idle pass does.
     void UpdateToolBarStates();
+    // Brings the items of the menus that show up to date, as their opening did.
+    void UpdateShownMenus();
     // The READ pane is enabled while the active editor's document may not be edited.
     void UpdateReadOnlyPane();
     // Rebuilds the Window menu and reworks the Help menu, as a menu's

@@ -265,6 +265,12 @@ void CMainFrameProtocol::UpdateMainToolBar()
     m_frame.UpdateToolBarStates();
 }
 
+void CMainFrameProtocol::UpdateCommandStates()
+{
+    m_frame.UpdateToolBarStates();
+    m_frame.UpdateShownMenus();
+}
+
 // ---- waiting, start-up and shutdown ----
 
 void CMainFrameProtocol::PumpMessages(bool noIdle)

@@ -57,6 +57,7 @@ public:
     void RemoveWorkspaceWatchedPath(const QString* tab, const QString* folder) override;
     void LoadPostedProject(const QString& path) override;
     void UpdateMainToolBar() override;
+    void UpdateCommandStates() override;
 
     // ---- toolbars that scripts make ----
     QToolBar* CreateToolBar(const CToolBarRequest& request) override;

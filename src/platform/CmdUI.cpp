@@ -17,6 +17,15 @@ CmdUI::CmdUI(int id, QAction* action, QMenu* menu, int index)
     }
 }
 
+CmdUI::CmdUI(int id, bool enabled, int check, std::optional<QString> text)
+    : m_id(id)
+    , m_index(-1)
+    , m_check(check)
+    , m_text(std::move(text))
+    , m_enabled(enabled)
+{
+}
+
 QAction* CmdUI::Action() const
 {
     return m_action;
@@ -55,6 +64,7 @@ void CmdUI::SetCheck(int check)
 void CmdUI::SetText(const QString& text)
 {
     m_decided = true;
+    m_text = text;
     if (!m_action)
         return;
     // A menu shows a text after a tab as the item's key, right-aligned.

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -18,6 +19,9 @@ namespace platform {
 class CmdUI {
 public:
     CmdUI(int id, QAction* action, QMenu* menu = nullptr, int index = -1);
+    // An update of a state kept elsewhere, with no item of its own: it
+    // starts from that state, and the handler's changes are read back.
+    CmdUI(int id, bool enabled, int check, std::optional<QString> text);
 
     int Id() const noexcept { return m_id; }
     // The item's position in its menu, or the button's index; -1 when unknown.
@@ -44,6 +48,8 @@ public:
     // The state the item has now (also for an update without an action).
     bool IsEnabled() const noexcept { return m_enabled; }
     int Check() const noexcept { return m_check; }
+    // The text set last (or started from); none while nobody set one.
+    const std::optional<QString>& Text() const noexcept { return m_text; }
 
 private:
     int m_id;
@@ -51,6 +57,7 @@ private:
     QPointer<QAction> m_action;
     QPointer<QMenu> m_menu;
     int m_check = 0;
+    std::optional<QString> m_text;
     bool m_enabled = true;
     bool m_decided = false;
     bool m_enableSet = false;

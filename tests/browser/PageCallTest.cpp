@@ -175,6 +175,30 @@ TEST_F(PageCallTest, APageFunctionThatNeverReturnsTimesOutOnce)
     EXPECT_EQ(Evaluate(*other, u"2 + 3"_s), 5);
 }
 
+TEST_F(PageCallTest, APageFunctionCalledWithoutWaitingAnswersLater)
+{
+    using Outcome = CBrowserControlSite::PageFunctionResult::Outcome;
+    constexpr char Page[] = "<script>function add(a, b) { return a + b; }</script>";
+    auto view = MakeView();
+    ASSERT_TRUE(Load(*view, QUrl::fromLocalFile(ProgramPage(u"later.html"_s, Page))));
+    std::vector<CBrowserControlSite::PageFunctionResult> answers;
+    const auto keep
+        = [&answers](const CBrowserControlSite::PageFunctionResult& answer) { answers.push_back(answer); };
+    ASSERT_TRUE(view->Site()->CallPageFunctionLater(
+        u"add"_s, { platform::Variant(std::int32_t(2)), platform::Variant(std::int32_t(3)) }, keep));
+    ASSERT_TRUE(view->Site()->CallPageFunctionLater(u"missing"_s, {}, keep));
+    EXPECT_TRUE(answers.empty()) << "nothing waits for the page";
+    ASSERT_TRUE_WITHIN(answers.size() == 2, 20000);
+    EXPECT_EQ(answers[0].outcome, Outcome::Returned);
+    EXPECT_EQ(answers[0].value.Resolved().ToInt32().ValueOr(0), 5);
+    EXPECT_EQ(answers[1].outcome, Outcome::Absent);
+
+    auto elsewhere = MakeView();
+    ASSERT_TRUE(Load(*elsewhere, QUrl::fromLocalFile(ElsewherePage(u"later.html"_s, Page))));
+    EXPECT_FALSE(elsewhere->Site()->CallPageFunctionLater(u"add"_s, {}, keep))
+        << "an untrusted page is not called";
+}
+
 TEST_F(PageCallTest, AViewClosedDuringAWaitEndsTheWait)
 {
     auto view = MakeView();

@@ -534,6 +534,7 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
         return CCommandState { m_builtInFind };
     case FindCommand:
     case ReplaceCommand:
+    case SelectAllCommand:
     case SaveCopyAsCommand:
     case PrintCommand:
     case PageSetupCommand:

@@ -290,6 +290,8 @@ TEST_F(WebEditTest, APageWithoutItsOwnFindIsSearchedByTheProgram)
     const auto [document, view] = OpenStartedNote(file);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->UpdateCommand(CWebEdit::FindNextCommand)->enabled) << "the page has no Edit_Find";
+    ASSERT_TRUE(view->UpdateCommand(CWebEdit::SelectAllCommand));
+    EXPECT_TRUE(view->UpdateCommand(CWebEdit::SelectAllCommand)->enabled) << "the view runs it";
     settings.SetFindWhat(u"editor"_s);
     ASSERT_TRUE(view->OnCommand(CWebEdit::FindNextCommand));
     EXPECT_TRUE(BrowserTest::WaitFor(view->Browser(), u"String(window.getSelection()) == 'editor'"_s));

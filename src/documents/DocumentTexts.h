@@ -93,6 +93,11 @@ inline constexpr QStringView SideIndexForeignEntry
     = u"Warning: The side-file index \"%1\" named a file outside its folder, \"%2\"; the entry was "
       u"dropped.\r\n";
 
+// ---- copies of unsaved text kept while the program runs ----
+// The path stands in the middle: the status bar shortens a long text there, keeping what and why.
+inline constexpr QStringView CopiesNotWritten = u"Warning: unsaved text is not being copied to \"%1\": %2";
+inline constexpr QStringView CopiesWrittenAgain = u"Unsaved text is being copied again.";
+
 // ---- document manager ----
 inline constexpr QStringView KindDisabled = u"The file type \"%1\" is disabled in View/Enable File "
                                             u"Types...\nWould you like to enable it? (Requires %2 restart";

@@ -1,12 +1,12 @@
 #include "documents/SwapCopies.h"
 
-#include "base/FileUtilities.h"
+#include "base/MainFrameRequests.h"
 #include "documents/CrashCopies.h"
+#include "documents/DocumentTexts.h"
 #include "documents/EditorsDoc.h"
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
 #include "platform/Profile.h"
-#include "platform/SaveWholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,69 +15,17 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <filesystem>
 #include <set>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// What one pass hands the writer: the index as it must be afterwards, the
-// texts that changed, and the copies that went.
-struct CSwapWrite {
-    struct Copy {
-        QString file;
-        QString document;
-        QString name;
-        QString time;
-        std::optional<QString> text; // none: the copy on disk is current
-    };
-    QString folder;
-    std::vector<Copy> copies;
-    QStringList removed;
-};
-
-// The text as the copy keeps it: UTF-8, which holds every text and which the
-// offer reads back as such; a text that starts with U+FEFF gets the mark
-// that keeps that character.
-QByteArray Encoded(const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (text.startsWith(u'\xFEFF'))
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
-}
-
-void Write(const CSwapWrite& write)
-{
-    for (const CSwapWrite::Copy& copy : write.copies) {
-        if (copy.text)
-            platform::SaveWholeFile(write.folder + u'/' + copy.file, Encoded(*copy.text),
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    // The index last: it never names a copy that is not there yet.
-    const QString indexPath = write.folder + u'/' + CSessionBackups::IndexName.toString();
-    if (write.copies.empty()) {
-        QFile::remove(indexPath);
-    } else {
-        platform::Profile index(indexPath);
-        int number = 0;
-        for (const CSwapWrite::Copy& copy : write.copies) {
-            const QString section = u"Copy %1"_s.arg(++number);
-            index.WriteString(section, u"File"_s, copy.file);
-            index.WriteString(section, u"Document"_s, copy.document);
-            index.WriteString(section, u"Name"_s, copy.name);
-            index.WriteString(section, u"Time"_s, copy.time);
-        }
-        index.Save();
-    }
-    for (const QString& file : write.removed)
-        QFile::remove(write.folder + u'/' + file);
-}
 
 // A name for a copy that keeps what the user knew the document as and that
 // no other copy in the folder has.
@@ -89,6 +37,7 @@ QString CopyFileName(int number, const QString& name)
     return u"%1 %2"_s.arg(number).arg(base);
 }
 
+// The lock's descriptor, or -1 with errno telling why.
 int OpenLock(const QString& folder, int operation)
 {
     const QString path = folder + u'/' + CSwapCopies::LockName.toString();
@@ -96,10 +45,17 @@ int OpenLock(const QString& folder, int operation)
     if (fd < 0)
         return -1;
     if (::flock(fd, operation | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+QString NotCopied(const QString& path, const QString& reason)
+{
+    return doctext::CopiesNotWritten.toString().arg(path, reason);
 }
 
 // The keeper of the running session, which a save tells; null when none runs.
@@ -128,40 +84,71 @@ CSwapCopies::~CSwapCopies()
     RemoveFolder();
 }
 
-bool CSwapCopies::MakeFolder()
+platform::FileResult CSwapCopies::MakeFolder()
 {
-    if (!m_folder.isEmpty())
-        return true;
-    const QString folder = CSessionBackups(m_root).NewSessionFolder();
-    if (!CreateDirectoryPath(folder))
-        return false;
+    if (m_lockFd >= 0)
+        return platform::FileResult::Success();
+    // A folder taken away is made again under its name, which the crash
+    // copies know; a first one's name holds the time, so the root stands for
+    // it in what the user reads, which then stays the same from pass to pass.
+    const bool first = m_folder.isEmpty();
+    const QString folder = first ? CSessionBackups(m_root).NewSessionFolder() : m_folder;
+    const QString shown = first ? m_root : m_folder;
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        return platform::FileResult::Failure(NotCopied(shown, qt_error_string(error.value())));
     m_lockFd = OpenLock(folder, LOCK_EX);
     if (m_lockFd < 0) {
-        QDir().rmdir(folder);
-        return false;
+        const QString reason = qt_error_string(errno);
+        if (first)
+            QDir().rmdir(folder);
+        return platform::FileResult::Failure(NotCopied(shown, reason));
     }
     m_folder = folder;
     CCrashCopies::SetSupersededIndex(m_folder + u'/' + CSessionBackups::IndexName.toString());
-    return true;
+    return platform::FileResult::Success();
+}
+
+void CSwapCopies::NoticeLostFolder()
+{
+    if (m_lockFd < 0 || QFileInfo::exists(m_folder + u'/' + LockName.toString()))
+        return;
+    ReleaseLock();
+    for (const auto& [document, kept] : m_kept)
+        m_edited.insert(document);
+}
+
+void CSwapCopies::ReleaseLock()
+{
+    if (m_lockFd < 0)
+        return;
+    CCrashCopies::SetSupersededIndex({});
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 void CSwapCopies::RemoveFolder()
 {
     WaitForWriter();
-    if (m_folder.isEmpty())
-        return;
-    CCrashCopies::SetSupersededIndex({});
-    QDir(m_folder).removeRecursively();
-    ::close(m_lockFd);
-    m_lockFd = -1;
+    // Only a folder that still holds this session's lock is this session's to remove.
+    if (m_lockFd >= 0)
+        QDir(m_folder).removeRecursively();
+    ReleaseLock();
     m_folder.clear();
     m_kept.clear();
 }
 
 void CSwapCopies::Pass()
 {
+    if (!CollectWrite()) {
+        m_passDue = true;
+        return;
+    }
+    m_passDue = false;
+    NoticeLostFolder();
     CSwapWrite write;
-    bool changed = false;
+    bool changed = m_indexStale;
     std::set<const CSourceDoc*> live;
     for (CEditorsDoc* document : CEditorsDoc::LiveDocuments()) {
         const auto* source = dynamic_cast<const CSourceDoc*>(document);
@@ -170,8 +157,13 @@ void CSwapCopies::Pass()
         live.insert(source);
         auto kept = m_kept.find(source);
         const bool current = kept != m_kept.end() && !m_edited.contains(source);
-        if (!current && !MakeFolder())
-            return;
+        if (!current) {
+            // What is not taken now stays marked, for the next pass.
+            if (const platform::FileResult made = MakeFolder(); !made) {
+                Announce(made.message);
+                return;
+            }
+        }
         const QString path = source->GetPathName();
         CSwapWrite::Copy copy;
         copy.document = path;
@@ -196,10 +188,58 @@ void CSwapCopies::Pass()
         kept = m_kept.erase(kept);
         changed = true;
     }
-    if (!changed || m_folder.isEmpty())
+    // With no unsaved text left, a failure told before no longer holds; the next one is told again.
+    if (live.empty())
+        m_failure.clear();
+    if (!changed || m_lockFd < 0)
         return;
     write.folder = m_folder;
-    m_writer->start([write = std::move(write)] { Write(write); });
+    m_indexStale = false;
+    StartWrite(std::move(write));
+}
+
+void CSwapCopies::StartWrite(CSwapWrite write)
+{
+    auto outcome = std::make_shared<std::promise<CSwapWritten>>();
+    m_written = outcome->get_future();
+    m_writer->start([this, outcome, write = std::move(write)] {
+        outcome->set_value(WriteSwapCopies(write));
+        // `this` is still there: its destructor waits for the writer. The
+        // user hears of a failure now rather than at the next pass.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_passDue)
+                    Pass();
+                else
+                    CollectWrite();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CSwapCopies::CollectWrite()
+{
+    if (!m_written.valid())
+        return true;
+    if (m_written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    const CSwapWritten written = m_written.get();
+    for (const auto& [document, kept] : m_kept) {
+        if (written.unwritten.contains(kept.file))
+            m_edited.insert(document);
+    }
+    m_indexStale = m_indexStale || !written.indexWritten;
+    Announce(written.reason.isEmpty() ? QString() : NotCopied(m_folder, written.reason));
+    return true;
+}
+
+void CSwapCopies::Announce(const QString& failure)
+{
+    if (failure == m_failure)
+        return;
+    m_failure = failure;
+    MainFrameRequests().SetStatusText(failure.isEmpty() ? doctext::CopiesWrittenAgain.toString() : failure);
 }
 
 void CSwapCopies::DocumentWasSaved()
@@ -215,6 +255,7 @@ bool CSwapCopies::KeepNow(const CSourceDoc& document)
     // Written afresh even when the copy on disk should be current: this is
     // the copy that another one's text is about to depend on.
     NoteEdited(document);
+    g_running->WaitForWriter();
     g_running->Pass();
     g_running->WaitForWriter();
     return g_running->HoldsCurrentCopy(document);
@@ -223,10 +264,10 @@ bool CSwapCopies::KeepNow(const CSourceDoc& document)
 bool CSwapCopies::HoldsCurrentCopy(const CSourceDoc& document) const
 {
     const auto kept = m_kept.find(&document);
-    if (kept == m_kept.end() || m_folder.isEmpty())
+    if (kept == m_kept.end() || m_lockFd < 0)
         return false;
-    // Read back rather than trusted: the writer reports no failure, and a
-    // full disk or a folder taken away leaves the copy short or missing.
+    // Read back rather than trusted: a write the pass has not taken up yet
+    // may have failed, and a folder taken away leaves the copy missing.
     platform::Profile index(m_folder + u'/' + CSessionBackups::IndexName.toString());
     if (!index.Load())
         return false;
@@ -235,7 +276,7 @@ bool CSwapCopies::HoldsCurrentCopy(const CSourceDoc& document) const
         [&](const QString& section) { return index.GetString(section, u"File"_s) == kept->second.file; });
     QFile copy(m_folder + u'/' + kept->second.file);
     return indexed && copy.open(QIODevice::ReadOnly)
-        && copy.readAll() == Encoded(document.TextWithViewEdits());
+        && copy.readAll() == SwapCopyBytes(document.TextWithViewEdits());
 }
 
 void CSwapCopies::NoteEdited(const CSourceDoc& document)

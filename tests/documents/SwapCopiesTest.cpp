@@ -1,12 +1,15 @@
 #include "documents/SwapCopies.h"
 
 #include "documents/DocumentTestSupport.h"
+#include "documents/DocumentTexts.h"
 #include "documents/SessionBackups.h"
 #include "documents/SourceDoc.h"
 #include "support/KeptCopies.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +46,23 @@ protected:
         swap.Pass();
         swap.WaitForWriter();
     }
+    // Passes with no typing between them.
+    static void Passes(CSwapCopies& swap, int count)
+    {
+        for (int pass = 0; pass < count; ++pass)
+            Pass(swap);
+    }
+    // A new document that was never saved.
+    CSourceDoc* Untitled() const
+    {
+        return dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    }
+    // Whether the status bar was told, naming `path`, that unsaved text is not being copied.
+    static bool TellsNotCopied(const QString& told, const QString& path)
+    {
+        const QString before = doctext::CopiesNotWritten.toString().section(u"%2"_s, 0, 0).arg(path);
+        return told.startsWith(before) && told.size() > before.size();
+    }
     // Whether a process that is not this one sees the folder as live (a
     // second start does).
     static bool LiveToAnotherProcess(const QString& folder)
@@ -64,7 +84,7 @@ protected:
 TEST_F(SwapCopiesTest, CopiesFollowTheChangedDocumentsAndTheFilesStayAsSaved)
 {
     CSourceDoc* named = Open(Write(u"named.txt"_s, "saved text\n"));
-    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    auto* untitled = Untitled();
     ASSERT_TRUE(named && untitled);
     auto swap = std::make_unique<CSwapCopies>(Root(), std::chrono::hours(1));
     Pass(*swap);
@@ -106,7 +126,7 @@ TEST_F(SwapCopiesTest, CopiesFollowTheChangedDocumentsAndTheFilesStayAsSaved)
 // copy takes the folder along.
 TEST_F(SwapCopiesTest, AnEndedSessionsCopiesAreOfferedAndDiscardingTheLastRemovesItsFolder)
 {
-    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    auto* untitled = Untitled();
     ASSERT_NE(untitled, nullptr);
     CSwapCopies swap(Root(), std::chrono::hours(1));
     Type(*untitled, u"\u00E4 text \u20AC"_s);
@@ -133,7 +153,7 @@ TEST_F(SwapCopiesTest, AnEndedSessionsCopiesAreOfferedAndDiscardingTheLastRemove
 // could not: no keeper runs, or its folder cannot be made.
 TEST_F(SwapCopiesTest, KeepNowWritesTheCopyAtOnceOrSaysItCouldNot)
 {
-    auto* untitled = dynamic_cast<CSourceDoc*>(m_manager->OpenDocumentOfType(u".txt"_s));
+    auto* untitled = Untitled();
     ASSERT_NE(untitled, nullptr);
     Type(*untitled, u"typed"_s);
     EXPECT_FALSE(CSwapCopies::KeepNow(*untitled)) << "no keeper runs";
@@ -150,4 +170,103 @@ TEST_F(SwapCopiesTest, KeepNowWritesTheCopyAtOnceOrSaysItCouldNot)
     testsupport::WriteFile(copy, "ty");
     ASSERT_TRUE(CSwapCopies::KeepNow(*untitled));
     EXPECT_EQ(Kept(swap), QStringList({ entry + u"typed"_s }));
+}
+
+// A copy or an index that cannot be written is tried again at each pass,
+// with no further typing, until it is written; the status bar says once that
+// the text is not being copied and why, and once that it is again.
+TEST_F(SwapCopiesTest, WhatCouldNotBeWrittenIsTriedAgainAtEachPassUntilItIs)
+{
+    CSourceDoc* untitled = Untitled();
+    ASSERT_NE(untitled, nullptr);
+    CSwapCopies swap(Root(), std::chrono::hours(1));
+    Type(*untitled, u"first"_s);
+    Pass(swap);
+    const QString entry = untitled->DefaultSaveName() + u": "_s;
+    ASSERT_EQ(Kept(swap), QStringList({ entry + u"first"_s }));
+    QString typed = u"first"_s;
+    for (const QString& blocked : { swap.Folder() + u"/1 "_s + untitled->DefaultSaveName(),
+             swap.Folder() + u'/' + CSessionBackups::IndexName.toString() }) {
+        SCOPED_TRACE(blocked.toStdString());
+        m_frame.statusTexts.clear();
+        // A folder where the file has to go refuses it, as a full disk would, even to root.
+        ASSERT_TRUE(QFile::remove(blocked));
+        ASSERT_TRUE(QDir().mkdir(blocked));
+        Type(*untitled, u"more "_s);
+        typed.prepend(u"more "_s);
+        Passes(swap, 3);
+        EXPECT_EQ(m_frame.statusTexts.size(), 1) << "told once, not at every pass";
+        EXPECT_TRUE(TellsNotCopied(m_frame.statusTexts.value(0), swap.Folder()))
+            << m_frame.statusTexts.value(0).toStdString();
+
+        ASSERT_TRUE(QDir().rmdir(blocked));
+        Passes(swap, 2);
+        EXPECT_EQ(Kept(swap), QStringList({ entry + typed }));
+        EXPECT_EQ(m_frame.statusTexts.mid(1), QStringList({ doctext::CopiesWrittenAgain.toString() }));
+    }
+}
+
+// The running session's folder, taken away while the program runs, is made
+// again at the next pass with its lock, its index and every copy, with no
+// further typing; while a file stands in its place the status bar says once
+// why the text is not being copied, and the file is left as it is.
+TEST_F(SwapCopiesTest, AFolderTakenAwayIsMadeAgainAtTheNextPass)
+{
+    CSourceDoc* untitled = Untitled();
+    ASSERT_NE(untitled, nullptr);
+    CSwapCopies swap(Root(), std::chrono::hours(1));
+    Type(*untitled, u"typed"_s);
+    Pass(swap);
+    const QString folder = swap.Folder();
+    const QStringList kept({ untitled->DefaultSaveName() + u": typed"_s });
+    ASSERT_EQ(Kept(swap), kept);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Pass(swap);
+    EXPECT_EQ(Kept(swap), kept);
+    EXPECT_TRUE(LiveToAnotherProcess(folder));
+    EXPECT_TRUE(m_frame.statusTexts.isEmpty()) << "made again at once: nothing to tell";
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    testsupport::WriteFile(folder, "in the way");
+    Passes(swap, 3);
+    EXPECT_EQ(m_frame.statusTexts.size(), 1) << "told once, not at every pass";
+    EXPECT_TRUE(TellsNotCopied(m_frame.statusTexts.value(0), folder))
+        << m_frame.statusTexts.value(0).toStdString();
+    EXPECT_EQ(Read(folder), "in the way");
+
+    ASSERT_TRUE(QFile::remove(folder));
+    Passes(swap, 2);
+    EXPECT_EQ(Kept(swap), kept);
+    EXPECT_TRUE(LiveToAnotherProcess(folder));
+    EXPECT_EQ(m_frame.statusTexts.mid(1), QStringList({ doctext::CopiesWrittenAgain.toString() }));
+}
+
+// On a full disk the copy keeps the text it had, whole; the status bar says
+// why the newer text is not copied, and that text reaches the disk at the
+// first pass after room is made, with no further typing.
+TEST_F(SwapCopiesTest, OnAFullDiskTheTextIsCopiedOnceThereIsRoom)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.SkipReason().toStdString();
+    CSourceDoc* untitled = Untitled();
+    ASSERT_NE(untitled, nullptr);
+    CSwapCopies swap(disk.FilePath(u"Backup"_s), std::chrono::hours(1));
+    Type(*untitled, u"first"_s);
+    Pass(swap);
+    const QString entry = untitled->DefaultSaveName() + u": "_s;
+    ASSERT_EQ(Kept(swap), QStringList({ entry + u"first"_s }));
+
+    disk.Fill();
+    Type(*untitled, u"second "_s);
+    Passes(swap, 3);
+    EXPECT_EQ(Kept(swap), QStringList({ entry + u"first"_s }));
+    EXPECT_EQ(m_frame.statusTexts,
+        QStringList({ doctext::CopiesNotWritten.toString().arg(swap.Folder(), qt_error_string(ENOSPC)) }));
+
+    disk.Empty();
+    Passes(swap, 2);
+    EXPECT_EQ(Kept(swap), QStringList({ entry + u"second first"_s }));
+    EXPECT_EQ(m_frame.statusTexts.mid(1), QStringList({ doctext::CopiesWrittenAgain.toString() }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserTestSupport.h"
+#include "browser/VisualPageScript.h"
 #include "browser/XHtmlEditor.h"
 #include "documents/DocManager.h"
 #include "documents/DocumentTestSupport.h"
@@ -71,6 +72,15 @@ protected:
     }
     void ShowSource() { m_tabs->setCurrentIndex(0); }
     QVariant Evaluate(const QString& code) { return BrowserTest::Evaluate(m_visual->Browser(), code); }
+    // Types at the end of the second paragraph as the editor types.
+    void TypeInSecondParagraph(const QString& words)
+    {
+        ASSERT_TRUE(Evaluate(
+            u"(function () { const text = document.getElementById('second').firstChild;"
+            " getSelection().collapse(text, text.length);"
+            " return document.execCommand('insertText', false, %1); })()"_s.arg(visualscript::Quoted(words)))
+                        .toBool());
+    }
     bool WaitFor(const QString& condition)
     {
         return BrowserTest::WaitFor(m_visual->Browser(), condition, 10000);

@@ -1,6 +1,5 @@
 #include "XHtmlEditorFixture.h"
 #include "browser/BrowserTexts.h"
-#include "browser/VisualPageScript.h"
 #include "documents/DocumentTexts.h"
 #include "support/WaitAssertions.h"
 
@@ -35,16 +34,6 @@ protected:
         input->setFocus();
         QTest::keyClicks(input, words);
         QTest::keyClick(input, Qt::Key_Delete);
-    }
-    // Types at the end of the second paragraph as the editor types.
-    void TypeInSecondParagraph(const QString& words)
-    {
-        ASSERT_TRUE(Evaluate(
-            u"(function () { const text = document.getElementById('second').firstChild;"
-            " getSelection().collapse(text, text.length);"
-            " return document.execCommand('insertText', false, %1); })()"_s.arg(visualscript::Quoted(words)))
-                        .toBool());
-        ASSERT_TRUE_WITHIN(m_document->IsModified(), 10000);
     }
     bool WindowStaysOpen() const
     {
@@ -123,6 +112,7 @@ TEST_F(XHtmlEditorStoreRefusalTest, ASourceEditDecidesAgainAtTheNextLoad)
     EXPECT_EQ(Evaluate(u"document.designMode"_s), u"on"_s);
     EXPECT_FALSE(Notice()->isVisible());
     TypeInSecondParagraph(u" Typed."_s);
+    ASSERT_TRUE_WITHIN(m_document->IsModified(), 10000);
     ShowSource();
     EXPECT_TRUE(m_document->Text().contains(u"Second line. Typed."_s)) << m_document->Text().toStdString();
 
@@ -166,6 +156,7 @@ TEST_F(XHtmlEditorStoreRefusalTest, ASaveOrCloseWhoseStoreIsRefusedNeitherSaysSa
             = Write(QString::fromLatin1(row.what).remove(u' ').remove(u',') + u".html"_s, Page);
         ASSERT_NE(OpenVisual(path), nullptr);
         TypeInSecondParagraph(u" Typed words."_s);
+        ASSERT_TRUE_WITHIN(m_document->IsModified(), 10000);
         row.changeSource(*m_document);
         const QString source = m_document->Text();
 

@@ -1,5 +1,4 @@
 #include "XHtmlEditorFixture.h"
-#include "browser/VisualPageScript.h"
 #include "documents/SwapCopies.h"
 #include "documents/UndoHistory.h"
 #include "editor/DocumentUndo.h"
@@ -16,15 +15,6 @@ using namespace Qt::StringLiterals;
 // the copies kept for safety hold it, without a store being made for them.
 class XHtmlEditorUnstoredEditsTest : public XHtmlEditorTest {
 protected:
-    // Types at the end of the second paragraph as the editor types.
-    void TypeInSecondParagraph(const QString& words)
-    {
-        ASSERT_TRUE(Evaluate(
-            u"(function () { const text = document.getElementById('second').firstChild;"
-            " getSelection().collapse(text, text.length);"
-            " return document.execCommand('insertText', false, %1); })()"_s.arg(visualscript::Quoted(words)))
-                        .toBool());
-    }
     QString WindowTitle() const
     {
         const QList<QMdiSubWindow*> windows = m_area->subWindowList();

@@ -27,6 +27,8 @@ inline constexpr QStringView NoBodyToStore
 inline constexpr QStringView ServerBlockInEdit
     = u"The visual edits cannot be stored: they reach a server block of the source, whose code the visual "
       u"page shows only as text.";
+inline constexpr QStringView UnstoredPageNote
+    = u"<!-- The visual view's page, whose edits could not be stored into the source above: -->";
 inline constexpr QStringView StoreGotNoAnswer
     = u"The visual edits cannot be stored: the page did not answer in time.";
 inline constexpr QStringView ShownReadOnlyNoBody

@@ -203,7 +203,9 @@ void CXHtmlEditor::StoreAfterHiding()
 void CXHtmlEditor::LoadFromSource()
 {
     CSourceDoc* document = SourceDocument();
-    if (!document || m_loading)
+    // Words a refused store left in the page are the only copy there is:
+    // loading would read the source over them. The next store asks again.
+    if (!document || m_loading || m_holdsUnstoredEdits)
         return;
     const quint32 crc = document->ComputeTextCrc();
     if (m_sourceCrc == crc && m_baseline)
@@ -371,8 +373,9 @@ CBodyStore CXHtmlEditor::StoreOf(const QString& source, const QString& body) con
     return ComputeBodyStore(source, *m_baseline, body, tagCase);
 }
 
-// A store refused (no body to store into, a server block in the way) keeps
-// nothing here: the source's text is what the copies hold then.
+// A store the source would refuse (no body to store into, a server block in
+// the way) leaves the words nowhere but in the page: the copies then hold
+// the source as it is, followed by the page's body under a note.
 std::optional<QString> CXHtmlEditor::UnstoredText() const
 {
     const CSourceDoc* document = SourceDocument();
@@ -381,7 +384,7 @@ std::optional<QString> CXHtmlEditor::UnstoredText() const
     QString text = TextOf(*document).text;
     const CBodyStore store = StoreOf(text, *m_pageBody);
     if (store.outcome != CBodyStore::Outcome::Replace)
-        return std::nullopt;
+        return text + u'\n' + browsertext::UnstoredPageNote.toString() + u'\n' + *m_pageBody;
     return text.replace(store.from, store.to - store.from, store.text);
 }
 

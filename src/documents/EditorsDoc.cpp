@@ -164,14 +164,11 @@ void CEditorsDoc::SetEditingAllowed(bool allowed)
 {
     if (allowed == m_editingAllowed)
         return;
-    // Views holding edits of their own hand them in while the document still takes them.
-    if (!allowed) {
-        const std::vector<CDocumentView*> views = Views();
-        for (CDocumentView* view : views) {
-            if (std::find(Views().begin(), Views().end(), view) != Views().end())
-                view->SaveDerivedFile();
-        }
-    }
+    // Views holding edits of their own hand them in while the document still
+    // takes them; while one cannot, editing stays on, or its words would
+    // count for nothing.
+    if (!allowed && !CollectViewEdits())
+        return;
     m_editingAllowed = allowed;
     for (CDocumentView* view : Views())
         view->EditingPermissionChanged();

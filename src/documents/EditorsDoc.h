@@ -94,7 +94,8 @@ public:
     virtual bool UnlockFile();
     virtual void Preprocess() { }
     // Tells the views when the permission changes; before it is withdrawn,
-    // views holding edits of their own store them (SaveDerivedFile).
+    // views holding edits of their own store them (SaveDerivedFile), and it
+    // stays while one cannot.
     virtual void SetEditingAllowed(bool allowed);
     virtual bool IsEditingAllowed() const { return m_editingAllowed; }
     virtual bool IsReadOnlyFile() const { return m_readOnlyFile; }

@@ -240,10 +240,14 @@ bool CMainFrameProtocol::CloseView(CCloseViewOptions options, CDocumentView* giv
     auto* editors = dynamic_cast<CEditorsDoc*>(document);
     if (editors && !editors->IsIdle())
         return false;
-    // A document shown in several windows loses only this one.
+    // A document shown in several windows loses only this one, once its
+    // views have handed in what they hold: a page whose store is refused
+    // keeps its window.
     if (document->Frames().size() > 1) {
         for (CDocumentFrame* frame : document->Frames()) {
             if (frame->ActiveView() == view) {
+                if (!document->CollectViewEdits(frame))
+                    return false;
                 frame->DestroyFrame();
                 return true;
             }

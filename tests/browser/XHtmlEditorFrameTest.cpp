@@ -1,10 +1,14 @@
 #include "FrameDocumentsFixture.h"
 #include "XHtmlEditorFixture.h"
+#include "base/MainFrameRequests.h"
+#include "documents/ViewWindows.h"
+#include "languages/OpenInVisualEditor.h"
 #include "mainframe/MainFrame.h"
 #include "platform/automation/DispatchRef.h"
 #include "scripthost/ScriptSite.h"
 #include "scripthost/ScriptingStartup.h"
 #include "scripting/objects/application/Application.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -161,4 +165,47 @@ TEST_F(XHtmlEditorFrameTest, SaveFromThePageWritesWhatWasTypedIntoIt)
                 .toStdString());
         EXPECT_FALSE(document->IsModified());
     }
+}
+
+// HTML documents whose visual editor opens as a window of its own, beside
+// the source's, in the program's main window.
+class XHtmlEditorWindowTest : public FrameDocumentsFixture {
+protected:
+    static void SetUpTestSuite() { BrowserTest::SetUpTestSuite(); }
+};
+
+// A script's close of the visual window, one of the document's two, stores
+// the page first, and keeps the window when the store is refused.
+TEST_F(XHtmlEditorWindowTest, AScriptsCloseOfTheVisualWindowKeepsWordsItCouldNotStore)
+{
+    CSourceDoc* document = Open(Write(u"page.html"_s, Page));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(visualeditor::Open(*document));
+    auto* visual = dynamic_cast<CXHtmlEditor*>(FindViewOfClass(*document, u"CXHtmlEditor"_s));
+    ASSERT_NE(visual, nullptr);
+    ASSERT_TRUE_WITHIN(visual->IsLoaded(), 20000);
+    ASSERT_TRUE(BrowserTest::WaitFor(visual->Browser(),
+        u"(getSelection().collapse(document.getElementById('second').firstChild, 0),"
+        u" document.execCommand('insertText', false, 'New '))"_s,
+        20000));
+    ASSERT_TRUE_WITHIN(document->IsModified(), 10000);
+    ASSERT_EQ(document->Frames().size(), 2u);
+    document->TextModel().InsertText(u"<!-- a script's -->"_s, CTextPos { 0, 0 });
+    const QPointer<CXHtmlEditor> watched(visual);
+
+    m_boxes.answers = { platform::IDNO };
+    EXPECT_FALSE(MainFrameRequests().CloseView({ .save = true, .ask = true }, visual));
+    Settle();
+    ASSERT_FALSE(watched.isNull()) << "the window went with the words";
+    EXPECT_EQ(document->Frames().size(), 2u);
+    EXPECT_TRUE(visual->HoldsUnstoredEdits());
+
+    m_boxes.answers = { platform::IDYES };
+    EXPECT_TRUE(MainFrameRequests().CloseView({ .save = true, .ask = true }, visual));
+    Settle();
+    EXPECT_EQ(document->Frames().size(), 1u);
+    EXPECT_TRUE(document->Text().contains(u"New Second paragraph."_s)) << document->Text().toStdString();
+    m_boxes.answers.clear();
+    document->SetModifiedFlag(false);
+    document->OnCloseDocument();
 }

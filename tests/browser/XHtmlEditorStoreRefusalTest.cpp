@@ -160,17 +160,26 @@ TEST_F(XHtmlEditorStoreRefusalTest, ASaveOrCloseWhoseStoreIsRefusedNeitherSaysSa
         row.changeSource(*m_document);
         const QString source = m_document->Text();
 
-        const std::function<void()> ways[] = {
-            [this] { EXPECT_FALSE(m_document->Save(SaveKind::User)); },
-            [this] { m_document->OnFileClose(); }, // File > Close, Ctrl+W
-            [this] { m_area->subWindowList().front()->close(); }, // the window's close button
-            [this] { EXPECT_FALSE(m_manager->SaveModifiedDocuments(true)); }, // Exit, Close All
+        const struct {
+            const char* what;
+            std::function<void()> run;
+            QStringList askedFirst; // answered Yes
+        } ways[] = {
+            { "Save", [this] { EXPECT_FALSE(m_document->Save(SaveKind::User)); }, {} },
+            { "Save As", [this] { EXPECT_FALSE(m_document->Save(SaveKind::As)); }, {} },
+            { "File > Close, Ctrl+W", [this] { m_document->OnFileClose(); }, {} },
+            { "the window's close button", [this] { m_area->subWindowList().front()->close(); }, {} },
+            { "Exit", [this] { EXPECT_FALSE(m_manager->SaveModifiedDocuments(true)); }, {} },
+            { "Close All", [this] { m_manager->OnCloseAll(); }, { doctext::SaveAllFiles.toString() } },
         };
         for (const auto& way : ways) {
+            SCOPED_TRACE(way.what);
             m_boxes.asked.clear();
-            m_boxes.answers = { row.answerToChangedMeanwhile, platform::IDYES, platform::IDYES };
-            way();
-            EXPECT_EQ(m_boxes.asked, row.asked);
+            m_boxes.answers.assign(way.askedFirst.size(), platform::IDYES);
+            m_boxes.answers.insert(
+                m_boxes.answers.end(), { row.answerToChangedMeanwhile, platform::IDYES, platform::IDYES });
+            way.run();
+            EXPECT_EQ(m_boxes.asked, way.askedFirst + row.asked);
             EXPECT_TRUE(WindowStaysOpen());
             EXPECT_TRUE(m_document->IsModified());
             EXPECT_TRUE(m_document->GetTitle().endsWith(u'*'));
@@ -188,4 +197,47 @@ TEST_F(XHtmlEditorStoreRefusalTest, ASaveOrCloseWhoseStoreIsRefusedNeitherSaysSa
         m_boxes.answers.clear();
         m_document->OnCloseDocument();
     }
+}
+
+// Words a refused store left in the page stay the user's unsaved text: a
+// load does not read the source over them, they count while editing is off
+// (switching it off waits for them), and the copies for safety hold them.
+TEST_F(XHtmlEditorStoreRefusalTest, WordsARefusedStoreLeftInThePageStayUnsavedText)
+{
+    ASSERT_NE(OpenVisual(Write(u"kept.html"_s, Page)), nullptr);
+    TypeInSecondParagraph(u" Typed words."_s);
+    ASSERT_TRUE_WITHIN(m_document->IsModified(), 10000);
+    m_document->TextModel().InsertText(u"<!-- a script's -->"_s, CTextPos { 0, 0 });
+    m_boxes.answers = { platform::IDNO };
+    ShowSource(); // the store asks, and the user keeps the source's change
+    ASSERT_EQ(m_boxes.asked, QStringList { browsertext::SourceChangedMeanwhile.toString() });
+    ASSERT_TRUE(m_visual->HoldsUnstoredEdits());
+    const auto pageHoldsTheWords
+        = [this] { return Evaluate(u"document.body.innerHTML"_s).toString().contains(u"Typed words."_s); };
+
+    // Back to the page: it shows the words still, and asks nothing.
+    m_boxes.asked.clear();
+    m_tabs->setCurrentWidget(m_visual);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pageHoldsTheWords());
+    EXPECT_TRUE(m_visual->HoldsUnstoredEdits());
+    EXPECT_TRUE(m_boxes.asked.isEmpty()) << m_boxes.asked.join(u'|').toStdString();
+
+    // The copies hold them whatever the store would make of the source now.
+    EXPECT_TRUE(m_document->TextWithViewEdits().contains(u"Typed words."_s));
+    const int bodyLine = m_document->Text().left(m_document->Text().indexOf(u"<BODY"_s)).count(u'\n');
+    SetLine(*m_document, bodyLine, QString());
+    const QString copy = m_document->TextWithViewEdits();
+    EXPECT_TRUE(copy.startsWith(m_document->Text())) << "the source as it is";
+    EXPECT_TRUE(copy.contains(u"Typed words."_s)) << copy.toStdString();
+
+    // Editing cannot be switched off over them: they would count for nothing.
+    m_boxes.answers = { platform::IDNO };
+    m_document->SetEditingAllowed(false);
+    EXPECT_FALSE(m_document->IsEditingDisabled());
+    EXPECT_TRUE(m_document->IsModified());
+    EXPECT_TRUE(pageHoldsTheWords());
+
+    m_boxes.answers.clear();
+    m_document->OnCloseDocument();
 }

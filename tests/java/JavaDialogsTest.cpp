@@ -7,7 +7,8 @@
 #include "java/editor/JavaToolSettings.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
-#include "support/NoOpener.h"
+#include "support/DesktopOpener.h"
+#include "support/WaitAssertions.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -181,10 +182,9 @@ TEST(CJavaToolDialog, HelpSaysWhenNothingCanOpenTheToolsPage)
     CJavaToolDialog tool(u"Configure Compile Tool"_s, u"/usr/share/doc/jdk"_s);
     tool.toolPath = u"/usr/bin/javac"_s;
     tool.show();
-    {
-        const testsupport::ScopedNoOpener noOpener;
-        Control<QPushButton>(tool, 57670)->click();
-    }
+    const testsupport::ScopedDesktopOpener opener(testsupport::ScopedDesktopOpener::Kind::Failing);
+    Control<QPushButton>(tool, 57670)->click();
+    ASSERT_TRUE_WITHIN(!boxes.isEmpty(), 20000);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.front().contains(u"/usr/share/doc/jdk/javac.html"_s)) << boxes.front().toStdString();
 }

@@ -8,12 +8,12 @@
 #include "mainframe/WindowMenu.h"
 #include "mainframe/WindowPlacement.h"
 #include "platform/MessageBox.h"
-#include "support/NoOpener.h"
+#include "support/DesktopOpener.h"
 #include "support/TestSupport.h"
+#include "support/WaitAssertions.h"
 #include "tools/OutputTabPanel.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -473,33 +473,9 @@ TEST_F(MenuFixture, HelpCommandsAnswerWithoutAHelpFile)
             u"Help is not yet implemented for script based commands"_s }));
 }
 
-// The desktop's opener for web and mail addresses while it lives: it keeps
-// what it was asked to open.
-class HelpAddressOpener : public QObject {
-    Q_OBJECT
-public:
-    HelpAddressOpener()
-    {
-        for (const QString& scheme : Schemes())
-            QDesktopServices::setUrlHandler(scheme, this, "Open");
-    }
-    ~HelpAddressOpener() override
-    {
-        for (const QString& scheme : Schemes())
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QStringList opened;
-
-public slots:
-    void Open(const QUrl& address) { opened << address.toString(); }
-
-private:
-    static QStringList Schemes() { return { u"https"_s, u"mailto"_s }; }
-};
-
-// Help > Support..., the maker's web site and the online page say so, naming
-// the address, when no program on the machine can open it; with an opener
-// they hand it the address and say nothing.
+// Help > Support..., the maker's web site and the online page hand their
+// address to the desktop's opener; where it is missing, or finds nothing to
+// open the address with, the user is told which address it was.
 TEST_F(MenuFixture, TheHelpMenusAddressesSayWhenNothingCanOpenThem)
 {
     m_frame->SetHelpViewLink([] { return true; }, [] { return false; });
@@ -509,6 +485,7 @@ TEST_F(MenuFixture, TheHelpMenusAddressesSayWhenNothingCanOpenThem)
         boxes << text;
         return platform::IDOK;
     });
+    using Opener = testsupport::ScopedDesktopOpener;
     const struct {
         int id;
         QString address;
@@ -521,19 +498,19 @@ TEST_F(MenuFixture, TheHelpMenusAddressesSayWhenNothingCanOpenThem)
         SCOPED_TRACE(c.address.toStdString());
         QAction* item = Item(c.id);
         ASSERT_NE(item, nullptr);
-        boxes.clear();
-        {
-            const testsupport::ScopedNoOpener noOpener;
+        for (const Opener::Kind kind : { Opener::Kind::Missing, Opener::Kind::Failing }) {
+            boxes.clear();
+            const Opener opener(kind);
             item->trigger();
+            ASSERT_TRUE_WITHIN(!boxes.isEmpty(), 20000); // the user is told
+            EXPECT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.front().contains(c.address)) << boxes.front().toStdString();
         }
-        ASSERT_EQ(boxes.size(), 1) << "the user is told";
-        EXPECT_TRUE(boxes.front().contains(c.address)) << boxes.front().toStdString();
         boxes.clear();
-        const HelpAddressOpener opener;
+        const Opener opener(Opener::Kind::Opening);
         item->trigger();
-        EXPECT_EQ(opener.opened, QStringList { c.address });
+        ASSERT_EQ_WITHIN(opener.Opened(), QStringList { c.address }, 20000);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u" | "_s).toStdString();
     }
 }
-
-#include "MenuTest.moc"

@@ -33,9 +33,10 @@ CSwapWritten WriteSwapCopies(const CSwapWrite& write)
             failed(saved);
         }
     }
-    // The index last: it never names a copy that is not there yet. A copy
-    // that could not be written keeps its entry, as the copy before it may
-    // still be there and hold the text as it was.
+    // The index last, so that it names a new copy only once the copy is
+    // there. A copy that could not be written keeps its entry, as the copy
+    // before it may still be there and hold the text as it was; the offer
+    // passes over an entry whose file is missing.
     const QString indexPath = write.folder + u'/' + CSessionBackups::IndexName.toString();
     if (write.copies.empty()) {
         QFile::remove(indexPath);

@@ -266,6 +266,16 @@ protected:
         closer.start();
         action->trigger();
         Settle();
+        // A program the command handed something to (the desktop's opener)
+        // answers once it has ended.
+        (void)QTest::qWaitFor(
+            [] {
+                const QList<QProcess*> started = qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
+                return std::none_of(started.begin(), started.end(),
+                    [](const QProcess* process) { return process->state() != QProcess::NotRunning; });
+            },
+            20000);
+        Settle();
         // A dialog that stays open (not modal) is closed as well.
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) {

@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 
 TEST(JdwpConnections, EachSessionRunsUntilItsOwnEnd)
 {
-    const int before = RunningJPDAConnections(); // sessions other tests left ending
+    // Sessions that earlier tests ended may still be closing, each at a time
+    // of its own: the count is this test's own once they are gone.
+    ASSERT_TRUE(testsupport::PumpUntil([] { return RunningJPDAConnections() == 0; }, 60000));
     std::shared_ptr<CJPDAConnection> sessions[2];
     for (std::shared_ptr<CJPDAConnection>& connection : sessions) {
         connection = std::make_shared<CJPDAConnection>();
@@ -22,13 +24,13 @@ TEST(JdwpConnections, EachSessionRunsUntilItsOwnEnd)
         ASSERT_TRUE(connection->ListenNow());
         StartJPDAConnectionThread(connection);
     }
-    ASSERT_TRUE(testsupport::PumpUntil([before] { return RunningJPDAConnections() == before + 2; }, 10000));
+    ASSERT_TRUE(testsupport::PumpUntil([] { return RunningJPDAConnections() == 2; }, 10000));
     sessions[0]->EndEvent().Set();
     ASSERT_TRUE(sessions[0]->WaitFinished(10s));
-    EXPECT_EQ(RunningJPDAConnections(), before + 1) << "the other session still runs";
+    EXPECT_EQ(RunningJPDAConnections(), 1) << "the other session still runs";
     sessions[1]->EndEvent().Set();
     ASSERT_TRUE(sessions[1]->WaitFinished(10s));
-    EXPECT_EQ(RunningJPDAConnections(), before);
+    EXPECT_EQ(RunningJPDAConnections(), 0);
 }
 
 TEST(JdwpConnections, WorkNoSessionRanIsReleasedWhenTheConnectionEnds)

@@ -120,6 +120,24 @@ TEST(JdwpFraming, AVmThatNeverAnnouncesItsStartStillGetsCommands)
     EXPECT_EQ(session.Debugger().Versions(), QStringList { FakeVersion });
 }
 
+// A session with a debuggee process ends when the process or the connection
+// does. A VM suspended as it died (a break that crossed its death on the
+// wire) never gets that far on its own, and nothing queued goes to a dead
+// VM: the session disposes of it at once, which resumes its threads.
+TEST(JdwpFraming, ADyingVmIsDisposedOfSoThatASuspendCannotKeepItAlive)
+{
+    CScriptedPeer peer(u"jdwp_peer.py"_s, { u"kept-at-death"_s });
+    ASSERT_TRUE(peer.IsRunning()) << peer.Said().toStdString();
+    CRecordedSession session;
+    ConnectTo(session, peer);
+    session.Connection().processId = pid_t(peer.ProcessId());
+    session.Start();
+    ASSERT_TRUE(session.WaitForVersion()) << session.Messages().toStdString();
+    Resume(session);
+    ASSERT_TRUE(session.WaitFinished()) << session.Messages().toStdString();
+    EXPECT_EQ(session.Messages(), VmDied);
+}
+
 TEST(JdwpFraming, ARefusedConnectIsRetriedThenReportedWithTheHint)
 {
     CRecordedSession session;

@@ -43,6 +43,15 @@ void ExpectVersionAndRunToDeath(CRecordedSession& session, CDebuggee& debuggee)
     EXPECT_TRUE(debuggee.Output().contains(u"hello from the debuggee"_s));
 }
 
+// A VM started with server=n tries its connect once: the port must listen
+// before the VM starts, not once the session's thread gets round to it (late
+// on a busy machine). The port the system chose; 0 when none could be had.
+int ListenBeforeTheVmStarts(CRecordedSession& session)
+{
+    session.Connection().listen = true;
+    return session.Connection().ListenNow() ? session.Connection().ListeningPort() : 0;
+}
+
 TEST(JdwpJvm, TheDebuggerConnectsToAListeningVm)
 {
     CDebuggee debuggee(HelloSource);
@@ -59,10 +68,10 @@ TEST(JdwpJvm, TheDebuggerListensAndTheVmConnects)
     CDebuggee debuggee(HelloSource);
     REQUIRE_JDK(debuggee);
     CRecordedSession session;
-    session.Connection().listen = true;
-    session.Connection().port = jdwptest::FreePort();
+    const int port = ListenBeforeTheVmStarts(session);
+    ASSERT_NE(port, 0) << session.Messages().toStdString();
     session.Start();
-    ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, session.Connection().port));
+    ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, port));
     ExpectVersionAndRunToDeath(session, debuggee);
 }
 
@@ -76,16 +85,15 @@ TEST(JdwpJvm, AListeningSessionWithNoProgramRefusesACallerOfAnotherUser)
     CDebuggee debuggee(HelloSource);
     REQUIRE_JDK(debuggee);
     CRecordedSession session;
-    session.Connection().listen = true;
-    session.Connection().port = jdwptest::FreePort();
+    const int port = ListenBeforeTheVmStarts(session);
+    ASSERT_NE(port, 0) << session.Messages().toStdString();
     session.Start();
     QProcess stranger;
-    ASSERT_TRUE(jdwptest::StartAsOtherUser(stranger,
-        u"until exec 3<>/dev/tcp/127.0.0.1/%1; do sleep 0.1; done; sleep 30"_s.arg(
-            session.Connection().port)));
+    ASSERT_TRUE(jdwptest::StartAsOtherUser(
+        stranger, u"until exec 3<>/dev/tcp/127.0.0.1/%1; do sleep 0.1; done; sleep 30"_s.arg(port)));
     EXPECT_TRUE(session.WaitForMessage(u"Refused a connection from a process of another user\r\n"_s))
         << session.Messages().toStdString();
-    ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, session.Connection().port));
+    ASSERT_TRUE(debuggee.StartClient(u"Hello"_s, port));
     ExpectVersionAndRunToDeath(session, debuggee);
     stranger.kill();
     stranger.waitForFinished();

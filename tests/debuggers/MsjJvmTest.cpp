@@ -78,11 +78,35 @@ public class Prog {
 )"_s;
 
 // A program blocked in native code: asleep, waiting on a monitor or
-// waiting for a connection.
+// waiting for a connection. It says "blocked in" and the frame named by its
+// second argument once its main thread is in that frame: a busy machine may
+// take long to get there, and a break before then stops it on its way.
 const QString BlockedSource = uR"(package pkg;
 
 public class Blocked {
+    // The watcher stays, so that no thread's end comes after the break.
+    static void sayWhenIn(String frame) {
+        Thread main = Thread.currentThread();
+        Thread watcher = new Thread(() -> {
+            try {
+                for (;;) {
+                    StackTraceElement[] stack = main.getStackTrace();
+                    if (stack.length > 0
+                        && (stack[0].getClassName() + "." + stack[0].getMethodName()).equals(frame))
+                        break;
+                    Thread.sleep(10);
+                }
+                System.out.println("blocked in " + frame);
+                main.join();
+            } catch (InterruptedException e) {
+            }
+        }, "watcher");
+        watcher.setDaemon(true);
+        watcher.start();
+    }
+
     public static void main(String[] args) throws Exception {
+        sayWhenIn(args[1]);
         if (args[0].equals("sleep"))
             Thread.sleep(600000);
         else if (args[0].equals("wait"))
@@ -447,11 +471,12 @@ TEST_F(MsjJvm, BreakStopsAProgramBlockedInNativeCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         frame.window.clear();
-        LaunchUntilStopped(
-            u"Classes loaded event - no breakpoints set"_s, u"pkg.Blocked "_s + QLatin1String(c.how));
+        LaunchUntilStopped(u"Classes loaded event - no breakpoints set"_s,
+            u"pkg.Blocked %1 %2"_s.arg(QLatin1String(c.how), c.innermost));
         Click(u"1205"_s); // Go: the program blocks
         ASSERT_EQ(Status(), u"Executing"_s);
-        testsupport::PumpUntil([] { return false; }, 500); // let it block
+        ASSERT_TRUE(PumpUntil([&] { return frame.Output().contains(u"blocked in "_s + c.innermost); }))
+            << frame.Output().toStdString();
         Click(u"1207"_s); // Break
         ASSERT_TRUE(PumpUntil([&] { return Status() == u"Break event"_s; })) << Status().toStdString();
         EXPECT_EQ(List(u"1212"_s)->currentText(), u"main"_s);

@@ -100,7 +100,7 @@ bool PumpUntil(const std::function<bool()>& condition)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return condition();
         },
-        std::chrono::seconds(10));
+        std::chrono::minutes(1));
 }
 
 bool Alive(pid_t pid)

@@ -65,8 +65,9 @@ private:
     CVmDebugServerOverride m_override;
 };
 
-// Pumps the user-interface thread until the condition holds (false after
-// ten seconds).
+// Pumps the user-interface thread until the condition holds (false after a
+// minute: a Java VM started on a busy machine may take many seconds to
+// reach its first stop, and a session that hangs still fails).
 bool PumpUntil(const std::function<bool()>& condition);
 
 // Running: a process that ended but was not reaped yet (a zombie, which a

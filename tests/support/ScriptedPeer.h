@@ -23,6 +23,7 @@ public:
     QString HostAndPort() const;
     // What the process said before it announced its port (why it failed).
     QString Said() const { return m_said; }
+    qint64 ProcessId() const { return m_server.processId(); }
     void Kill();
 
 private:

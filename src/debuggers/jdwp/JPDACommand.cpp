@@ -18,8 +18,13 @@ std::atomic<int>& NextRequestID() noexcept
 } // namespace
 
 CJPDACommand::CJPDACommand() noexcept
-    : m_commandID(NextRequestID()++)
+    : m_commandID(TakeRequestID())
 {
+}
+
+int CJPDACommand::TakeRequestID() noexcept
+{
+    return NextRequestID()++;
 }
 
 int CJPDACommand::Release() noexcept

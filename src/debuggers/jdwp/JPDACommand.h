@@ -104,7 +104,9 @@ public:
     // Marks the command for the gate's next count.
     void SetPending() noexcept { m_pending = 1; }
 
-    // The next id of the process-wide counter; a JPDA launch restarts it.
+    // The next id of the process-wide counter, for a packet that no command
+    // stands for; a JPDA launch restarts the counter.
+    static int TakeRequestID() noexcept;
     static void ResetRequestIDs() noexcept;
 
 private:

@@ -31,10 +31,12 @@ void HandleVmStart(CJPDASession& session, CJdwpReader& reader)
         session.Connection().LowerHold();
 }
 
-void HandleVmDeath(CJPDASession& session)
+void HandleVmDeath(CJPDATransport& transport)
 {
+    CJPDASession& session = transport.Session();
     CJPDAConnection& connection = session.Connection();
     connection.RaiseHold();
+    DisposeOfDyingVm(transport);
     if (connection.processId == 0)
         connection.EndEvent().Set();
     session.WriteMessage(u"The Java VM has died\r\n"_s);
@@ -113,7 +115,7 @@ void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet)
         } else if (eventKind == JdwpEventKind::VmStart) {
             HandleVmStart(session, reader);
         } else if (eventKind == JdwpEventKind::VmDeath) {
-            HandleVmDeath(session);
+            HandleVmDeath(transport);
         } else if (!SkipEventData(reader, eventKind)) {
             break;
         }

@@ -9,7 +9,8 @@ class CJdwpReader;
 
 // Reads an Event.Composite packet from the VM: each event goes to the
 // request that asked for it; the VM's start releases the commands held back,
-// its death holds them again and ends a session without its own process.
+// its death holds them again, lets the VM go and ends a session without its
+// own process.
 void ReadCompositeEvent(CJPDATransport& transport, const QByteArray& packet);
 
 // Skips the data of an event nobody asked for; false for a kind whose data

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum VirtualMachineCommand : quint8 { Version = 1, IDSizes = 7, Resume = 9 };
+enum VirtualMachineCommand : quint8 { Version = 1, Dispose = 6, IDSizes = 7, Resume = 9 };
 constexpr quint8 VirtualMachineSet = 1;
 
 JdwpDisposition SendVirtualMachineCommand(CJPDATransport& transport, quint8 command, int id)
@@ -112,6 +112,11 @@ void CJPDAResumeVMCommand::Settle(CJPDASession& session)
 QString CJPDAResumeVMCommand::GetClassName() const
 {
     return u"CJPDAResumeVMCommand"_s;
+}
+
+void DisposeOfDyingVm(CJPDATransport& transport)
+{
+    SendVirtualMachineCommand(transport, Dispose, CJPDACommand::TakeRequestID());
 }
 
 void QueueStepResume(CJPDASession& session)

@@ -47,3 +47,10 @@ private:
 
 // Queues a resume with the step flag, unless one is already queued.
 void QueueStepResume(CJPDASession& session);
+
+// Lets a VM that announced its death go. A suspend that crossed the death on
+// the wire (a break) leaves the dying VM stopped for good, and nothing queued
+// reaches a dead VM; Dispose resumes every thread the debugger suspended, as
+// often as it was, and the VM closes the connection. Written at once, past
+// the lists; its reply is not awaited.
+void DisposeOfDyingVm(CJPDATransport& transport);

@@ -37,6 +37,10 @@ inline constexpr QStringView ShownReadOnlyNoBody
 inline constexpr QStringView ShownReadOnlyServerBlock
     = u"This page is shown read-only: its body holds server code (such as <?php ... ?> or <% ... %>), which "
       u"this view shows only as text and could not store back. Edit the page in its source editor.";
+inline constexpr QStringView TrustPageFolder
+    = u"The page \"%1\" is opened as a program page: its scripts would run with full access to the program "
+      u"and your files.\n\nRun scripts from the folder \"%2\"? Without that, the page is only shown and "
+      u"its scripts cannot reach the program.";
 inline constexpr QStringView NoHelpFunction = u"The function OnHelp does not exist in\n%1\n";
 inline constexpr QStringView PathNotValid
     = u"The path \"%1\"\r\n is not valid. Use View/Edit Help Paths... dialog to set a valid path.";

@@ -1,6 +1,7 @@
 #include "browser/BrowserTrust.h"
 
 #include "base/FolderLayout.h"
+#include "browser/BrowserTexts.h"
 #include "browser/PageMemory.h"
 #include "documents/FolderTrust.h"
 #include "scripthost/EventScripts.h"
@@ -20,12 +21,15 @@ bool IsInsideProgramFolder(const QString& folder)
     return !program.isEmpty() && (folder == program || folder.startsWith(program + u'/'));
 }
 
+QString CanonicalFolderOf(const QString& path)
+{
+    return path.isEmpty() ? QString()
+                          : QFileInfo(QFileInfo(QDir::cleanPath(path)).absolutePath()).canonicalFilePath();
+}
+
 bool IsTrustedLocalPath(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo file(QDir::cleanPath(path));
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString folder = CanonicalFolderOf(path);
     if (folder.isEmpty())
         return false;
     return IsInsideProgramFolder(folder) || CFolderTrust::MayRunScriptsFrom(folder, CFolderTrust::Ask::No);
@@ -49,6 +53,17 @@ bool IsTrustedPageAddress(const QUrl& address, BrowserVariant variant)
     if (scheme != u"http"_s && scheme != u"https"_s && scheme != u"file"_s)
         return false;
     return GrantUrlSecurityRequest(address.toString());
+}
+
+bool AskToTrustLocalPage(const QString& path)
+{
+    if (IsTrustedLocalPath(path))
+        return true;
+    const QString folder = CanonicalFolderOf(path);
+    if (folder.isEmpty())
+        return false;
+    return CFolderTrust::MayRunScriptsFrom(
+        folder, CFolderTrust::Ask::Yes, browsertext::TrustPageFolder.toString().arg(path, folder));
 }
 
 bool IsWebOrFileUrl(const QString& text)

@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -160,20 +161,30 @@ void CWebEdit::NavigateFile(const QString& path)
     m_editorPagePath = resolved;
     m_editorFolder = resolved.contains(u"://"_s) ? QString() : QFileInfo(resolved).absolutePath();
     m_pageAddress = resolved;
+    // A page from a folder of the user's works only once the user trusts the
+    // folder; asked before the load, so that a Yes starts the page at once.
+    if (!resolved.contains(u"://"_s))
+        AskToTrustLocalPage(LocalPage(resolved).path);
     m_browser->load(PageUrl(resolved));
+}
+
+// A '#' after a file's name ("page.html#part") names a place in the page to
+// scroll to, unless the file's own name holds it.
+CWebEdit::LocalPageAddress CWebEdit::LocalPage(const QString& address)
+{
+    const qsizetype hash = address.lastIndexOf(u'#');
+    const bool hasFragment = hash > 0 && !QFileInfo::exists(address);
+    return { QFileInfo(hasFragment ? address.left(hash) : address).absoluteFilePath(),
+        hasFragment ? address.mid(hash + 1) : QString() };
 }
 
 // A page file that is not named as HTML (a ".dscript" dialog) would show as
 // plain text: it is served from memory as HTML, standing at its own path.
-// A '#' after a file's name ("page.html#part") names a place in the page
-// to scroll to, unless the file's own name holds it.
 QUrl CWebEdit::PageUrl(const QString& address)
 {
     if (address.contains(u"://"_s))
         return QUrl(address);
-    const qsizetype hash = address.lastIndexOf(u'#');
-    const bool hasFragment = hash > 0 && !QFileInfo::exists(address);
-    const QString path = QFileInfo(hasFragment ? address.left(hash) : address).absoluteFilePath();
+    const auto [path, fragment] = LocalPage(address);
     QUrl url;
     QFile file(path);
     if (IsHtmlFileName(path) || !file.open(QIODevice::ReadOnly)) {
@@ -184,8 +195,8 @@ QUrl CWebEdit::PageUrl(const QString& address)
         url = CPageMemory::Instance().Keep(m_pageNumber, path, text,
             trusted ? CPageMemory::Reach::ReadFiles : CPageMemory::Reach::ShowFilesOnly);
     }
-    if (hasFragment)
-        url.setFragment(address.mid(hash + 1));
+    if (!fragment.isEmpty())
+        url.setFragment(fragment);
     return url;
 }
 
@@ -359,6 +370,8 @@ bool CWebEdit::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_browser)
             static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
         return false;
+    case QEvent::KeyPress:
+        return watched != m_browser && IsKeyOfCommandThePageTurnedOff(*static_cast<QKeyEvent*>(event));
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -560,9 +573,8 @@ std::optional<CCommandState> CWebEdit::UpdateCommand(int id)
     }
 }
 
-CCommandState CWebEdit::UpdateEditCommand(int id)
+std::optional<QString> CWebEdit::PageUpdateFunction(int id) const
 {
-    const CCommandState bySelection { m_browser->page()->hasSelection() };
     const auto update = std::find_if(std::begin(UpdateFunctions), std::end(UpdateFunctions),
         [id](const UpdateFunction& each) { return each.command == id; });
     Q_ASSERT(update != std::end(UpdateFunctions));
@@ -570,8 +582,27 @@ CCommandState CWebEdit::UpdateEditCommand(int id)
     // Known only once the page has started, and only as present or not.
     const auto known = m_functions.find(function);
     if (known == m_functions.end() || !known->second)
-        return bySelection;
-    return m_commandStates->Update(id, function, bySelection);
+        return std::nullopt;
+    return function;
+}
+
+CCommandState CWebEdit::UpdateEditCommand(int id)
+{
+    const CCommandState bySelection { m_browser->page()->hasSelection() };
+    const std::optional<QString> function = PageUpdateFunction(id);
+    return function ? m_commandStates->Update(id, *function, bySelection) : bySelection;
+}
+
+// The engine copies and cuts on its own keys when the command's key finds
+// the command off: a page that turned Copy or Cut off keeps its text then.
+bool CWebEdit::IsKeyOfCommandThePageTurnedOff(const QKeyEvent& key)
+{
+    for (const auto& [sequence, command] :
+        { std::pair { QKeySequence::Copy, CopyCommand }, std::pair { QKeySequence::Cut, CutCommand } }) {
+        if (key.matches(sequence))
+            return PageUpdateFunction(command) && !UpdateEditCommand(command).enabled;
+    }
+    return false;
 }
 
 void CWebEdit::OnFindReplaceMessage(CEditorsFindReplaceDialog& dialog)

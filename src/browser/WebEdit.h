@@ -16,9 +16,11 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBrowserView;
+class QKeyEvent;
 class CPageCommandStates;
 class CPopupFrameWnd;
 class CSourceEdit;
@@ -159,6 +161,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct LocalPageAddress {
+        QString path;
+        QString fragment; // empty: none
+    };
+    static LocalPageAddress LocalPage(const QString& address);
     QUrl PageUrl(const QString& address);
     void PageLoaded(bool ok);
     void InitializePage();
@@ -166,8 +173,11 @@ private:
     // functions the protocol looks up once.
     bool HasPageFunction(const QString& name);
     void RunEditCommand(const QString& function, int webAction);
+    // The page's update function for Copy, Cut or Delete, where it has one.
+    std::optional<QString> PageUpdateFunction(int id) const;
     // Copy, Cut and Delete: by the page's update function where it has one.
     CCommandState UpdateEditCommand(int id);
+    bool IsKeyOfCommandThePageTurnedOff(const QKeyEvent& key);
     // The kind's context menu with the page's own items for this showing.
     void ShowContextMenu(const QPoint& position);
     void Undo();

@@ -82,7 +82,7 @@ QString CFolderTrust::StorePath()
     return data.isEmpty() ? QString() : data + u"/TrustedFolders.txt"_s;
 }
 
-bool CFolderTrust::MayRunScriptsFrom(const QString& folder, Ask ask)
+bool CFolderTrust::MayRunScriptsFrom(const QString& folder, Ask ask, const QString& question)
 {
     const QString canonical = Canonical(folder);
     // A name with a line break could not be remembered, and is no folder a user names.
@@ -95,8 +95,10 @@ bool CFolderTrust::MayRunScriptsFrom(const QString& folder, Ask ask)
         return it.value();
     if (ask == Ask::No)
         return false;
-    const bool allowed = platform::DoMessageBox(doctext::TrustFolderScript.toString().arg(canonical),
-                             platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
+    const QString asked
+        = question.isEmpty() ? doctext::TrustFolderScript.toString().arg(canonical) : question;
+    const bool allowed = platform::DoMessageBox(
+                             asked, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
         == platform::IDYES;
     Remember(canonical, allowed);
     return allowed;

@@ -13,8 +13,9 @@ public:
     enum class Ask { Yes, No };
 
     // True when scripts of the folder may run. With Ask::Yes an unknown folder
-    // asks the user (and remembers the answer); with Ask::No it answers false.
-    static bool MayRunScriptsFrom(const QString& folder, Ask ask);
+    // asks the user (and remembers the answer): the question given, or the
+    // folder configuration script's; with Ask::No it answers false.
+    static bool MayRunScriptsFrom(const QString& folder, Ask ask, const QString& question = QString());
     // Records the user's decision for a folder.
     static void Remember(const QString& folder, bool allowed);
     // Forgets every remembered decision (tests, data reset).

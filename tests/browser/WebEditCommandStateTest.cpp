@@ -4,6 +4,9 @@
 #include "mainframe/MenuModel.h"
 #include "support/WaitAssertions.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -196,4 +199,31 @@ TEST_F(WebEditCommandStateTest, AViewThatGoesWhileItsPageIsAskedIsLeftAlone)
     ASSERT_TRUE(Select(*other, true));
     m_frame->UpdateToolBarStates();
     ASSERT_TRUE_WITHIN(!Button(cmd::EditCopy)->isEnabled(), 20000);
+}
+
+// The page keeps its text to itself while it has Copy off: the key does not
+// copy behind the greyed command, and copies once the page allows it.
+TEST_F(WebEditCommandStateTest, TheCopyKeyDoesNotCopyWhatThePageHasCopyOffFor)
+{
+    CWebEdit* view = OpenNote(u"keys"_s, DecidingPage);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Select(*view, true));
+    QWidget* page = view->Browser().focusProxy();
+    ASSERT_NE(page, nullptr);
+    m_frame->activateWindow();
+    page->setFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(u"before"_s);
+    m_frame->UpdateToolBarStates();
+    ASSERT_TRUE_WITHIN(!Button(cmd::EditCopy)->isEnabled(), 20000);
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Copy))
+        QTest::keySequence(page, key);
+    QTest::qWait(500);
+    EXPECT_EQ(clipboard->text(), u"before"_s);
+
+    webedittest::Evaluate(*view, u"copyAllowed = true"_s);
+    m_frame->UpdateToolBarStates();
+    ASSERT_TRUE_WITHIN(Button(cmd::EditCopy)->isEnabled(), 20000);
+    QTest::keySequence(page, QKeySequence::Copy);
+    ASSERT_TRUE_WITHIN(clipboard->text() == u"a note to copy"_s, 10000);
 }

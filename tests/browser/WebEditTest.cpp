@@ -13,6 +13,7 @@
 #include "documents/EditorMultiDocTemplate.h"
 #include "documents/FileDialogs.h"
 #include "documents/FindSettings.h"
+#include "documents/FolderTrust.h"
 #include "documents/TemplateKinds.h"
 #include "editor/EditorLinks.h"
 #include "scripting/objects/editor/Editor.h"
@@ -129,12 +130,17 @@ TEST_F(WebEditTest, AFileSaveThatAnswersNothingFailsTheSaveWithAMessage)
     EXPECT_EQ(testsupport::ReadFile(file), QByteArray("kept"));
 }
 
-TEST_F(WebEditTest, APageFromElsewhereIsShownButNeverCalled)
+TEST_F(WebEditTest, APageFromElsewhereRunsOnlyOnceTheUserTrustsItsFolder)
 {
     const QString elsewhere = Write(u"foreign-notes.html"_s, EditorPage);
     const QString file = Write(u"foreign.note"_s, "foreign");
+    // Refused: the page is shown, but never called and never given the program.
     CWebDoc* document = OpenWithEditorPage(elsewhere, file);
     ASSERT_NE(document, nullptr);
+    ASSERT_EQ(m_boxes.asked.size(), 1);
+    EXPECT_TRUE(m_boxes.asked.front().contains(elsewhere)) << m_boxes.asked.front().toStdString();
+    EXPECT_TRUE(m_boxes.asked.front().contains(QFileInfo(elsewhere).absolutePath()));
+    EXPECT_TRUE(m_boxes.types.front() & platform::MB_DEFBUTTON2) << "No is the default";
     auto* view = dynamic_cast<CWebEdit*>(document->FirstView());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitStarted(*view));
@@ -143,6 +149,25 @@ TEST_F(WebEditTest, APageFromElsewhereIsShownButNeverCalled)
     document->SetModifiedFlag(true);
     EXPECT_FALSE(document->Save(SaveKind::User));
     EXPECT_EQ(testsupport::ReadFile(file), QByteArray("foreign"));
+    document->SetModifiedFlag(false);
+    document->OnCloseDocument();
+
+    // The answer is remembered for the folder: asked once, and a Yes lets its pages run.
+    CFolderTrust::ForgetAll();
+    m_boxes.answers = { platform::IDYES };
+    const QString other = Write(u"other.note"_s, "other");
+    CWebDoc* trusted = OpenWithEditorPage(elsewhere, other);
+    ASSERT_NE(trusted, nullptr);
+    auto* started = dynamic_cast<CWebEdit*>(trusted->FirstView());
+    ASSERT_NE(started, nullptr);
+    ASSERT_TRUE(WaitStarted(*started));
+    EXPECT_TRUE(Log(*started).startsWith(u"init"_s)) << Log(*started).toStdString();
+    EXPECT_EQ(m_boxes.asked.size(), 2);
+    trusted->OnCloseDocument();
+    CWebDoc* again = OpenWithEditorPage(elsewhere, file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(m_boxes.asked.size(), 2) << "the folder's answer is kept";
+    CFolderTrust::ForgetAll();
 }
 
 TEST_F(WebEditTest, AScriptDialogShowsItselfOnceStartedAndClosesItsPage)

@@ -55,11 +55,12 @@ bool IsTrustedPageAddress(const QUrl& address, BrowserVariant variant)
     return GrantUrlSecurityRequest(address.toString());
 }
 
-bool AskToTrustLocalPage(const QString& path)
+bool AskToTrustLocalPage(const QString& path, BrowserVariant variant)
 {
-    if (IsTrustedLocalPath(path))
+    if (IsTrustedPageAddress(QUrl::fromLocalFile(path), variant))
         return true;
-    const QString folder = CanonicalFolderOf(path);
+    // A page that is not there shows nothing to run.
+    const QString folder = QFileInfo(path).isFile() ? CanonicalFolderOf(path) : QString();
     if (folder.isEmpty())
         return false;
     return CFolderTrust::MayRunScriptsFrom(

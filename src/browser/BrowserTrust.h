@@ -15,9 +15,9 @@ bool IsTrustedPageAddress(const QUrl& address, BrowserVariant variant);
 
 // Whether a local page the program opens as one of its own (an editor page, a
 // script's dialog or panel) may reach the program: true where it is trusted;
-// from any other folder the user is asked once whether that folder's scripts
-// may run, and the answer is kept for the folder.
-bool AskToTrustLocalPage(const QString& path);
+// for a page from any other folder the user is asked once whether that
+// folder's scripts may run, and the answer is kept for the folder.
+bool AskToTrustLocalPage(const QString& path, BrowserVariant variant);
 
 // True for a non-empty text that begins with "http://" or "file://", without
 // regard to case: an address the viewer loads itself rather than a computed page.

@@ -164,7 +164,7 @@ void CWebEdit::NavigateFile(const QString& path)
     // A page from a folder of the user's works only once the user trusts the
     // folder; asked before the load, so that a Yes starts the page at once.
     if (!resolved.contains(u"://"_s))
-        AskToTrustLocalPage(LocalPage(resolved).path);
+        AskToTrustLocalPage(LocalPage(resolved).path, BrowserVariant::WebEdit);
     m_browser->load(PageUrl(resolved));
 }
 

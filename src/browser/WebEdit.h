@@ -20,12 +20,12 @@
 #include <vector>
 
 class CBrowserView;
-class QKeyEvent;
 class CPageCommandStates;
 class CPopupFrameWnd;
 class CSourceEdit;
 class CWebDoc;
 class CWebEdit;
+class QKeyEvent;
 
 // The script object a web edit view hands its page when the page starts
 // ("Application_Init"): made by class name ("CXWebEdit") and bound to the

@@ -218,6 +218,7 @@ TEST_F(WebEditCommandStateTest, TheCopyKeyDoesNotCopyWhatThePageHasCopyOffFor)
     ASSERT_TRUE_WITHIN(!Button(cmd::EditCopy)->isEnabled(), 20000);
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Copy))
         QTest::keySequence(page, key);
+    QTest::keyRelease(page, Qt::Key_Control);
     QTest::qWait(500);
     EXPECT_EQ(clipboard->text(), u"before"_s);
 
@@ -225,5 +226,8 @@ TEST_F(WebEditCommandStateTest, TheCopyKeyDoesNotCopyWhatThePageHasCopyOffFor)
     m_frame->UpdateToolBarStates();
     ASSERT_TRUE_WITHIN(Button(cmd::EditCopy)->isEnabled(), 20000);
     QTest::keySequence(page, QKeySequence::Copy);
+    // Offscreen the keyboard state is that of the keys sent, and Ctrl stays
+    // down in it after a key the page took: let go of it for the tests that follow.
+    QTest::keyRelease(page, Qt::Key_Control);
     ASSERT_TRUE_WITHIN(clipboard->text() == u"a note to copy"_s, 10000);
 }

@@ -20,7 +20,8 @@ TAVELIN_FUZZ_TARGET(visual_store)
     const QString& baseline = fields[1];
     const QString& current = fields[2];
     const std::optional<CBodyStore::Outcome> refusal = FindStoreRefusal(source);
-    FuzzCheck(!refusal || *refusal == CBodyStore::Outcome::NoBody || *refusal == CBodyStore::Outcome::ServerBlock,
+    FuzzCheck(
+        !refusal || *refusal == CBodyStore::Outcome::NoBody || *refusal == CBodyStore::Outcome::ServerBlock,
         "a refusal is for want of a body or for a server block");
     for (const TagCase tagCase : { TagCase::Lower, TagCase::Upper }) {
         const CBodyStore store = ComputeBodyStore(source, baseline, current, tagCase);

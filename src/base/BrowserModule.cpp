@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QThread>
 #include <atomic>
@@ -69,10 +70,13 @@ QString OwnLibraryFolder()
 // The context the engine renders its pages with, made as the application
 // would have made it at its start had it been asked to share contexts then:
 // asking that at the start would load the system's OpenGL for every start.
-// The engine looks for it as it loads, so it is made first. UI thread.
+// The engine looks for it as it loads, so it is made first. UI thread of a
+// graphical application: a process without one (a reader's fuzz binary) has
+// no OpenGL to share, and the toolkit cannot make a context there.
 void MakeGlobalShareContext()
 {
-    if (QOpenGLContext::globalShareContext() || !qApp || QThread::currentThread() != qApp->thread())
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        || QThread::currentThread() != qApp->thread())
         return;
     auto* context = new QOpenGLContext(qApp);
     context->setFormat(QSurfaceFormat::defaultFormat());
